@@ -1,0 +1,124 @@
+#include "intake/RequestReader.h"
+
+#include "intake/SenderCheck.h"
+#include "text/AsciiText.h"
+
+namespace orvatrix {
+
+namespace {
+
+// Enough of a skipped body line to tell an end-of-message line and keep it.
+constexpr size_t kSkippedLineKeep = 256;
+
+bool IsAboveBlank(char c) { return static_cast<unsigned char>(c) > 32; }
+
+// A line that ends the blank lines after the subject: after its leading blanks it
+// is not empty and begins with a character above 32.
+bool IsContentLine(const std::string& line) {
+  const std::string_view rest = TrimLeadingBlanks(line);
+  return !rest.empty() && IsAboveBlank(rest.front());
+}
+
+}  // namespace
+
+bool HeaderCall(const std::string& line, std::string& call) {
+  const size_t angle = line.find('<');
+  if (angle == std::string::npos) return false;
+  const size_t start = angle + 2;
+  if (start >= line.size()) return false;
+  const size_t blank = line.find(' ', start);
+  if (blank == std::string::npos || blank == start) return false;
+  call = line.substr(start, blank - start);
+  return true;
+}
+
+std::string HomeAddress(const std::string& routingLine) {
+  const size_t at = routingLine.find('@');
+  if (at == std::string::npos) return "";
+  const size_t blank = routingLine.find(' ', at + 1);
+  std::string_view address = std::string_view(routingLine).substr(at + 1, blank == std::string::npos
+                                                                              ? std::string::npos
+                                                                              : blank - at - 1);
+  if (!address.empty() && address.front() == ':') address.remove_prefix(1);
+  while (!address.empty() && !IsAboveBlank(address.back())) address.remove_suffix(1);
+  return std::string(address);
+}
+
+void SplitSubjectWords(const std::string& subject, std::array<std::string, 7>& words, std::string& number) {
+  for (std::string& word : words) word.clear();
+  number.clear();
+  size_t current = 0;
+  std::string digits;
+  const std::string text = subject + " ";
+  for (const char raw : text) {
+    const char c = UpperAscii(raw);
+    if (c != ' ') {
+      words[current] += c;
+      if (c >= '0' && c <= '9') digits += c;
+      continue;
+    }
+    const std::string& word = words[current];
+    if (word.empty() || !IsAboveBlank(word.front())) continue;
+    if (!digits.empty()) number = digits;
+    digits.clear();
+    if (++current == words.size()) break;
+  }
+}
+
+bool ReadNextRequest(RunState& state) {
+  LineReader& file = state.RequestReader;
+  RequestRecord& request = state.Request;
+  std::string line;
+  std::string call;
+  for (;;) {
+    if (file.AtEnd()) return false;
+    file.ReadLine(line);
+    if (HeaderCall(line, call)) break;
+  }
+
+  request.Sender = call;
+  request.ReturnAddress = call;
+  CheckSender(state, request.ReturnAddress, request.SenderName);
+
+  file.ReadLine(line);
+  request.Subject = ToUpperAscii(line);
+
+  std::string last;
+  do {
+    file.ReadLine(last);
+  } while (!IsContentLine(last) && !file.AtEnd());
+
+  if (last.find('@') == std::string::npos) {
+    request.FirstBodyLine = last;
+  } else {
+    request.FirstBodyLine.clear();
+    std::string next;
+    while (!file.AtEnd()) {
+      file.ReadLine(next);
+      if (IsEndOfMessageLine(next) || next.find("R:") == std::string::npos) {
+        request.FirstBodyLine = std::move(next);
+        break;
+      }
+      last = std::move(next);
+    }
+    // A routing line whose "@" is followed by a blank names no home BBS; the
+    // reply then goes to the bare call, which the BBS can deliver.
+    const std::string home = HomeAddress(last);
+    if (!home.empty()) request.ReturnAddress += "@" + home;
+  }
+
+  const bool batch = request.Subject.empty() || request.Subject.find("BATCH") != std::string::npos;
+  if (!batch) {
+    std::string start;
+    while (!IsEndOfMessageLine(request.FirstBodyLine) && !file.AtEnd()) {
+      file.ReadLineStart(start, kSkippedLineKeep);
+      request.FirstBodyLine = start;
+    }
+  }
+
+  request.ReplyHeader = "SP " + request.ReturnAddress + " < " + state.Setup.ReplyFrom;
+  SplitSubjectWords(request.Subject, request.Words, request.Number);
+  return true;
+}
+
+}  // namespace orvatrix

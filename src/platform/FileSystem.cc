@@ -1,0 +1,220 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/DosPath.h"
+#include "platform/DosWildcard.h"
+#include "platform/RunError.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr size_t kWriteBlock = 256 * 1024;
+
+bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
+
+int OpenHost(const std::string& hostPath, int flags, mode_t mode = 0666) {
+  if (hostPath.empty()) throw RunError(kBadFileName, "empty file name");
+  for (;;) {
+    const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) ThrowForErrno(errno, hostPath);
+  }
+}
+
+void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowForErrno(errno, hostPath);
+    }
+    if (written == 0) throw RunError(kDiskFull, hostPath);
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  void CloseChecked(const std::string& hostPath) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+bool IsOrdinaryFile(std::string_view dosName) {
+  struct stat info;
+  return StatHost(HostPath(dosName), info) && S_ISREG(info.st_mode);
+}
+
+bool IsDirectory(std::string_view dosName) {
+  struct stat info;
+  return StatHost(HostPath(dosName), info) && S_ISDIR(info.st_mode);
+}
+
+bool NameExists(std::string_view dosName) {
+  struct stat info;
+  const std::string host = HostPath(dosName);
+  return !host.empty() && ::lstat(host.c_str(), &info) == 0;
+}
+
+uint64_t FileLength(std::string_view dosName) {
+  const std::string host = HostPath(dosName);
+  struct stat info;
+  if (!StatHost(host, info)) ThrowForErrno(errno, host);
+  return static_cast<uint64_t>(info.st_size);
+}
+
+void CreateIfMissing(std::string_view dosName) {
+  const std::string host = HostPath(dosName);
+  Descriptor fd(OpenHost(host, O_WRONLY | O_APPEND | O_CREAT));
+  fd.CloseChecked(host);
+}
+
+std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
+  const std::string host = HostPath(dosName);
+  Descriptor fd(OpenHost(host, O_RDONLY));
+  std::string bytes;
+  while (bytes.size() < maxBytes) {
+    char block[64 * 1024];
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof block, maxBytes - bytes.size()));
+    const ssize_t got = ::read(fd.get(), block, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowForErrno(errno, host);
+    }
+    if (got == 0) break;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  return bytes;
+}
+
+void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
+  const std::string host = HostPath(dosName);
+  Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT));
+  WriteAll(fd.get(), bytes.data(), bytes.size(), host);
+  fd.CloseChecked(host);
+}
+
+void DeleteFile(std::string_view dosName) {
+  const std::string host = HostPath(dosName);
+  if (::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+}
+
+void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from = HostPath(fromDosName);
+  const std::string to = HostPath(toDosName);
+  if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
+  if (::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+}
+
+std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
+  std::string_view directory, pattern;
+  SplitDosPath(fileSpec, directory, pattern);
+  std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(hostDirectory.c_str());
+  if (dir == nullptr) return names;
+  if (hostDirectory.back() != '/') hostDirectory += '/';
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
+    bool ordinary = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      ordinary = StatHost(hostDirectory + entry->d_name, info) && S_ISREG(info.st_mode);
+    }
+    if (ordinary) names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+AppendFile::~AppendFile() {
+  if (fd_ < 0) return;
+  try {
+    Flush();
+  } catch (const RunError&) {
+    // A failure while unwinding from another one: what could not be written is lost
+    // with the run that failed.
+  }
+  ::close(fd_);
+}
+
+void AppendFile::Open(std::string_view dosName) {
+  Close();
+  hostPath_ = HostPath(dosName);
+  fd_ = OpenHost(hostPath_, O_WRONLY | O_APPEND | O_CREAT);
+  struct stat info;
+  committed_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  buffer_.clear();
+  buffer_.reserve(kWriteBlock);
+}
+
+void AppendFile::WriteOut(const char* data, size_t size) {
+  WriteAll(fd_, data, size, hostPath_);
+  committed_ += size;
+}
+
+void AppendFile::Write(std::string_view bytes) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a file that is not open");
+  if (buffer_.size() + bytes.size() > kWriteBlock) {
+    Flush();
+    if (bytes.size() >= kWriteBlock) {
+      WriteOut(bytes.data(), bytes.size());
+      return;
+    }
+  }
+  buffer_.append(bytes);
+}
+
+void AppendFile::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void AppendFile::Flush() {
+  if (fd_ < 0 || buffer_.empty()) return;
+  std::string pending;
+  pending.swap(buffer_);
+  buffer_.reserve(kWriteBlock);
+  WriteOut(pending.data(), pending.size());
+}
+
+void AppendFile::Close() {
+  if (fd_ < 0) return;
+  Flush();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath_);
+}
+
+void AppendToFile(std::string_view dosName, std::string_view bytes) {
+  AppendFile file(dosName);
+  file.Write(bytes);
+  file.Close();
+}
+
+}  // namespace orvatrix

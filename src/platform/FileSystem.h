@@ -1,0 +1,74 @@
+// Files by DOS name. Every function resolves the name through HostPath and turns
+// operating-system failures into RunError with the error number of the table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvatrix {
+
+// Whether the name is an ordinary file (a link to one counts).
+bool IsOrdinaryFile(std::string_view dosName);
+
+// Whether the name is a directory (a link to one counts).
+bool IsDirectory(std::string_view dosName);
+
+// Whether anything of that name exists.
+bool NameExists(std::string_view dosName);
+
+// The length in bytes of the file.
+uint64_t FileLength(std::string_view dosName);
+
+// Opens the file for appending and closes it again, so that a missing file exists
+// afterwards, empty.
+void CreateIfMissing(std::string_view dosName);
+
+// The file's first `maxBytes` bytes (all of a shorter file), read in binary.
+std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes);
+
+// Writes `bytes` over the start of an existing file, leaving the rest untouched.
+void OverwriteFileStart(std::string_view dosName, std::string_view bytes);
+
+void DeleteFile(std::string_view dosName);
+void RenameFile(std::string_view fromDosName, std::string_view toDosName);
+
+// The names (without directory) of the ordinary files that match the DOS file
+// specification, a directory prefix followed by a pattern, in byte order. Names
+// beginning with "." are not ordinary files here. A missing directory gives none.
+std::vector<std::string> ListMatchingFiles(std::string_view fileSpec);
+
+// A file opened for appending (created when missing), written through a large
+// buffer. Close flushes and reports failures; the destructor flushes what it can.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  explicit AppendFile(std::string_view dosName) { Open(dosName); }
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+
+  void Open(std::string_view dosName);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Write(std::string_view bytes);
+  // Writes the text and CR LF.
+  void WriteLine(std::string_view text);
+  void Flush();
+  void Close();
+  // The file's length as written so far, buffered bytes included.
+  uint64_t Length() const { return committed_ + buffer_.size(); }
+
+ private:
+  void WriteOut(const char* data, size_t size);
+
+  int fd_ = -1;
+  std::string hostPath_;
+  std::string buffer_;
+  uint64_t committed_ = 0;
+};
+
+// Appends the bytes to the file in one open-write-close.
+void AppendToFile(std::string_view dosName, std::string_view bytes);
+
+}  // namespace orvatrix

@@ -1,0 +1,60 @@
+// Text files read line by line through a large buffer. A line ends at LF; a CR
+// right before the LF is not part of it, so LF and CR LF files read the same. A
+// Ctrl-Z byte (1Ah) ends the text. Every other byte, NUL included, belongs to
+// the line. The last line may lack its line end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvatrix {
+
+class LineReader {
+ public:
+  static constexpr size_t kBlockSize = 256 * 1024;
+
+  LineReader() = default;
+  // Opens the DOS name for reading; throws RunError when it cannot.
+  explicit LineReader(std::string_view dosName) { Open(dosName); }
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  void Open(std::string_view dosName);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  // Whether no line is left: the end of the file or a Ctrl-Z has been reached.
+  bool AtEnd();
+
+  // Reads the next line into `line`. Reading at the end is the failure "Input
+  // past end of file" (62).
+  void ReadLine(std::string& line);
+
+  // Reads the next line but keeps only the first `keep` bytes that follow its
+  // leading blanks; the rest of the line is passed over without being held.
+  // Used where only the start of a line matters, so that a line of any length
+  // costs no memory.
+  void ReadLineStart(std::string& start, size_t keep);
+
+  // The offset of the next unread byte in the file.
+  uint64_t Position() const { return bufferOffset_ + pos_; }
+
+  const std::string& HostName() const { return hostPath_; }
+
+ private:
+  // Refills the buffer when it is used up; false when no byte is left.
+  bool Fill();
+
+  int fd_ = -1;
+  std::string hostPath_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  uint64_t bufferOffset_ = 0;
+  bool finished_ = false;  // end of file or Ctrl-Z seen: no further reads
+};
+
+}  // namespace orvatrix

@@ -1,0 +1,145 @@
+#include "reply/ReplyWriter.h"
+
+#include "platform/FileSystem.h"
+#include "platform/LineReader.h"
+#include "platform/RunError.h"
+#include "text/AsciiText.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+bool GreetingIsDue(const std::string& senderName) { return SortsAfter(senderName, "  "); }
+
+void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline) {
+  state.Signature = state.Banner;
+  if (!trailerTextFile.empty()) {
+    const std::string name = state.Setup.ServerDir + std::string(trailerTextFile);
+    CreateIfMissing(name);
+    const uint64_t length = FileLength(name);
+    if (length > 3) state.Signature = ReadFileStart(name, length - 1) + kCRLF + state.Signature;
+  }
+  if (withTagline) {
+    if (const std::optional<std::string> tagline = TakeTagline(state)) {
+      state.Signature = *tagline + kCRLF + state.Signature;
+    }
+  }
+}
+
+std::optional<std::string> TakeTagline(RunState& state) {
+  const std::string name = state.Setup.ServerDir + kRotateFile;
+  std::string tagline;
+  size_t counterWidth = 0;
+  float counter = 0;
+  try {
+    LineReader file(name);
+    std::string line;
+    file.ReadLine(line);
+    counterWidth = line.size();
+    counter = ToSingle(NumberValue(line));
+    if (counter < 1) counter = 2;
+    float c = 1;
+    bool lastLine = false;
+    do {
+      c += 1;
+      file.ReadLine(line);
+      if (!line.empty()) tagline = line;
+      lastLine = file.AtEnd();
+    } while (!lastLine && c < counter);
+    if (lastLine) counter = 1;
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+  std::string counterText = NumberText(counter + 1.0f);
+  if (counterText.size() <= counterWidth) {
+    counterText.resize(counterWidth, ' ');
+    try {
+      OverwriteFileStart(name, counterText);
+    } catch (const RunError&) {
+      // The tagline is taken all the same; the same one comes again next time.
+    }
+  }
+  return tagline;
+}
+
+std::string HoldFileName(float partSize) { return BareNumberText(partSize) + ".OUT"; }
+
+std::string ReplyDestinationName(const RunState& state, bool honourHold) {
+  return honourHold && state.Request.Hold == 1 ? HoldFileName(state.Request.PartSize) : state.OutputFile;
+}
+
+void OpenReplyDestination(RunState& state, bool honourHold) {
+  state.ReplyDestination.Open(ReplyDestinationName(state, honourHold));
+}
+
+void BeginReply(RunState& state, std::string_view subjectLine) {
+  WriteReplyLine(state, state.Request.ReplyHeader);
+  WriteReplyLine(state, subjectLine);
+}
+
+void WriteReplyLine(RunState& state, std::string_view text) { state.ReplyDestination.WriteLine(text); }
+
+void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
+                            std::string_view subjectTail, size_t subjectWidth) {
+  const std::string number = NumberText(partNumber);
+  WriteReplyLine(state, "");
+  WriteReplyLine(state, texts.ContinuedIn + number);
+  WriteReplyLine(state, "/EX");
+  WriteReplyLine(state, state.Request.ReplyHeader);
+  const std::string subject = texts.PartLabel + number + texts.Separator + std::string(subjectTail);
+  WriteReplyLine(state, std::string_view(subject).substr(0, subjectWidth));
+  WriteReplyLine(state, texts.ContinuedFrom + NumberText(partNumber - 1.0f));
+  WriteReplyLine(state, "");
+}
+
+void CopyTrailerLines(RunState& state, const std::string& fileName) {
+  CreateIfMissing(fileName);
+  LineReader file(fileName);
+  std::string line;
+  while (!file.AtEnd()) {
+    file.ReadLine(line);
+    WriteBodyLine(state, line);
+  }
+}
+
+void EndReply(RunState& state, bool emptyLineBeforeSignature) {
+  if (emptyLineBeforeSignature) WriteReplyLine(state, "");
+  WriteReplyLine(state, state.Signature);
+  WriteReplyLine(state, "");
+  WriteReplyLine(state, "/EX");
+  state.ReplyDestination.Close();
+}
+
+float EstimatedParts(double fileSize, double trailerAllowance, double partSize) {
+  const float total = ToSingle(fileSize) + ToSingle(trailerAllowance);
+  return ToSingle(static_cast<double>(RoundHalfEven(total / ToSingle(partSize))));
+}
+
+bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize) {
+  counter.RunningSize += static_cast<float>(lineLength);
+  if (counter.PartNumber == counter.EstimatedParts && counter.RunningSize + counter.TrailerAllowance > partSize) {
+    counter.RunningSize += counter.TrailerAllowance / 2;
+  }
+  if (counter.RunningSize > partSize) {
+    counter.RunningSize = 0;
+    counter.PartNumber += 1;
+    return true;
+  }
+  return false;
+}
+
+bool NeedsBodyLineGuard(std::string_view line) {
+  return StartsWithIgnoreCase(line, "/EX") || StartsWithIgnoreCase(line, "/AB");
+}
+
+void WriteBodyLine(RunState& state, std::string_view line) {
+  if (NeedsBodyLineGuard(line)) state.ReplyDestination.Write(" ");
+  state.ReplyDestination.WriteLine(line);
+}
+
+void AppendBodyLine(std::string& reply, std::string_view line) {
+  if (NeedsBodyLineGuard(line)) reply += ' ';
+  reply.append(line);
+  reply += kCRLF;
+}
+
+}  // namespace orvatrix

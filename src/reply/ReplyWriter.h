@@ -1,0 +1,109 @@
+// The reply writer: where replies go, the line layout of a reply message, the
+// Signature with its rotating tagline, and the cutting of long replies into
+// numbered messages. Every line written ends with CR LF; replies are only ever
+// appended.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+inline constexpr const char* kRotateFile = "ROTATE.TRL";
+
+// The texts of a ContinuationBlock, one set per service.
+struct ContinuationTexts {
+  const char* ContinuedIn;
+  const char* PartLabel;
+  const char* Separator;
+  const char* ContinuedFrom;
+};
+
+inline constexpr ContinuationTexts kFileRequestContinuation = {"Continued in Split #", "Split #", " > ",
+                                                               "Continued from Split #"};
+inline constexpr ContinuationTexts kDirectoryContinuation = {"Continued in Orvapart #", "Orvapart #", " > ",
+                                                             "Continued from Orvapart #"};
+inline constexpr ContinuationTexts kSubjectSearchContinuation = {"Continued in split ", "Orvapart #", "  > ",
+                                                                 "Continued from split "};
+
+// The greeting test of the services: the name sorts after a text of two blanks.
+bool GreetingIsDue(const std::string& senderName);
+
+// Sets Signature to Banner, then puts the trailer text of `trailerTextFile` (in
+// Setup.ServerDir; "" for none) and then, when `withTagline`, the next tagline
+// in front of it. A trailer text file is used only when it is longer than 3
+// bytes, without its very last byte; a missing one is created empty.
+void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline);
+
+// The next tagline of ROTATE.TRL in Setup.ServerDir, advancing its counter in
+// place; nothing when the file is missing, unreadable or has no tagline line.
+std::optional<std::string> TakeTagline(RunState& state);
+
+// The hold file for a part size: the part size as number text without its blank,
+// then ".OUT".
+std::string HoldFileName(float partSize);
+
+// The name of the destination: the hold file when `honourHold` and the requester
+// is held, else the output file.
+std::string ReplyDestinationName(const RunState& state, bool honourHold);
+
+// Opens the destination for appending.
+void OpenReplyDestination(RunState& state, bool honourHold);
+
+// Writes Request.ReplyHeader and then the subject line.
+void BeginReply(RunState& state, std::string_view subjectLine);
+
+void WriteReplyLine(RunState& state, std::string_view text);
+
+// Ends the current message and starts message `partNumber` with its header,
+// subject line (part label, number, separator and tail, cut to `subjectWidth`
+// characters) and the continued-from line.
+void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
+                            std::string_view subjectTail, size_t subjectWidth = std::string_view::npos);
+
+// Copies the lines of a trailer file into the reply; a missing file is created
+// empty and adds nothing.
+void CopyTrailerLines(RunState& state, const std::string& fileName);
+
+// Writes the empty line before the signature (unless told not to), the
+// Signature, an empty line and "/EX", and closes the destination.
+void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
+
+// The counters by which the file request service cuts its replies.
+struct FileReplyCounter {
+  float PartNumber = 1;
+  float RunningSize = 0;
+  float TrailerAllowance = 0;
+  float EstimatedParts = 0;
+};
+
+// (file size + trailer allowance) / part size, rounded half to even.
+float EstimatedParts(double fileSize, double trailerAllowance, double partSize);
+
+// Counts a line of `lineLength` characters that is about to be written; true when
+// a cut is due before it, in which case PartNumber has been increased and
+// RunningSize restarted.
+bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize);
+
+}  // namespace orvatrix
+
+namespace orvatrix {
+
+// Whether a body line would be taken by the BBS for a command: it begins with
+// "/EX" or "/AB" in any case. Such a line is written with one leading blank.
+bool NeedsBodyLineGuard(std::string_view line);
+
+// The length of a body line as written, the guarding blank included.
+inline size_t WrittenBodyLength(std::string_view line) { return line.size() + (NeedsBodyLineGuard(line) ? 1 : 0); }
+
+// Writes a line that comes from a file (sent file, trailer, advice, index or
+// database line), guarded against being read as a BBS command.
+void WriteBodyLine(RunState& state, std::string_view line);
+
+// Appends a guarded body line and CR LF to a reply assembled in memory.
+void AppendBodyLine(std::string& reply, std::string_view line);
+
+}  // namespace orvatrix

@@ -1,0 +1,78 @@
+#include "run/ErrorHandling.h"
+
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "platform/RunError.h"
+#include "run/ErrorTable.h"
+#include "text/AsciiText.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+std::string ErrorRecord(const RunState& state, int number) {
+  std::string record = "*** Orvatrix *** Execution error #" + NumberText(number) + kCRLF;
+  record += std::string(ErrorMessage(number)) + kCRLF;
+  record += state.LogLine + kCRLF;
+  if (!state.LastFileOpened.empty()) record += "Last file opened " + state.LastFileOpened + kCRLF;
+  record += std::string(kSeparatorLine) + kCRLF;
+  return record;
+}
+
+void CloseAllFiles(RunState& state) {
+  state.RequestReader.Close();
+  try {
+    state.ReplyDestination.Close();
+  } catch (const RunError&) {
+    // Closing after a failure: the destination's own failure was the one reported.
+  }
+}
+
+int HandleRunError(RunState& state, int number) {
+  Console& console = state.TheHost.TheConsole;
+  ConsoleClear(console);
+  ConsoleMoveTo(console, 12, 12);
+  ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
+               ConsoleChannel::Error);
+  CloseAllFiles(state);
+  ConsoleBeep(console);
+  try {
+    AppendToFile(kErrorLogFile, ErrorRecord(state, number));
+  } catch (const RunError& failure) {
+    // The handling never starts over: the record is skipped and the run still
+    // retires its request file.
+    ConsoleWrite(console, "orvatrix: ERROR.LOG cannot be written (error " + std::to_string(failure.Number()) +
+                              "), the failure above is not recorded", true, ConsoleChannel::Error);
+  }
+  if (SortsAfter(state.RequestFile, " ")) {
+    RetireRequestFile(state);
+  } else {
+    CloseAllFiles(state);
+    ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
+  }
+  return 1;
+}
+
+std::string RetiredName(const std::string& requestFile) {
+  const size_t dot = requestFile.find('.');
+  return (dot == std::string::npos ? requestFile : requestFile.substr(0, dot + 1)) + "OLD";
+}
+
+void RetireRequestFile(RunState& state) {
+  const std::string retired = RetiredName(state.RequestFile);
+  CloseAllFiles(state);
+  try {
+    CreateIfMissing(retired);
+  } catch (const RunError&) {
+  }
+  try {
+    DeleteFile(retired);
+  } catch (const RunError&) {
+  }
+  try {
+    RenameFile(state.RequestFile, retired);
+  } catch (const RunError&) {
+  }
+  ConsoleMoveTo(state.TheHost.TheConsole, state.SavedCursorRow, state.SavedCursorColumn);
+}
+
+}  // namespace orvatrix

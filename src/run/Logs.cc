@@ -1,0 +1,77 @@
+#include "run/Logs.h"
+
+#include "platform/Console.h"
+#include "platform/FileSystem.h"
+#include "text/DateTimeText.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr const char* kStatusCredit = "   serving packet requests ";  // 27 characters
+const std::string kTwentySevenBlanks(27, ' ');
+const std::string kFortyBlanks(40, ' ');
+
+std::string DateAndTime(RunState& state) {
+  const LocalTime now = state.TheHost.Now();
+  return DateText(now) + " " + TimeText(now);
+}
+
+std::string FreeMemoryText(RunState& state) { return " " + std::to_string(state.TheHost.FreeMemory()); }
+
+void CreateLogIfMissing(RunState& state, const std::string& name, const std::string& sendLine,
+                        const std::string& subjectStart) {
+  state.LastFileOpened = name;
+  if (NameExists(name)) return;
+  AppendFile log(name);
+  log.WriteLine(sendLine);
+  log.WriteLine(subjectStart + DateAndTime(state));
+  log.WriteLine("");
+  log.Close();
+}
+
+}  // namespace
+
+void OpenLogs(RunState& state) {
+  const SetupValues& setup = state.Setup;
+  state.InputLogFile = setup.ServerDir + "INPUT.TXT";
+  CreateLogIfMissing(state, state.InputLogFile, "SP " + setup.BbsCall + " < " + setup.BbsCall, "INPUT log >");
+  state.RequestLogFile = setup.ServerDir + "ORVA.LOG";
+  CreateLogIfMissing(state, state.RequestLogFile, "SP " + setup.BbsCall + " < " + setup.ReplyFrom, "ORVA log >");
+}
+
+void ShowOnStatusRow(RunState& state, const std::string& text) {
+  Console& console = state.TheHost.TheConsole;
+  ConsoleMoveTo(console, 24, 1);
+  ConsoleWrite(console, std::string_view(text).substr(0, 80), false);
+}
+
+void AppendLogLineAndShow(RunState& state) {
+  AppendFile log(state.RequestLogFile);
+  log.WriteLine(state.LogLine);
+  log.WriteLine(kSeparatorLine);
+  log.Close();
+  state.LogLine += kFortyBlanks;
+  ShowOnStatusRow(state, "SRV>:" + state.LogLine.substr(0, 74));
+}
+
+void RecordRequest(RunState& state) {
+  const RequestRecord& request = state.Request;
+  state.LogLine = DateAndTime(state) + "  " + request.ReturnAddress + " " + request.Subject + " ** " +
+                  request.Result + " **";
+  AppendLogLineAndShow(state);
+}
+
+void ShowStatusBegun(RunState& state) {
+  state.StatusLine = "SRV>:" + state.Banner.substr(0, 16) + " processing begun, Mem =" + FreeMemoryText(state) +
+                     kStatusCredit + kTwentySevenBlanks;
+  ShowOnStatusRow(state, state.StatusLine);
+}
+
+void ShowStatusEnded(RunState& state) {
+  state.StatusLine =
+      "SRV>:" + state.Banner.substr(0, 16) + " processing ended, Mem =" + FreeMemoryText(state) + kTwentySevenBlanks;
+  ShowOnStatusRow(state, state.StatusLine);
+}
+
+}  // namespace orvatrix

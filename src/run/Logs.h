@@ -1,0 +1,29 @@
+// The input log INPUT.TXT and the request log ORVA.LOG, both written as BBS
+// messages to the BBS's own call, and the status line on row 24 of the console.
+#pragma once
+
+#include <string>
+
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+// Names the two logs after Setup.ServerDir and creates each with its three
+// header lines when no file of that name exists.
+void OpenLogs(RunState& state);
+
+// Builds LogLine from the current request, appends it and the separator line to
+// the request log, and shows it on the status line.
+void RecordRequest(RunState& state);
+
+// Appends LogLine and the separator to the request log and shows the status line
+// for it; the memory abort uses this with a LogLine of its own.
+void AppendLogLineAndShow(RunState& state);
+
+void ShowStatusBegun(RunState& state);
+void ShowStatusEnded(RunState& state);
+
+// Writes the first 80 characters of `text` on row 24 from column 1.
+void ShowOnStatusRow(RunState& state, const std::string& text);
+
+}  // namespace orvatrix

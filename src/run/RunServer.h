@@ -1,0 +1,28 @@
+// The run driver: one run serves one request file from start to end.
+#pragma once
+
+#include <string>
+
+#include "platform/Host.h"
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+// Exit statuses of a run.
+enum ExitStatus : int {
+  kExitRegular = 0,
+  kExitErrorHandled = 1,
+  kExitSetupUnreadable = 2,
+  kExitMemoryAbort = 3,
+  kExitServerBusy = 4,
+};
+
+// Works out ServerName, RequestFile and OutputFile from the command line: the
+// whole line upper-cased; after the first "/" one character is passed over and
+// the rest names the server; without "/" the server is REQFIL.
+void NameFilesFromCommandLine(RunState& state, const std::string& commandLine);
+
+// Performs the whole run in the current directory and returns its exit status.
+int RunServer(const std::string& commandLine, Host& host);
+
+}  // namespace orvatrix

@@ -1,0 +1,85 @@
+// The one run-wide state: the setup, the databases, the run-wide names and the one
+// request. RunServer owns it; every operation takes it by reference.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "platform/Host.h"
+#include "platform/LineReader.h"
+
+namespace orvatrix {
+
+inline constexpr const char* kCRLF = "\r\n";
+inline constexpr const char* kBannerStart = "Orvatrix V2.13A ";
+inline constexpr const char* kBanner = "Orvatrix V2.13A file server";
+inline constexpr const char* kSeparatorLine = "------------------------------------------------------------------";
+
+struct SetupValues {
+  std::string ReplyFrom;
+  std::string BbsCall;
+  float SizeLimit = 500;
+  float PartSize = 100;
+  std::string ServerDir;
+  float DatabaseCount = 0;
+};
+
+struct DatabaseEntry {
+  std::string Name;
+  std::string Path;
+  std::string Description;
+};
+
+// Room for the configured databases: positions 1 to 50 are loaded, position 0 is
+// never used, and the empty entry at DatabaseEnd may sit at 51.
+inline constexpr int kMaxDatabases = 50;
+using DatabaseList = std::array<DatabaseEntry, kMaxDatabases + 2>;
+
+struct RequestRecord {
+  std::string Sender;
+  std::string ReturnAddress;
+  std::string SenderName;
+  std::string Subject;
+  std::string FirstBodyLine;
+  std::string ReplyHeader;
+  std::array<std::string, 7> Words;
+  std::string Number;
+  float SizeLimit = 0;
+  float PartSize = 0;
+  int Hold = 0;
+  std::string Result = "OK";
+};
+
+struct RunState {
+  explicit RunState(Host& host) : TheHost(host) {}
+
+  Host& TheHost;
+
+  SetupValues Setup;
+  DatabaseList Databases;
+  int DatabaseEnd = 1;
+
+  std::string ServerName;
+  std::string RequestFile;
+  std::string OutputFile;
+  std::string Banner = kBanner;
+  std::string Signature = kBanner;
+  std::string LastFileOpened;
+  std::string LogLine;
+  std::string StatusLine;
+  std::string InputLogFile;
+  std::string RequestLogFile;
+  int SavedCursorRow = 25;
+  int SavedCursorColumn = 1;
+
+  RequestRecord Request;
+
+  // The request file, open for the whole loop; read by the request reader and
+  // the batch service only.
+  LineReader RequestReader;
+  // The reply being written; open only while a reply is written.
+  AppendFile ReplyDestination;
+};
+
+}  // namespace orvatrix

@@ -1,0 +1,4 @@
+#include "services/database/DatabaseSearch.h"
+namespace orvatrix {
+void DatabaseSearch(RunState&, const std::string&, const std::string&, std::string&) {}
+}  // namespace orvatrix

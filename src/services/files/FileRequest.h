@@ -1,0 +1,20 @@
+// The file request service: files from the sysop's databases and the server's
+// information text, checked, then sent or rejected with a reason.
+#pragma once
+
+#include <string>
+
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+// Given in place of the result by the database-mode dispatch: the accepted
+// information reply then reads "No request > Sent Information".
+inline constexpr const char* kNoRequestMark = "NC";
+
+// Answers one file request ("N", "Y") or information request ("I") with one reply,
+// or one per file of a lettered series; leaves the outcome text in `result`.
+void AnswerFileRequest(RunState& state, const std::string& databaseName, const std::string& fileName,
+                       const std::string& requestKind, std::string& result);
+
+}  // namespace orvatrix

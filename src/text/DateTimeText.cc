@@ -1,0 +1,19 @@
+#include "text/DateTimeText.h"
+
+#include <cstdio>
+
+namespace orvatrix {
+
+std::string DateText(const LocalTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", time.Month, time.Day, time.Year);
+  return text;
+}
+
+std::string TimeText(const LocalTime& time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.Hour, time.Minute, time.Second);
+  return text;
+}
+
+}  // namespace orvatrix

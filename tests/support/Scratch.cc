@@ -1,0 +1,123 @@
+#include "support/Scratch.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "intake/SenderCheck.h"
+#include "run/RunServer.h"
+#include "run/Setup.h"
+
+namespace orvatrix::testing {
+
+namespace fs = std::filesystem;
+
+std::string Crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string SetupFileText(const SetupSpec& spec) {
+  std::vector<std::string> lines = {spec.ReplyFrom, spec.BbsCall, "", "", "", "", "", "", spec.SizeLimit,
+                                    spec.PartSize,  spec.ServerDir, "", std::to_string(spec.Databases.size())};
+  int n = 1;
+  for (const SetupSpec::Database& db : spec.Databases) {
+    lines.push_back(std::to_string(n++) + "~ " + db.Name + " ~ " + db.Path + " ~ " + db.Description);
+  }
+  return Crlf(lines);
+}
+
+Scratch::Scratch() {
+  std::string pattern = (fs::temp_directory_path() / "orvatrix-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  previousDirectory_ = fs::current_path().string();
+  fs::current_path(root_);
+
+  TheHost.Now = [this] { return Now; };
+  TheHost.FreeMemory = [this] { return FreeMemory; };
+  TheHost.Environment = [this](const std::string& name) -> std::optional<std::string> {
+    const auto found = environment_.find(name);
+    if (found == environment_.end()) return std::nullopt;
+    return found->second;
+  };
+  TheHost.Multiplex = NoCallbook();
+  TheHost.TheConsole.Ansi = false;
+  TheHost.TheConsole.CapturedOutput = &ConsoleOutput;
+  TheHost.TheConsole.CapturedErrors = &ConsoleErrors;
+}
+
+Scratch::~Scratch() {
+  state_.reset();
+  std::error_code ignored;
+  fs::current_path(previousDirectory_, ignored);
+  fs::remove_all(root_, ignored);
+}
+
+void Scratch::Write(const std::string& path, const std::string& contents) {
+  const fs::path full = fs::path(root_) / path;
+  if (full.has_parent_path()) fs::create_directories(full.parent_path());
+  std::ofstream out(full, std::ios::binary | std::ios::trunc);
+  out << contents;
+}
+
+std::string Scratch::Read(const std::string& path) const {
+  std::ifstream in(fs::path(root_) / path, std::ios::binary);
+  if (!in) return "<missing " + path + ">";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool Scratch::Exists(const std::string& path) const {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(fs::path(root_) / path, ignored));
+}
+
+void Scratch::MakeDirectory(const std::string& path) { fs::create_directories(fs::path(root_) / path); }
+
+std::vector<std::string> Scratch::List(const std::string& path) const {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(fs::path(root_) / path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Scratch::WriteSetup(const SetupSpec& spec) { Write("ORVACONF.CFG", SetupFileText(spec)); }
+
+void Scratch::SetCallbook(std::map<std::string, std::string> names) {
+  TheHost.Multiplex = [names = std::move(names)](MultiplexRegisters& registers, std::string& command,
+                                                 std::string& reply) {
+    if ((registers.AX & 0xFF) == 0x00) {
+      registers.AX = static_cast<uint16_t>((registers.AX & 0xFF00) | 0x01);
+      return;
+    }
+    if (command.size() < 7 || command[0] != '\x04') return;
+    const std::string call = command.substr(6, command.find(' ', 6) - 6);
+    const auto found = names.find(call);
+    if (found == names.end()) return;
+    reply.replace(0, call.size(), call);
+    reply.replace(kCallbookNameOffset, found->second.size(), found->second);
+  };
+}
+
+int Scratch::Run(const std::string& commandLine) {
+  ConsoleOutput.clear();
+  ConsoleErrors.clear();
+  return RunServer(commandLine, TheHost);
+}
+
+RunState& Scratch::State() {
+  state_ = std::make_unique<RunState>(TheHost);
+  state_->ServerName = "REQFIL";
+  state_->RequestFile = "REQFIL.IN";
+  state_->OutputFile = "REQFIL.OUT";
+  if (Exists("ORVACONF.CFG") && !LoadSetup(*state_)) throw std::runtime_error("scratch setup does not load");
+  return *state_;
+}
+
+}  // namespace orvatrix::testing
