@@ -72,7 +72,7 @@ bool ReadNextRequest(RunState& state) {
   std::string call;
   for (;;) {
     if (file.AtEnd()) return false;
-    file.ReadLine(line);
+    file.ReadLine(line, kRequestLineLimit);
     if (HeaderCall(line, call)) break;
   }
 
@@ -80,12 +80,12 @@ bool ReadNextRequest(RunState& state) {
   request.ReturnAddress = call;
   CheckSender(state, request.ReturnAddress, request.SenderName);
 
-  file.ReadLine(line);
+  file.ReadLine(line, kRequestLineLimit);
   request.Subject = ToUpperAscii(line);
 
   std::string last;
   do {
-    file.ReadLine(last);
+    file.ReadLine(last, kRequestLineLimit);
   } while (!IsContentLine(last) && !file.AtEnd());
 
   if (last.find('@') == std::string::npos) {
@@ -94,7 +94,7 @@ bool ReadNextRequest(RunState& state) {
     request.FirstBodyLine.clear();
     std::string next;
     while (!file.AtEnd()) {
-      file.ReadLine(next);
+      file.ReadLine(next, kRequestLineLimit);
       if (IsEndOfMessageLine(next) || next.find("R:") == std::string::npos) {
         request.FirstBodyLine = std::move(next);
         break;

@@ -67,32 +67,21 @@ bool LineReader::Fill() {
 
 bool LineReader::AtEnd() { return !Fill(); }
 
-void LineReader::ReadLine(std::string& line) {
+void LineReader::ReadLine(std::string& line) { ReadLineKeeping(line, std::string::npos, false); }
+
+bool LineReader::ReadLine(std::string& line, size_t limit) { return ReadLineKeeping(line, limit, false); }
+
+void LineReader::ReadLineStart(std::string& start, size_t keep) { ReadLineKeeping(start, keep, true); }
+
+bool LineReader::ReadLineKeeping(std::string& line, size_t keep, bool dropLeadingBlanks) {
   line.clear();
   if (!Fill()) throw RunError(kInputPastEndOfFile, hostPath_);
-  do {
-    const char* begin = buffer_.data() + pos_;
-    const size_t available = end_ - pos_;
-    if (const void* lf = std::memchr(begin, '\n', available)) {
-      const size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin);
-      line.append(begin, length);
-      pos_ += length + 1;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      return;
-    }
-    line.append(begin, available);
-    pos_ = end_;
-  } while (Fill());
-}
-
-void LineReader::ReadLineStart(std::string& start, size_t keep) {
-  start.clear();
-  if (!Fill()) throw RunError(kInputPastEndOfFile, hostPath_);
-  bool inLeadingBlanks = true;
-  uint64_t contentLength = 0;  // bytes of the line after its leading blanks
+  bool inLeadingBlanks = dropLeadingBlanks;
+  uint64_t contentLength = 0;  // bytes of the line after any dropped blanks
   // One byte more than asked is held so that a CR right before the LF can be
   // dropped from a line that fits.
-  const size_t hold = keep + 1;
+  const size_t hold = keep == std::string::npos ? keep : keep + 1;
+  bool endedByLineFeed = false;
   do {
     const char* begin = buffer_.data() + pos_;
     const size_t available = end_ - pos_;
@@ -104,15 +93,20 @@ void LineReader::ReadLineStart(std::string& start, size_t keep) {
       if (from < length) inLeadingBlanks = false;
     }
     contentLength += length - from;
-    if (start.size() < hold) start.append(begin + from, std::min(length - from, hold - start.size()));
+    if (line.size() < hold) line.append(begin + from, std::min(length - from, hold - line.size()));
     if (lf) {
       pos_ += length + 1;
-      if (contentLength == start.size() && !start.empty() && start.back() == '\r') start.pop_back();
+      endedByLineFeed = true;
       break;
     }
     pos_ = end_;
   } while (Fill());
-  if (start.size() > keep) start.resize(keep);
+  if (endedByLineFeed && contentLength == line.size() && !line.empty() && line.back() == '\r') {
+    line.pop_back();
+    --contentLength;
+  }
+  if (line.size() > keep) line.resize(keep);
+  return contentLength == line.size();
 }
 
 }  // namespace orvatrix

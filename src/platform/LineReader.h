@@ -33,6 +33,10 @@ class LineReader {
   // past end of file" (62).
   void ReadLine(std::string& line);
 
+  // Reads the next line but keeps only its first `limit` bytes; the rest is passed
+  // over without being held. Returns whether the whole line was kept.
+  bool ReadLine(std::string& line, size_t limit);
+
   // Reads the next line but keeps only the first `keep` bytes that follow its
   // leading blanks; the rest of the line is passed over without being held.
   // Used where only the start of a line matters, so that a line of any length
@@ -47,6 +51,9 @@ class LineReader {
  private:
   // Refills the buffer when it is used up; false when no byte is left.
   bool Fill();
+  // The one line reading loop: keeps at most `keep` bytes of the line (after its
+  // leading blanks when asked); returns whether all of it was kept.
+  bool ReadLineKeeping(std::string& line, size_t keep, bool dropLeadingBlanks);
 
   int fd_ = -1;
   std::string hostPath_;

@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "platform/DosPath.h"
+#include "platform/DosWildcard.h"
+#include "platform/FileSystem.h"
+#include "platform/RunError.h"
+#include "support/Scratch.h"
+
+namespace orvatrix {
+namespace {
+
+using testing::Scratch;
+
+TEST(DosWildcard, MatchesByDosRulesExtendedToLongNames) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool matches;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"README.TXT", "*.*", true, "star dot star"},
+      {"README", "*.*", true, "star dot star takes names without a dot"},
+      {"README", "*", true, "star takes a name without a dot"},
+      {"README.TXT", "*", false, "star alone wants no extension"},
+      {"readme.txt", "README.TXT", true, "case is ignored"},
+      {"README.TXT", "*.TXT", true, "extension"},
+      {"README.DOC", "*.TXT", false, "other extension"},
+      {"README.TXT", "R*.T*", true, "star ends each part"},
+      {"README.TXT", "R*ME.TXT", true, "star takes the rest of its part"},
+      {"A.TXT", "A??.TXT", true, "question marks may match nothing at the end of a part"},
+      {"ABCD.TXT", "A??.TXT", false, "question marks match one character each"},
+      {"AC.TXT", "A?C.TXT", false, "a question mark inside a part needs a character"},
+      {"ABC.TXT", "A?C.TXT", true, "question mark inside a part"},
+      {"my.long.name.txt", "*.TXT", true, "the last dot splits"},
+      {"my.long.name.txt", "MY.*", false, "the base of a long name is all before the last dot"},
+      {"PROG.ZIA", "PROG.ZI?", true, "question mark in the extension"},
+      {"INDEX", "INDEX", true, "plain name"},
+      {"INDEX.BAK", "INDEX", false, "no extension wanted"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchesDosPattern(c.name, c.pattern), c.matches) << c.what;
+}
+
+TEST(DosPath, ResolvesMissingComponentsWithoutRegardToCase) {
+  Scratch scratch;
+  scratch.Write("files/Readme.txt", "a");
+  scratch.Write("files/readme.TXT", "b");
+  scratch.Write("Files2/sub/Data.Bin", "c");
+  struct Case {
+    const char* dosName;
+    const char* host;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"files/Readme.txt", "files/Readme.txt", "exact case is taken as it is"},
+      {"FILES\\README.TXT", "files/Readme.txt", "first match in byte order wins"},
+      {"files\\readme.txt", "files/Readme.txt", "backslash separates too"},
+      {"FILES2\\SUB\\DATA.BIN", "Files2/sub/Data.Bin", "every component is matched"},
+      {"FILES\\NEW.TXT", "files/NEW.TXT", "a missing file keeps the name as given"},
+      {"NOPE\\NEW.TXT", "NOPE/NEW.TXT", "a missing directory keeps the rest as given"},
+      {"files\\\\README.TXT", "files/Readme.txt", "an empty component is passed over"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostPath(c.dosName), c.host) << c.what;
+  EXPECT_EQ(ReadFileStart("FILES\\README.TXT", 10), "a");
+}
+
+TEST(DosPath, ParentComponentsAreFound) {
+  EXPECT_TRUE(HasParentComponent(".."));
+  EXPECT_TRUE(HasParentComponent("..\\ETC"));
+  EXPECT_TRUE(HasParentComponent("A/../B"));
+  EXPECT_TRUE(HasParentComponent("A\\.."));
+  EXPECT_FALSE(HasParentComponent("A..B"));
+  EXPECT_FALSE(HasParentComponent("...TXT"));
+}
+
+TEST(FileSystem, ListsOrdinaryFilesInByteOrder) {
+  Scratch scratch;
+  scratch.Write("db/b.txt", "");
+  scratch.Write("db/A.TXT", "");
+  scratch.Write("db/c.doc", "");
+  scratch.Write("db/.hidden.txt", "");
+  scratch.MakeDirectory("db/dir.txt");
+  const std::vector<std::string> expected = {"A.TXT", "b.txt"};
+  EXPECT_EQ(ListMatchingFiles("DB\\*.TXT"), expected);
+  EXPECT_EQ(ListMatchingFiles("db/*.*").size(), 3u);
+  EXPECT_TRUE(ListMatchingFiles("missing\\*.*").empty());
+}
+
+TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
+  Scratch scratch;
+  scratch.MakeDirectory("adir");
+  auto numberOf = [](auto&& operation) {
+    try {
+      operation();
+    } catch (const RunError& error) {
+      return error.Number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(numberOf([] { FileLength("MISSING.TXT"); }), kFileNotFound);
+  EXPECT_EQ(numberOf([] { CreateIfMissing("NODIR\\X.TXT"); }), kPathNotFound);
+  EXPECT_EQ(numberOf([] { AppendToFile("ADIR", "x"); }), kPathFileAccessError);
+  EXPECT_EQ(numberOf([] { AppendToFile("", "x"); }), kBadFileName);
+  EXPECT_EQ(numberOf([] { AppendToFile("/dev/full", "x"); }), kDiskFull);
+}
+
+TEST(FileSystem, AppendsToAnExistingFileOfAnotherCase) {
+  Scratch scratch;
+  scratch.Write("reqfil.out", "old\r\n");
+  AppendToFile("REQFIL.OUT", "new\r\n");
+  EXPECT_EQ(scratch.Read("reqfil.out"), "old\r\nnew\r\n");
+  EXPECT_FALSE(scratch.Exists("REQFIL.OUT"));
+  OverwriteFileStart("REQFIL.OUT", "OLD");
+  EXPECT_EQ(scratch.Read("reqfil.out"), "OLD\r\nnew\r\n");
+}
+
+}  // namespace
+}  // namespace orvatrix
