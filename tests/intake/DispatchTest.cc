@@ -1,0 +1,94 @@
+#include "intake/Dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include "intake/RequestReader.h"
+
+namespace orvatrix {
+namespace {
+
+RequestRecord RequestWith(const std::string& subject, const std::string& firstBodyLine = "/EX") {
+  RequestRecord request;
+  request.Subject = subject;
+  request.FirstBodyLine = firstBodyLine;
+  SplitSubjectWords(subject, request.Words, request.Number);
+  return request;
+}
+
+std::string Describe(const DispatchDecision& d) {
+  switch (d.Service) {
+    case ServiceKind::FileRequest:
+      return "file(" + d.DatabaseName + "," + d.FileName + "," + d.RequestKind + (d.NoRequestMark ? ",NC" : "") + ")";
+    case ServiceKind::BatchRequest: return "batch";
+    case ServiceKind::Unrecognized: return "unrecognized";
+    case ServiceKind::Directory:
+      return std::string(d.Search ? "search(" : "directory(") + d.DirectoryName + "," + d.Criteria + ")";
+    case ServiceKind::DatabaseSearch: return "database(" + d.Kind + "," + d.Number + ")";
+  }
+  return "?";
+}
+
+TEST(Dispatch, FileServerModeTable) {
+  struct Case {
+    const char* subject;
+    const char* firstBodyLine;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"D1 README.TXT", "/EX", "file(D1,README.TXT,N)"},
+      {"GET D1 README.TXT", "/EX", "file(D1,README.TXT,N)"},
+      {"D 1 README.TXT", "/EX", "file(1,README.TXT,N)"},
+      {"REQFIL D1 README.TXT", "/EX", "file(D1,README.TXT,N)"},
+      {"DX", "/EX", "file(DX,,N)"},
+      {"DIR", "/EX", "unrecognized"},
+      {"DX1", "/EX", "unrecognized"},
+      {"HELLO", "/EX", "unrecognized"},
+      {"W", "/EX", "directory(,)"},
+      {"WHAT D1 *.TXT", "/EX", "directory(D1,*.TXT)"},
+      {"W1 D1 *.TXT", "/EX", "directory(D1,*.TXT)"},
+      {"INDEX D1", "/EX", "search(D1,D1)"},
+      {"FIND A B C D E", "/EX", "search(A,A B C D)"},
+      {"FIND", "/EX", "search(,)"},
+      {"I", "/EX", "file(Information,I,I)"},
+      {"IDEAS", "/EX", "file(Information,I,I)"},
+      {"H", "/EX", "file(Information,I,I)"},
+      {"HELP", "/EX", "file(Information,I,I)"},
+      {"HX", "/EX", "unrecognized"},
+      {"BATCH", "D1 A.TXT", "batch"},
+      {"", "D1 A.TXT", "batch"},
+      {"", "/EX", "unrecognized"},
+      {"BATCH", "/ex", "batch"},
+      {"BATCH", " /EX", "batch"},
+      {"   ", "/EX", "unrecognized"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(DecideDispatch(RequestWith(c.subject, c.firstBodyLine), false)), c.expected)
+        << "subject \"" << c.subject << "\"";
+  }
+}
+
+TEST(Dispatch, DatabaseModeTable) {
+  struct Case {
+    const char* subject;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "file(Information,I,I,NC)"},        {"I", "file(Information,I,I,NC)"},
+      {"INFO", "file(Information,I,I,NC)"},    {"H", "file(Information,I,I,NC)"},
+      {"HELP", "file(Information,I,I,NC)"},    {"ITEMS", "database(ITEMS,)"},
+      {"IDEAS 12", "database(IDEAS,12)"},      {"W", "database(W,)"},
+      {"25", "database(25,25)"},               {"GET D1 README.TXT", "database(GET,1)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(DecideDispatch(RequestWith(c.subject), true)), c.expected) << "subject \"" << c.subject << "\"";
+  }
+}
+
+TEST(Dispatch, SearchTextJoinsTheSecondToFifthWords) {
+  EXPECT_EQ(SearchText(RequestWith("FIND MODEM")), "MODEM");
+  EXPECT_EQ(SearchText(RequestWith("FIND PACKET RADIO")), "PACKET RADIO");
+  EXPECT_EQ(SearchText(RequestWith("INDEX")), "");
+}
+
+}  // namespace
+}  // namespace orvatrix
