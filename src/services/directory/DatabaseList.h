@@ -1,0 +1,21 @@
+// The database list reply and its invalid-directory variant.
+#pragma once
+
+#include <string>
+
+#include "run/RunState.h"
+#include "services/directory/DirectoryReply.h"
+
+namespace orvatrix {
+
+// One row of the list: the name upper-cased, padded or cut to 9 characters, a
+// blank, and the description, which thus always starts in column 11.
+std::string DatabaseRow(const DatabaseEntry& entry);
+
+// "Accepted > " + subject, the greeting and the list of the configured databases.
+void WriteDatabaseList(RunState& state, DirectoryCall& call);
+
+// "Invalid directory > " + subject, the apology and the same list.
+void WriteInvalidDirectory(RunState& state, DirectoryCall& call);
+
+}  // namespace orvatrix

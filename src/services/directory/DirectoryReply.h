@@ -1,0 +1,54 @@
+// What every reply of the directory service shares: the per-call state, the cut
+// into "Orvapart #" messages, the greeting and the date stamp.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+// Which trailer file ends the reply: LIST.TRL for the database list and the
+// invalid-directory reply, WHAT.TRL for everything else.
+enum class DirectoryReplyKind { List, Other };
+
+inline constexpr const char* kResultOk = "OK";
+inline constexpr const char* kResultInvalidDirectory = "Invalid directory ";
+inline constexpr const char* kResultNoneFound = "None found ";
+inline constexpr const char* kResultSubstituted = "Substituted ";
+
+// The state of one call, created at its start and dropped at its end.
+struct DirectoryCall {
+  std::string Result = kResultOk;
+  DirectoryReplyKind Kind = DirectoryReplyKind::Other;
+  float PartNumber = 1;
+  // Characters counted towards the current message; what is counted differs by
+  // reply kind.
+  float RunningSize = 0;
+  // Files that a listing leaves out for being larger than Request.SizeLimit.
+  float OverLimitCount = 0;
+};
+
+// Whether the reply greets the sender (and apologises by name): the name has
+// more than one character.
+bool GreetsSender(const RequestRecord& request);
+
+// The start of RunningSize for the list, the INDEX substitution and the search:
+// the sender's name plus 40 when the sender is greeted, else 0.
+float GreetingAllowance(const RequestRecord& request);
+
+// "Hello, " + name + " here is the information you requested" and an empty line,
+// when the sender is greeted.
+void WriteHelloWhenGreeted(RunState& state);
+
+// " on " + date + " at " + time, taken now.
+std::string OnDateAtTime(RunState& state);
+
+// Counts `length` characters of the line about to be written; when that takes
+// RunningSize past Request.PartSize, ends the message with the directory
+// ContinuationBlock for the next part (with `subjectTail`) and restarts the
+// count at 0, so that the line opens the new message uncounted.
+void CountTowardsCut(RunState& state, DirectoryCall& call, float length, std::string_view subjectTail);
+
+}  // namespace orvatrix

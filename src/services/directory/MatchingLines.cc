@@ -1,0 +1,96 @@
+#include "services/directory/MatchingLines.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/RunError.h"
+#include "services/directory/BlockFileReader.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr size_t kBlockSize = 1024 * 1024;
+
+// The start of the line that holds `at`: just after the line feed before it, or
+// `from` when there is none in between.
+const char* LineStart(const char* from, const char* at) {
+  while (at > from && at[-1] != '\n') --at;
+  return at;
+}
+
+// The line feed that ends the line holding `at`, or `end`.
+const char* LineEnd(const char* at, const char* end) {
+  const void* lf = std::memchr(at, '\n', static_cast<size_t>(end - at));
+  return lf ? static_cast<const char*>(lf) : end;
+}
+
+// Scans the complete lines in [begin, end); `end` is just after a line feed, or
+// the end of the text. Returns false when told to stop.
+bool ScanLines(const CaseBlindFinder& finder, const char* begin, const char* end,
+               const std::function<AfterMatch(std::string_view)>& onMatch) {
+  const size_t needleLength = finder.Folded.size();
+  const char* from = begin;
+  while (from < end) {
+    const char* hit = needleLength == 0 ? from : FindCaseBlind(finder, from, end);
+    if (hit == end) return true;
+    const char* lineStart = LineStart(from, hit);
+    const char* lineEnd = LineEnd(hit, end);
+    const char* contentEnd = lineEnd;
+    // A CR right before the line feed is part of the line end, not of the line.
+    if (lineEnd < end && contentEnd > lineStart && contentEnd[-1] == '\r') --contentEnd;
+    // An empty needle takes the lines that are not empty; a needle must lie
+    // wholly inside the line, not on the CR of its line end.
+    const bool matches = needleLength == 0 ? contentEnd > lineStart : hit + needleLength <= contentEnd;
+    if (matches) {
+      const std::string_view line(lineStart, static_cast<size_t>(contentEnd - lineStart));
+      if (onMatch(line) == AfterMatch::Stop) return false;
+    }
+    if (lineEnd == end) return true;
+    from = lineEnd + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder,
+                         const std::function<AfterMatch(std::string_view line)>& onMatch) {
+  BlockFileReader file;
+  try {
+    file.Open(dosName);
+  } catch (const RunError&) {
+    return;
+  }
+  std::vector<char> buffer(kBlockSize);
+  // The buffer holds the unfinished last line of the blocks before (which holds
+  // no line feed) and then the block just read.
+  size_t held = 0;
+  bool ended = false;
+  while (!ended) {
+    // A line longer than the buffer makes it grow until the line fits.
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+    const size_t carried = held;
+    size_t got = 0;
+    try {
+      got = file.Read(buffer.data() + carried, buffer.size() - carried);
+    } catch (const RunError&) {
+      return;
+    }
+    held += got;
+    ended = got == 0;
+    const char* const begin = buffer.data();
+    const char* end = begin + held;
+    if (!ended) {
+      // Only complete lines are scanned; the unfinished one waits for the next block.
+      const char* const fresh = begin + carried;
+      while (end > fresh && end[-1] != '\n') --end;
+      if (end == fresh) end = begin;
+    }
+    if (!ScanLines(finder, begin, end, onMatch)) return;
+    held = static_cast<size_t>(begin + held - end);
+    std::memmove(buffer.data(), end, held);
+  }
+}
+
+}  // namespace orvatrix

@@ -1,0 +1,23 @@
+// The lines of a text file that contain a search text, found by searching whole
+// blocks: line boundaries are looked for only around a hit.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "services/directory/CaseBlindFinder.h"
+
+namespace orvatrix {
+
+// What to do after a matching line: go on with the file or stop reading it.
+enum class AfterMatch { GoOn, Stop };
+
+// Calls `onMatch` with each line of the file (without its line end, as a line
+// reader gives it) that contains the finder's needle, ASCII letters compared
+// without regard to case; with an empty needle, each line that is not empty.
+// A file that cannot be opened or read ends the scan quietly: the lines passed
+// on before stay passed on. Failures of `onMatch` itself are not caught.
+void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder,
+                         const std::function<AfterMatch(std::string_view line)>& onMatch);
+
+}  // namespace orvatrix
