@@ -1,0 +1,3 @@
+# Installation and packaging rules.
+include(GNUInstallDirs)
+install(TARGETS orvatrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
