@@ -110,6 +110,31 @@ std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
   return bytes;
 }
 
+std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
+  const std::string host = HostPath(dosName);
+  Descriptor fd(OpenHost(host, O_RDONLY));
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) ThrowForErrno(errno, host);
+  const uint64_t size = static_cast<uint64_t>(info.st_size);
+  const uint64_t start = size > maxBytes ? size - maxBytes : 0;
+  std::string bytes(static_cast<size_t>(size - start), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowForErrno(errno, host);
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void TruncateFile(std::string_view dosName, uint64_t length) {
+  const std::string host = HostPath(dosName);
+  if (::truncate(host.c_str(), static_cast<off_t>(length)) != 0) ThrowForErrno(errno, host);
+}
+
 void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
   const std::string host = HostPath(dosName);
   Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT));

@@ -28,6 +28,13 @@ void CreateIfMissing(std::string_view dosName);
 // The file's first `maxBytes` bytes (all of a shorter file), read in binary.
 std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes);
 
+// The file's last `maxBytes` bytes (all of a shorter file).
+std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes);
+
+// Cuts the file back to `length` bytes; used only to undo a reply that a failed
+// or killed run left unfinished.
+void TruncateFile(std::string_view dosName, uint64_t length);
+
 // Writes `bytes` over the start of an existing file, leaving the rest untouched.
 void OverwriteFileStart(std::string_view dosName, std::string_view bytes);
 

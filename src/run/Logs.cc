@@ -19,15 +19,31 @@ std::string DateAndTime(RunState& state) {
 
 std::string FreeMemoryText(RunState& state) { return " " + std::to_string(state.TheHost.FreeMemory()); }
 
+void WriteLogHeader(RunState& state, AppendFile& log, const std::string& sendLine, const std::string& subjectStart) {
+  log.WriteLine(sendLine);
+  log.WriteLine(subjectStart + DateAndTime(state));
+  log.WriteLine("");
+}
+
+std::string RequestLogSendLine(const SetupValues& setup) { return "SP " + setup.BbsCall + " < " + setup.ReplyFrom; }
+constexpr const char* kRequestLogSubject = "ORVA log >";
+
 void CreateLogIfMissing(RunState& state, const std::string& name, const std::string& sendLine,
                         const std::string& subjectStart) {
   state.LastFileOpened = name;
   if (NameExists(name)) return;
   AppendFile log(name);
-  log.WriteLine(sendLine);
-  log.WriteLine(subjectStart + DateAndTime(state));
-  log.WriteLine("");
+  WriteLogHeader(state, log, sendLine, subjectStart);
   log.Close();
+}
+
+// Whether the file's last line is the end line "/EX".
+bool EndsWithEndLine(const std::string& name) {
+  const std::string tail = ReadFileEnd(name, 6);
+  auto endsWith = [&](std::string_view ending) {
+    return tail.size() >= ending.size() && tail.compare(tail.size() - ending.size(), ending.size(), ending) == 0;
+  };
+  return endsWith("\n/EX\r\n") || endsWith("\n/EX\n") || tail == "/EX\r\n" || tail == "/EX\n";
 }
 
 }  // namespace
@@ -37,7 +53,15 @@ void OpenLogs(RunState& state) {
   state.InputLogFile = setup.ServerDir + "INPUT.TXT";
   CreateLogIfMissing(state, state.InputLogFile, "SP " + setup.BbsCall + " < " + setup.BbsCall, "INPUT log >");
   state.RequestLogFile = setup.ServerDir + "ORVA.LOG";
-  CreateLogIfMissing(state, state.RequestLogFile, "SP " + setup.BbsCall + " < " + setup.ReplyFrom, "ORVA log >");
+  CreateLogIfMissing(state, state.RequestLogFile, RequestLogSendLine(setup), kRequestLogSubject);
+}
+
+void CloseLogs(RunState& state) {
+  for (const std::string* log : {&state.InputLogFile, &state.RequestLogFile}) {
+    if (log->empty() || !NameExists(*log)) continue;
+    state.LastFileOpened = *log;
+    if (!EndsWithEndLine(*log)) AppendToFile(*log, "/EX\r\n");
+  }
 }
 
 void ShowOnStatusRow(RunState& state, const std::string& text) {
@@ -47,7 +71,9 @@ void ShowOnStatusRow(RunState& state, const std::string& text) {
 }
 
 void AppendLogLineAndShow(RunState& state) {
+  const bool closed = NameExists(state.RequestLogFile) && EndsWithEndLine(state.RequestLogFile);
   AppendFile log(state.RequestLogFile);
+  if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
   log.WriteLine(state.LogLine);
   log.WriteLine(kSeparatorLine);
   log.Close();

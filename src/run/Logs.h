@@ -12,6 +12,14 @@ namespace orvatrix {
 // header lines when no file of that name exists.
 void OpenLogs(RunState& state);
 
+// The logs are BBS messages: a log imported by the BBS must end with its "/EX"
+// line, or the BBS drops it and the messages imported after it. A run that ends
+// regularly closes each log left in place; an entry for a log that is closed
+// opens it again with a fresh set of header lines, so every import is whole.
+
+// Appends "/EX" to each log that exists and does not already end with it.
+void CloseLogs(RunState& state);
+
 // Builds LogLine from the current request, appends it and the separator line to
 // the request log, and shows it on the status line.
 void RecordRequest(RunState& state);

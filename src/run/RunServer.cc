@@ -65,6 +65,7 @@ int ServeRun(RunState& state) {
     CloseAllFiles(state);
     state.LogLine = "*** Orvatrix aborted, not enough memory available try re-booting system";
     AppendLogLineAndShow(state);
+    CloseLogs(state);
     ConsoleFinish(console);
     return kExitMemoryAbort;
   }
@@ -72,6 +73,7 @@ int ServeRun(RunState& state) {
   ShowStatusEnded(state);
   RestoreCursor(state);
   PruneLogs(state);
+  CloseLogs(state);
   RetireRequestFile(state);
   ConsoleFinish(console);
   return kExitRegular;

@@ -54,7 +54,9 @@ TEST(WholeRun, LogsEveryRequestAndKeepsTheLogsThatHoldEntries) {
   EXPECT_EQ(scratch.Read("ORVA.LOG"),
             kRequestLogHeader +
                 Crlf({"12-31-1994 23:59:59  N0CALL@HOMEBBS.#REGION.ST.USA.NA HELLO ** Not recognized  **", kSeparator,
-                      "12-31-1994 23:59:59  K1XYZ@HOMEBBS.#REGION.ST.USA.NA DIR ** Not recognized  **", kSeparator}));
+                      "12-31-1994 23:59:59  K1XYZ@HOMEBBS.#REGION.ST.USA.NA DIR ** Not recognized  **", kSeparator,
+                      "/EX"}))
+      << "the log is closed for the BBS";
   EXPECT_FALSE(scratch.Exists("INPUT.TXT")) << "the input log holds only its header";
   EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));
   EXPECT_NE(scratch.ConsoleOutput.find("SRV>:12-31-1994 23:59:59  N0CALL@HOMEBBS.#REGION.ST.USA.NA HELLO ** Not"),
@@ -70,8 +72,33 @@ TEST(WholeRun, AnExistingLogIsContinued) {
   scratch.Write("REQFIL.IN", Message("A", "X"));
   EXPECT_EQ(scratch.Run(), kExitRegular);
   EXPECT_EQ(scratch.Read("srv/orva.log"),
-            "earlier\r\n" + Crlf({"12-31-1994 23:59:59  A@HOMEBBS.#REGION.ST.USA.NA X ** Not recognized  **", kSeparator}));
+            "earlier\r\n" +
+                Crlf({"12-31-1994 23:59:59  A@HOMEBBS.#REGION.ST.USA.NA X ** Not recognized  **", kSeparator, "/EX"}));
   EXPECT_FALSE(scratch.Exists("srv/INPUT.TXT"));
+}
+
+TEST(WholeRun, AClosedLogIsOpenedAgainWithItsHeader) {
+  Scratch scratch;
+  scratch.WriteSetup({});
+  const std::string firstEntry =
+      Crlf({"12-31-1994 23:59:59  A@HOMEBBS.#REGION.ST.USA.NA X ** Not recognized  **", kSeparator});
+  scratch.Write("REQFIL.IN", Message("A", "X"));
+  ASSERT_EQ(scratch.Run(), kExitRegular);
+  scratch.Now.Day = 30;
+  scratch.Write("REQFIL.IN", Message("B", "Y"));
+  ASSERT_EQ(scratch.Run(), kExitRegular);
+  EXPECT_EQ(scratch.Read("ORVA.LOG"),
+            kRequestLogHeader + firstEntry + "/EX\r\n" +
+                Crlf({"SP N0BBS < REQFIL", "ORVA log >12-30-1994 23:59:59", "",
+                      "12-30-1994 23:59:59  B@HOMEBBS.#REGION.ST.USA.NA Y ** Not recognized  **", kSeparator, "/EX"}));
+
+  // A log that a failed run left open is continued, and closed by the next regular run.
+  scratch.Write("ORVA.LOG", kRequestLogHeader + firstEntry);
+  scratch.Write("REQFIL.IN", Message("C", "Z"));
+  ASSERT_EQ(scratch.Run(), kExitRegular);
+  EXPECT_EQ(scratch.Read("ORVA.LOG"),
+            kRequestLogHeader + firstEntry +
+                Crlf({"12-30-1994 23:59:59  C@HOMEBBS.#REGION.ST.USA.NA Z ** Not recognized  **", kSeparator, "/EX"}));
 }
 
 TEST(WholeRun, RetiresTheRequestFileUnderItsOldName) {
@@ -136,7 +163,8 @@ TEST(WholeRun, MemoryAbortRecordsItselfAndLeavesTheRequestFile) {
   EXPECT_EQ(scratch.Run(), kExitMemoryAbort);
   EXPECT_EQ(scratch.ConsoleErrors, " Insufficient memory available, aborting \n");
   EXPECT_EQ(scratch.Read("ORVA.LOG"),
-            kRequestLogHeader + Crlf({"*** Orvatrix aborted, not enough memory available try re-booting system", kSeparator}));
+            kRequestLogHeader +
+                Crlf({"*** Orvatrix aborted, not enough memory available try re-booting system", kSeparator, "/EX"}));
   EXPECT_TRUE(scratch.Exists("INPUT.TXT"));
   EXPECT_TRUE(scratch.Exists("REQFIL.IN"));
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT"));
