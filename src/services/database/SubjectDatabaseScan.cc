@@ -1,0 +1,106 @@
+#include "services/database/SubjectDatabaseScan.h"
+
+#include <algorithm>
+
+#include "platform/RunError.h"
+#include "services/database/DatFileReader.h"
+#include "services/database/NumberMatch.h"
+#include "services/database/SubjectNotices.h"
+
+namespace orvatrix {
+
+namespace {
+
+// A subject list shows a marker line from its colon on.
+constexpr size_t kSubjectTextStart = 7;
+
+// Reads the next line into `held`, leaving out its first `skip` bytes and
+// holding at most `keep` of the rest; feeds every byte of the line to `match`
+// when one is given. Returns whether the rest of the line is held whole.
+bool ReadHeldLine(DatFileReader& file, size_t skip, size_t keep, std::string& held, NumberMatch* match) {
+  held.clear();
+  bool whole = true;
+  file.ReadLine([&](std::string_view piece) {
+    if (match != nullptr) FeedNumberMatch(*match, piece);
+    const size_t dropped = std::min(skip, piece.size());
+    piece.remove_prefix(dropped);
+    skip -= dropped;
+    if (!whole) return;
+    if (piece.size() > keep - held.size()) {
+      whole = false;
+      return;
+    }
+    held.append(piece);
+  });
+  return whole;
+}
+
+// The found count is kept in `found` as it grows, so that it survives a read
+// failure.
+void ListSubjects(const RunState& state, DatFileReader& file, SubjectReply& reply, float& found) {
+  const size_t keep = HeldLineLimit(state.Request);
+  std::string subject;
+  while (file.SkipToMarkerLine()) {
+    const bool whole = ReadHeldLine(file, kSubjectTextStart, keep, subject, nullptr);
+    found += 1;
+    if (!whole) {
+      ReplaceWithNotice(reply, TooLargeNotice(state));
+      return;
+    }
+    AddFileLine(reply, subject);
+    if (ApplySizeRule(reply, state)) return;
+  }
+  AddReplyLine(reply, "");
+}
+
+// Sends the first entry whose marker line matches the number, from its marker
+// line down to the line before the next marker line or the end of the file.
+void SendMatchingEntry(const RunState& state, DatFileReader& file, const std::string& number, SubjectReply& reply,
+                       float& found) {
+  const size_t keep = HeldLineLimit(state.Request);
+  std::string line;
+  NumberMatch match = StartNumberMatch(number);
+  while (file.SkipToMarkerLine()) {
+    RestartNumberMatch(match);
+    const bool whole = ReadHeldLine(file, 0, keep, line, &match);
+    EndNumberMatch(match);
+    if (!match.Found) continue;
+    found += 1;
+    if (!whole) {
+      ReplaceWithNotice(reply, TooLargeNotice(state));
+      return;
+    }
+    AddFileLine(reply, line);
+    while (!file.AtEnd() && !file.AtMarkerLine()) {
+      if (ApplySizeRule(reply, state)) return;
+      if (!ReadHeldLine(file, 0, keep, line, nullptr)) {
+        ReplaceWithNotice(reply, TooLargeNotice(state));
+        return;
+      }
+      AddFileLine(reply, line);
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+float ScanSubjectDatabase(const RunState& state, const std::string& fileName, ScanKind kind,
+                          const std::string& number, SubjectReply& reply) {
+  // Without a number nothing can match; the not-found notice follows.
+  if (kind == ScanKind::EntrySearch && number.empty()) return 0;
+  float found = 0;
+  try {
+    DatFileReader file(fileName);
+    if (kind == ScanKind::SubjectList) {
+      ListSubjects(state, file, reply, found);
+    } else {
+      SendMatchingEntry(state, file, number, reply, found);
+    }
+  } catch (const RunError&) {
+    // What was gathered up to the failure stands.
+  }
+  return found;
+}
+
+}  // namespace orvatrix

@@ -1,0 +1,19 @@
+// The two notices of the subject search, each a whole reply message up to its
+// trailer: nothing matched, or the answer is too large for the requester.
+#pragma once
+
+#include <string>
+
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+// Nothing matched `kind` and `number` in the database `databaseName`. Ends with
+// an empty line.
+std::string NotFoundNotice(const RunState& state, const std::string& databaseName, const std::string& kind,
+                           const std::string& number);
+
+// The reply would pass Request.SizeLimit. Ends with an empty line.
+std::string TooLargeNotice(const RunState& state);
+
+}  // namespace orvatrix

@@ -1,0 +1,66 @@
+#include "services/database/SubjectReply.h"
+
+#include "reply/ReplyWriter.h"
+#include "services/database/SubjectNotices.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+namespace {
+
+// Larger limits hold any line: no single line comes near them.
+constexpr double kLargestHeldLine = 1e15;
+
+void AddCut(SubjectReply& reply, const RunState& state) {
+  const RequestRecord& request = state.Request;
+  const ContinuationTexts& texts = kSubjectSearchContinuation;
+  reply.NextCutLength += request.PartSize;
+  if (reply.TrailerStarted) AddReplyLine(reply, "");
+  reply.PartNumber += 1;
+  const std::string number = NumberText(reply.PartNumber);
+  AddReplyLine(reply, texts.ContinuedIn + number);
+  AddReplyLine(reply, kMessageEnd);
+  AddReplyLine(reply, request.ReplyHeader);
+  AddReplyLine(reply, texts.PartLabel + number + texts.Separator + request.Subject);
+  AddReplyLine(reply, texts.ContinuedFrom + NumberText(reply.PartNumber - 1.0f));
+  AddReplyLine(reply, "");
+}
+
+}  // namespace
+
+SubjectReply StartSubjectReply(const RequestRecord& request) {
+  SubjectReply reply;
+  reply.NextCutLength = request.PartSize;
+  return reply;
+}
+
+void AddReplyLine(SubjectReply& reply, std::string_view text) {
+  reply.Text.append(text);
+  reply.Text += kCRLF;
+}
+
+void AddFileLine(SubjectReply& reply, std::string_view line) { AppendBodyLine(reply.Text, line); }
+
+void ReplaceWithNotice(SubjectReply& reply, std::string notice) {
+  reply.Text = std::move(notice);
+  reply.NoticeGiven = true;
+}
+
+size_t HeldLineLimit(const RequestRecord& request) {
+  const double limit = request.SizeLimit;
+  if (!(limit >= 0)) return 0;
+  if (limit >= kLargestHeldLine) return std::string::npos;
+  return static_cast<size_t>(limit) + 1;
+}
+
+bool ApplySizeRule(SubjectReply& reply, const RunState& state) {
+  const double length = static_cast<double>(reply.Text.size());
+  if (!reply.NoticeGiven && length > state.Request.SizeLimit) {
+    ReplaceWithNotice(reply, TooLargeNotice(state));
+    return true;
+  }
+  if (length >= reply.NextCutLength) AddCut(reply, state);
+  return false;
+}
+
+}  // namespace orvatrix
