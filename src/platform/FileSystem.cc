@@ -86,6 +86,12 @@ uint64_t FileLength(std::string_view dosName) {
   return static_cast<uint64_t>(info.st_size);
 }
 
+std::optional<uint64_t> ExistingFileLength(std::string_view dosName) {
+  struct stat info;
+  if (!StatHost(HostPath(dosName), info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
 void CreateIfMissing(std::string_view dosName) {
   const std::string host = HostPath(dosName);
   Descriptor fd(OpenHost(host, O_WRONLY | O_APPEND | O_CREAT));
@@ -194,6 +200,7 @@ void AppendFile::Open(std::string_view dosName) {
   fd_ = OpenHost(hostPath_, O_WRONLY | O_APPEND | O_CREAT);
   struct stat info;
   committed_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  lengthAtOpen_ = committed_;
   buffer_.clear();
   buffer_.reserve(kWriteBlock);
 }
@@ -236,10 +243,25 @@ void AppendFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath_);
 }
 
+void AppendFile::Abandon() {
+  if (fd_ < 0) return;
+  buffer_.clear();
+  if (::ftruncate(fd_, static_cast<off_t>(lengthAtOpen_)) != 0) {
+    // Nothing more can be undone; the caller is already handling a failure.
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
 void AppendToFile(std::string_view dosName, std::string_view bytes) {
   AppendFile file(dosName);
-  file.Write(bytes);
-  file.Close();
+  try {
+    file.Write(bytes);
+    file.Close();
+  } catch (const RunError&) {
+    file.Abandon();
+    throw;
+  }
 }
 
 }  // namespace orvatrix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ bool NameExists(std::string_view dosName);
 
 // The length in bytes of the file.
 uint64_t FileLength(std::string_view dosName);
+
+// The length of an ordinary file, or nothing when there is none of that name.
+std::optional<uint64_t> ExistingFileLength(std::string_view dosName);
 
 // Opens the file for appending and closes it again, so that a missing file exists
 // afterwards, empty.
@@ -63,6 +67,9 @@ class AppendFile {
   void WriteLine(std::string_view text);
   void Flush();
   void Close();
+  // Drops what this opening wrote: the file is cut back to its length at Open and
+  // closed. For a reply that a failure left unfinished; failures are ignored.
+  void Abandon();
   // The file's length as written so far, buffered bytes included.
   uint64_t Length() const { return committed_ + buffer_.size(); }
 
@@ -73,9 +80,11 @@ class AppendFile {
   std::string hostPath_;
   std::string buffer_;
   uint64_t committed_ = 0;
+  uint64_t lengthAtOpen_ = 0;
 };
 
-// Appends the bytes to the file in one open-write-close.
+// Appends the bytes to the file in one open-write-close; on a failure the file is
+// cut back, so that it holds all of the bytes or none.
 void AppendToFile(std::string_view dosName, std::string_view bytes);
 
 }  // namespace orvatrix

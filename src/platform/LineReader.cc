@@ -34,6 +34,22 @@ void LineReader::Open(std::string_view dosName) {
   pos_ = end_ = 0;
   bufferOffset_ = 0;
   finished_ = false;
+  ctrlZ_ = false;
+}
+
+void LineReader::Seek(uint64_t offset) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "seek in a file that is not open");
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowForErrno(errno, hostPath_);
+  bufferOffset_ = offset;
+  pos_ = end_ = 0;
+  finished_ = false;
+  ctrlZ_ = false;
+}
+
+bool LineReader::ResumeAfterEnd() {
+  if (fd_ < 0 || ctrlZ_ || pos_ < end_) return pos_ < end_;
+  finished_ = false;
+  return Fill();
 }
 
 void LineReader::Close() {
@@ -61,6 +77,7 @@ bool LineReader::Fill() {
   if (const void* mark = std::memchr(buffer_.data(), kCtrlZ, end_)) {
     end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.data());
     finished_ = true;
+    ctrlZ_ = true;
   }
   return pos_ < end_;
 }

@@ -43,6 +43,13 @@ class LineReader {
   // costs no memory.
   void ReadLineStart(std::string& start, size_t keep);
 
+  // Goes on reading at `offset` of the file.
+  void Seek(uint64_t offset);
+
+  // After the end was reached: whether more text has been appended to the file
+  // since, which the reader then goes on with. A text ended by Ctrl-Z stays ended.
+  bool ResumeAfterEnd();
+
   // The offset of the next unread byte in the file.
   uint64_t Position() const { return bufferOffset_ + pos_; }
 
@@ -62,6 +69,7 @@ class LineReader {
   size_t end_ = 0;
   uint64_t bufferOffset_ = 0;
   bool finished_ = false;  // end of file or Ctrl-Z seen: no further reads
+  bool ctrlZ_ = false;
 };
 
 }  // namespace orvatrix

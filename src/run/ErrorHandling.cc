@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "run/ErrorTable.h"
+#include "run/Recovery.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -29,6 +30,9 @@ void CloseAllFiles(RunState& state) {
 
 int HandleRunError(RunState& state, int number) {
   Console& console = state.TheHost.TheConsole;
+  // An unfinished reply is no message the BBS can import: it would drop it, or
+  // take the replies after it for its body. The replies written before stay.
+  if (state.ServingReply) state.ReplyDestination.Abandon();
   ConsoleClear(console);
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
@@ -44,6 +48,14 @@ int HandleRunError(RunState& state, int number) {
                               "), the failure above is not recorded", true, ConsoleChannel::Error);
   }
   if (SortsAfter(state.RequestFile, " ")) {
+    // The rest of the file is retired unserved; should the retirement fail, the
+    // next run must not serve it either.
+    if (state.Recovery.Journal.IsOpen()) {
+      try {
+        WriteJournal(state, FileLength(state.Recovery.ClaimedFile), false);
+      } catch (const RunError&) {
+      }
+    }
     RetireRequestFile(state);
   } else {
     CloseAllFiles(state);
@@ -68,8 +80,13 @@ void RetireRequestFile(RunState& state) {
     DeleteFile(retired);
   } catch (const RunError&) {
   }
+  const std::string toRetire = FileToRetire(state);
   try {
-    RenameFile(state.RequestFile, retired);
+    RenameFile(toRetire, retired);
+  } catch (const RunError&) {
+  }
+  try {
+    if (!NameExists(toRetire)) EndClaim(state);
   } catch (const RunError&) {
   }
   ConsoleMoveTo(state.TheHost.TheConsole, state.SavedCursorRow, state.SavedCursorColumn);

@@ -10,6 +10,7 @@
 #include "platform/RunError.h"
 #include "run/ErrorHandling.h"
 #include "run/Logs.h"
+#include "run/Recovery.h"
 #include "run/Setup.h"
 #include "text/AsciiText.h"
 
@@ -34,18 +35,26 @@ void PruneLogs(RunState& state) {
   }
 }
 
+// Serves the claimed request file to its end, including messages that the BBS
+// appended to it while this run read it.
 void ServeRequests(RunState& state) {
   state.LastFileOpened = state.RequestFile;
-  state.RequestReader.Open(state.RequestFile);
-  while (!state.RequestReader.AtEnd()) {
-    if (!ReadNextRequest(state)) break;
+  OpenClaimedRequestFile(state);
+  LineReader& file = state.RequestReader;
+  while (!file.AtEnd() || file.ResumeAfterEnd()) {
+    const uint64_t messageStart = file.Position();
+    if (!ReadNextRequest(state)) continue;
     ApplySizeLimits(state);
+    WriteJournal(state, messageStart, state.Request.Hold == 1);
     state.Request.Result = "OK";
+    state.ServingReply = true;
     DispatchRequest(state);
+    state.ServingReply = false;
     state.Signature = state.Banner;
     RecordRequest(state);
   }
-  state.RequestReader.Close();
+  WriteJournal(state, file.Position(), false);
+  file.Close();
 }
 
 // Everything from the setup on; failures here reach the error handling.
@@ -96,11 +105,22 @@ int RunServer(const std::string& commandLine, Host& host) {
     ConsoleCursor(console, state.SavedCursorRow, state.SavedCursorColumn);
     if (state.SavedCursorRow == 24) state.SavedCursorRow = 25;
     NameFilesFromCommandLine(state, commandLine);
-    if (state.RequestFile.size() > 3 && !IsOrdinaryFile(state.RequestFile)) {
-      state.RequestFile.resize(state.RequestFile.size() - 3);
-    }
+    const std::string requestFile = state.RequestFile;
+    bool found = FindRequestFile(state);
     state.LastFileOpened = state.RequestFile;
-    if (!IsOrdinaryFile(state.RequestFile)) {
+    if (found) {
+      if (!LockServer(state)) {
+        ConsoleWrite(console, "orvatrix: another run is serving " + state.ServerName + "; this one ends untouched",
+                     true, ConsoleChannel::Error);
+        ConsoleFinish(console);
+        return kExitServerBusy;
+      }
+      // The run that held the lock may have retired the file meanwhile.
+      state.RequestFile = requestFile;
+      found = FindRequestFile(state);
+      state.LastFileOpened = state.RequestFile;
+    }
+    if (!found) {
       RestoreCursor(state);
       return kExitRegular;
     }

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Host.h"
 #include "platform/LineReader.h"
+#include "platform/StateFiles.h"
 
 namespace orvatrix {
 
@@ -51,6 +52,18 @@ struct RequestRecord {
   std::string Result = "OK";
 };
 
+// What the run keeps on disk so that a killed run's successor finishes its work
+// exactly once: the lock of the server, the claimed request file, and the journal
+// of how far the claimed file has been served.
+struct RecoveryState {
+  FileLock ServerLock;
+  // The hidden name the request file was claimed under; "" before the claim.
+  std::string ClaimedFile;
+  // Whether this run continues a claimed file that an earlier run left.
+  bool Resuming = false;
+  RecordFile Journal;
+};
+
 struct RunState {
   explicit RunState(Host& host) : TheHost(host) {}
 
@@ -80,6 +93,11 @@ struct RunState {
   LineReader RequestReader;
   // The reply being written; open only while a reply is written.
   AppendFile ReplyDestination;
+  // Whether a service is answering the current request: a failure then leaves an
+  // unfinished reply behind, which the error handling removes.
+  bool ServingReply = false;
+
+  RecoveryState Recovery;
 };
 
 }  // namespace orvatrix

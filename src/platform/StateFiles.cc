@@ -1,0 +1,66 @@
+#include "platform/StateFiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+
+namespace orvatrix {
+
+FileLock::~FileLock() { Release(); }
+
+bool FileLock::TryAcquire(std::string_view dosName) {
+  Release();
+  const std::string host = HostPath(dosName);
+  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowForErrno(errno, host);
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return false;
+    ThrowForErrno(error, host);
+  }
+  fd_ = fd;
+  return true;
+}
+
+void FileLock::Release() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+RecordFile::~RecordFile() { Close(); }
+
+void RecordFile::Open(std::string_view dosName) {
+  Close();
+  hostPath_ = HostPath(dosName);
+  const int fd = ::open(hostPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) ThrowForErrno(errno, hostPath_);
+  fd_ = fd;
+}
+
+void RecordFile::Write(std::string_view record) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a record file that is not open");
+  for (;;) {
+    const ssize_t written = ::pwrite(fd_, record.data(), record.size(), 0);
+    if (written == static_cast<ssize_t>(record.size())) return;
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) ThrowForErrno(errno, hostPath_);
+    throw RunError(kDiskFull, hostPath_);
+  }
+}
+
+void RecordFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace orvatrix

@@ -1,0 +1,50 @@
+// Host files that the run keeps for itself beside the request file: the lock that
+// keeps two runs of one server apart, and a small record rewritten in place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvatrix {
+
+// An advisory lock (flock) on a lock file, held until the object goes or the
+// process ends; a lock of a process that died is free again.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Creates the lock file when missing and takes the lock without waiting; false
+  // when another process holds it. Throws RunError when the file cannot be opened.
+  bool TryAcquire(std::string_view dosName);
+  void Release();
+
+ private:
+  int fd_ = -1;
+};
+
+// A file whose whole contents are one short record, replaced by a single write at
+// its start, so that a process killed at any moment leaves either the old or the
+// new record. Records written to one file must all have the same length.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens the file, creating it when missing.
+  void Open(std::string_view dosName);
+  bool IsOpen() const { return fd_ >= 0; }
+  void Write(std::string_view record);
+  void Close();
+
+ private:
+  int fd_ = -1;
+  std::string hostPath_;
+};
+
+}  // namespace orvatrix

@@ -1,0 +1,144 @@
+#include "run/Recovery.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/DosPath.h"
+#include "platform/FileSystem.h"
+#include "platform/RunError.h"
+#include "reply/ReplyWriter.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr const char* kJournalMark = "ORVATRIX-JOURNAL-1";
+// Every record has this length, so that one write replaces the whole of it.
+constexpr size_t kJournalRecordSize = 256;
+
+std::string LengthText(const std::optional<uint64_t>& length) {
+  return length ? std::to_string(*length) : "-";
+}
+
+std::optional<uint64_t> ParseLength(const char* text) {
+  if (std::strcmp(text, "-") == 0) return std::nullopt;
+  return std::strtoull(text, nullptr, 10);
+}
+
+// "." + the last component of `name` + suffix, in the directory of `name`.
+std::string HiddenBeside(const std::string& name, const std::string& suffix) {
+  std::string_view directory, base;
+  SplitDosPath(name, directory, base);
+  return std::string(directory) + "." + std::string(base) + suffix;
+}
+
+// Cuts a file back to the length it had when the record was written; a file that
+// did not exist then goes. A file now shorter than recorded is left alone: it is
+// no longer the one the record speaks of.
+void CutBack(const std::string& name, const std::optional<uint64_t>& recorded) {
+  const std::optional<uint64_t> now = ExistingFileLength(name);
+  if (!now) return;
+  if (!recorded) DeleteFile(name);
+  else if (*now > *recorded) TruncateFile(name, *recorded);
+}
+
+}  // namespace
+
+std::string FormatJournalRecord(const JournalRecord& record) {
+  std::string text = std::string(kJournalMark) + " " + std::to_string(record.Position) + " " +
+                     LengthText(record.OutputLength) + " " + LengthText(record.LogLength) + " " +
+                     (record.HoldFile.empty() ? "-" : record.HoldFile) + " " + LengthText(record.HoldLength);
+  if (text.size() >= kJournalRecordSize) throw RunError(kIllegalFunctionCall, "journal record too long");
+  text.resize(kJournalRecordSize - 1, ' ');
+  text += '\n';
+  return text;
+}
+
+std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
+  char mark[32], position[32], output[32], log[32], hold[64], holdLength[32];
+  if (std::sscanf(text.c_str(), "%31s %31s %31s %31s %63s %31s", mark, position, output, log, hold, holdLength) != 6 ||
+      std::strcmp(mark, kJournalMark) != 0) {
+    return std::nullopt;
+  }
+  JournalRecord record;
+  record.Position = std::strtoull(position, nullptr, 10);
+  record.OutputLength = ParseLength(output);
+  record.LogLength = ParseLength(log);
+  if (std::strcmp(hold, "-") != 0) record.HoldFile = hold;
+  record.HoldLength = ParseLength(holdLength);
+  return record;
+}
+
+std::string LockFileName(const RunState& state) { return HiddenBeside(state.ServerName, ".lock"); }
+std::string JournalFileName(const RunState& state) { return HiddenBeside(state.ServerName, ".journal"); }
+std::string ClaimedFileName(const std::string& requestFile) { return HiddenBeside(requestFile, ".work"); }
+
+bool FindRequestFile(RunState& state) {
+  RecoveryState& recovery = state.Recovery;
+  const std::string full = state.RequestFile;
+  const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
+  for (const std::string& candidate : {full, bare}) {
+    if (IsOrdinaryFile(ClaimedFileName(candidate))) {
+      state.RequestFile = candidate;
+      recovery.ClaimedFile = ClaimedFileName(candidate);
+      recovery.Resuming = true;
+      return true;
+    }
+  }
+  recovery.ClaimedFile.clear();
+  recovery.Resuming = false;
+  if (!IsOrdinaryFile(full)) state.RequestFile = bare;
+  return IsOrdinaryFile(state.RequestFile);
+}
+
+bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(LockFileName(state)); }
+
+void OpenClaimedRequestFile(RunState& state) {
+  RecoveryState& recovery = state.Recovery;
+  const std::string journal = JournalFileName(state);
+  uint64_t position = 0;
+  if (recovery.Resuming) {
+    if (IsOrdinaryFile(journal)) {
+      if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize))) {
+        CutBack(state.OutputFile, record->OutputLength);
+        if (!state.RequestLogFile.empty()) CutBack(state.RequestLogFile, record->LogLength);
+        if (!record->HoldFile.empty()) CutBack(record->HoldFile, record->HoldLength);
+        position = record->Position;
+      }
+    }
+  } else {
+    // A journal left by a run killed after its retirement speaks of another file.
+    if (NameExists(journal)) DeleteFile(journal);
+    recovery.ClaimedFile = ClaimedFileName(state.RequestFile);
+    RenameFile(state.RequestFile, recovery.ClaimedFile);
+  }
+  state.RequestReader.Open(recovery.ClaimedFile);
+  if (position > 0) state.RequestReader.Seek(position);
+  recovery.Journal.Open(journal);
+}
+
+void WriteJournal(RunState& state, uint64_t position, bool held) {
+  JournalRecord record;
+  record.Position = position;
+  record.OutputLength = ExistingFileLength(state.OutputFile);
+  record.LogLength = ExistingFileLength(state.RequestLogFile);
+  if (held) {
+    record.HoldFile = HoldFileName(state.Request.PartSize);
+    record.HoldLength = ExistingFileLength(record.HoldFile);
+  }
+  state.Recovery.Journal.Write(FormatJournalRecord(record));
+}
+
+const std::string& FileToRetire(const RunState& state) {
+  return state.Recovery.ClaimedFile.empty() ? state.RequestFile : state.Recovery.ClaimedFile;
+}
+
+void EndClaim(RunState& state) {
+  RecoveryState& recovery = state.Recovery;
+  recovery.Journal.Close();
+  if (recovery.ClaimedFile.empty()) return;
+  const std::string journal = JournalFileName(state);
+  if (NameExists(journal)) DeleteFile(journal);
+}
+
+}  // namespace orvatrix

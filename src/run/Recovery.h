@@ -1,0 +1,60 @@
+// Claiming the request file, keeping runs of one server apart, and finishing the
+// work of a run that was killed.
+//
+// A run renames its request file to a hidden work name beside it before serving
+// it, so that the BBS exports new messages to a fresh request file meanwhile.
+// Before each message it rewrites a one-record journal: the position in the
+// claimed file where the message starts and the lengths of the files a reply may
+// append to. A run that finds a claimed file cuts those files back to the
+// recorded lengths (a torn or unlogged reply of the killed run goes) and serves
+// the claimed file on from the recorded position. Retiring the file ends the
+// claim. In normal operation every output stays append-only.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+struct JournalRecord {
+  uint64_t Position = 0;
+  std::optional<uint64_t> OutputLength;
+  std::optional<uint64_t> LogLength;
+  std::string HoldFile;  // "" when the request is not held
+  std::optional<uint64_t> HoldLength;
+};
+
+std::string FormatJournalRecord(const JournalRecord& record);
+std::optional<JournalRecord> ParseJournalRecord(const std::string& text);
+
+// The hidden names beside the server's files: "." + name + suffix.
+std::string LockFileName(const RunState& state);
+std::string JournalFileName(const RunState& state);
+std::string ClaimedFileName(const std::string& requestFile);
+
+// Picks the request file: a claimed file left by an earlier run first (the run
+// then resumes it), else RequestFile, else RequestFile without its last three
+// characters. False when there is nothing to serve.
+bool FindRequestFile(RunState& state);
+
+// Takes the server's lock; false when another run holds it.
+bool LockServer(RunState& state);
+
+// Claims the request file (or, when resuming, cuts the outputs back to the
+// journal) and opens it for reading at the position to serve from.
+void OpenClaimedRequestFile(RunState& state);
+
+// Records that everything before `position` is served and the outputs have their
+// present lengths; `held` names the hold file of the request about to be served.
+void WriteJournal(RunState& state, uint64_t position, bool held);
+
+// The file the retirement renames: the claimed file once there is one.
+const std::string& FileToRetire(const RunState& state);
+
+// Ends the claim after the retirement: the journal goes.
+void EndClaim(RunState& state);
+
+}  // namespace orvatrix
