@@ -1,0 +1,118 @@
+// The block search behind the INDEX search: the lines it finds are the lines a
+// line reader gives that contain the needle, case aside, wherever the blocks
+// fall.
+#include "services/directory/MatchingLines.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/LineReader.h"
+#include "support/Scratch.h"
+#include "text/AsciiText.h"
+
+namespace orvatrix {
+namespace {
+
+using testing::Scratch;
+
+std::vector<std::string> Matches(const std::string& file, const std::string& needle, size_t stopAfter = SIZE_MAX) {
+  std::vector<std::string> found;
+  ForEachMatchingLine(file, MakeCaseBlindFinder(needle), [&](std::string_view line) {
+    found.emplace_back(line);
+    return found.size() >= stopAfter ? AfterMatch::Stop : AfterMatch::GoOn;
+  });
+  return found;
+}
+
+// The same question answered line by line: each line read whole, folded and
+// searched.
+std::vector<std::string> MatchesLineByLine(const std::string& file, const std::string& needle) {
+  std::vector<std::string> found;
+  LineReader reader(file);
+  std::string line;
+  const std::string folded = ToLowerAscii(needle);
+  while (!reader.AtEnd()) {
+    reader.ReadLine(line);
+    const bool hit = needle.empty() ? !line.empty() : ToLowerAscii(line).find(folded) != std::string::npos;
+    if (hit) found.push_back(line);
+  }
+  return found;
+}
+
+TEST(DirectoryMatchingLines, FindsTheLinesThatHoldTheNeedle) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string needle;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"CR LF lines, case aside", "abc\r\nxyz\r\nABD\r\n", "AB", {"abc", "ABD"}},
+      {"LF lines and a last line without its end", "xbz\nnone\nend b", "B", {"xbz", "end b"}},
+      {"a line with two hits is taken once", "match, match\r\n", "match", {"match, match"}},
+      {"the needle at the start and at the end of a line", "needle first\r\nlast needle\r\n", "NEEDLE",
+       {"needle first", "last needle"}},
+      {"a one-character needle in either case", "A\r\nb\r\na\r\n", "a", {"A", "a"}},
+      {"overlapping starts", "aaab\r\n", "AAB", {"aaab"}},
+      {"no search text takes the lines that are not empty", "one\r\n\r\n\n\r\ntwo", "", {"one", "two"}},
+      {"a CR that ends the text without a line feed stays in the line", "tail\r", "", {"tail\r"}},
+      {"a needle never takes the CR of a line end", "ab\r\ncd\r\n", "b\r", {}},
+      {"Ctrl-Z ends the text", "seen match\r\nbefore\x1a" "after match\r\n", "MATCH", {"seen match"}},
+      {"bytes above ASCII compare exactly", "caf\xc3\xa9\r\nCAF\xc3\x89\r\n", "caf\xc3\xa9", {"caf\xc3\xa9"}},
+      {"a needle longer than any line", "short\r\nlines\r\n", "longer than that", {}},
+      {"an empty file", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.Write("INDEX", c.text);
+    EXPECT_EQ(Matches("INDEX", c.needle), c.lines) << c.what;
+    EXPECT_EQ(MatchesLineByLine("INDEX", c.needle), c.lines) << "the reference disagrees: " << c.what;
+  }
+}
+
+TEST(DirectoryMatchingLines, StopsWhenToldAndPassesOverAMissingFile) {
+  Scratch scratch;
+  scratch.Write("INDEX", "x1\r\nx2\r\nx3\r\n");
+  EXPECT_EQ(Matches("INDEX", "X", 2), (std::vector<std::string>{"x1", "x2"}));
+  EXPECT_TRUE(Matches("MISSING", "X").empty());
+  scratch.MakeDirectory("ADIR");
+  EXPECT_TRUE(Matches("ADIR", "").empty()) << "a directory cannot be read as a file";
+}
+
+TEST(DirectoryMatchingLines, AgreesWithReadingLineByLineAcrossBlocks) {
+  // Megabytes of short lines with mixed line ends, hits planted across the
+  // first block boundary, and one line longer than a block.
+  std::mt19937 random(20241231);
+  const std::string alphabet = "abcdeABCDE  xyz.";
+  const std::string needles[] = {"", "a", "E", "ab", "cDe", "xyz.", "Abc dE", "zzzz"};
+  std::string text;
+  auto randomLine = [&](size_t length) {
+    std::string line;
+    for (size_t i = 0; i < length; ++i) line += alphabet[random() % alphabet.size()];
+    return line;
+  };
+  auto addLines = [&](size_t upTo) {
+    while (text.size() < upTo) {
+      text += randomLine(random() % 10 == 0 ? 0 : random() % 120);
+      text += (random() % 2) ? "\r\n" : "\n";
+    }
+  };
+  addLines(1536 * 1024);
+  text += randomLine(1536 * 1024) + "Abc de\r\n";  // longer than a block: the buffer grows
+  addLines(4 * 1024 * 1024);
+  // A hit that straddles the first block boundary, and one just after it.
+  const size_t boundary = 1024 * 1024;
+  text.replace(boundary - 3, 6, "ZzZzZz");
+  text.replace(boundary + 10, 4, "zZZz");
+  Scratch scratch;
+  scratch.Write("INDEX", text);
+  for (const std::string& needle : needles) {
+    const std::vector<std::string> expected = MatchesLineByLine("INDEX", needle);
+    EXPECT_EQ(Matches("INDEX", needle), expected) << "needle \"" << needle << "\"";
+  }
+  EXPECT_GE(MatchesLineByLine("INDEX", "zzzz").size(), 2u) << "the planted hits are found";
+}
+
+}  // namespace
+}  // namespace orvatrix
