@@ -14,8 +14,11 @@ struct CaseBlindFinder {
   // The needle with its ASCII letters lower-cased.
   std::string Folded;
   // For each byte, how far the window may move when that byte is under its
-  // last position.
+  // last position; 0 for the needle's last byte (in either case), which calls
+  // for a comparison instead.
   std::array<size_t, 256> Skip{};
+  // How far the window moves after a comparison that failed.
+  size_t LastShift = 1;
 };
 
 CaseBlindFinder MakeCaseBlindFinder(std::string_view needle);
