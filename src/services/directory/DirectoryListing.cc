@@ -14,7 +14,6 @@ namespace orvatrix {
 
 namespace {
 
-constexpr const char* kIndexFile = "INDEX";
 // A directory with this many entries counts as too long to list.
 constexpr size_t kTooManyEntries = 199;
 constexpr float kSubstitutionNoticeSize = 70;

@@ -29,6 +29,7 @@ const DatabaseEntry* SelectedDatabase(const RunState& state, const std::string& 
 
 std::string AnswerDirectoryRequest(RunState& state, const std::string& directoryName, const std::string& criteria,
                                    bool search) {
+  state.LastFileOpened = state.Setup.ServerDir + kSignatureTrailer;
   PrepareSignature(state, kSignatureTrailer, true);
   DirectoryCall call;
   state.LastFileOpened = ReplyDestinationName(state, true);

@@ -9,7 +9,6 @@ namespace orvatrix {
 
 namespace {
 
-constexpr const char* kIndexFile = "INDEX";
 // The room kept below the size limit for what follows the last line.
 constexpr float kSizeLimitReserve = 100;
 

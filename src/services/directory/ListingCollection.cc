@@ -23,9 +23,9 @@ ListingCollection CollectListing(RunState& state, const ListingTarget& target) {
   const std::string fileSpec = target.Directory + target.Pattern;
   const std::vector<std::string> names = ListMatchingFiles(fileSpec);
   if (names.empty()) return collection;
-  // The names are exact host names in the directory of the specification;
-  // sizing them through that directory resolved once spares a search without
-  // regard to case per file.
+  // The names are exact host names of the directory that the file name leads
+  // to; sizing them through that directory, resolved once, spares a search
+  // without regard to case for every file.
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
   const std::string hostDirectory = directory.empty() ? std::string() : HostPath(directory);
