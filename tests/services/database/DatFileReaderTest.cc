@@ -1,0 +1,124 @@
+// The block reader of the subject database against a plain reading of the same
+// text, with marker lines and line ends placed on every side of the buffer's
+// edges.
+#include "services/database/DatFileReader.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/RunError.h"
+#include "support/Scratch.h"
+
+namespace orvatrix {
+namespace {
+
+using testing::Scratch;
+
+constexpr size_t kBlock = DatFileReader::kBlockSize;
+
+// The lines of a text by the rules of every text file: up to a Ctrl-Z, split at
+// LF, a CR right before the LF dropped, the last line possibly without its end.
+std::vector<std::string> PlainLines(std::string text) {
+  text = text.substr(0, text.find('\x1A'));
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    if (lf == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    std::string line = text.substr(start, lf - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = lf + 1;
+  }
+  return lines;
+}
+
+bool IsMarker(const std::string& line) { return line.compare(0, 8, "Subject:") == 0; }
+
+std::string ReadOneLine(DatFileReader& file) {
+  std::string line;
+  file.ReadLine([&](std::string_view piece) { line.append(piece); });
+  return line;
+}
+
+// Every line with its marker flag, read one by one.
+std::vector<std::string> LinesRead(const std::string& name) {
+  DatFileReader file(name);
+  std::vector<std::string> lines;
+  while (!file.AtEnd()) {
+    const bool marker = file.AtMarkerLine();
+    lines.push_back((marker ? "M|" : "-|") + ReadOneLine(file));
+  }
+  return lines;
+}
+
+// The marker lines, found by skipping.
+std::vector<std::string> MarkersSkippedTo(const std::string& name) {
+  DatFileReader file(name);
+  std::vector<std::string> markers;
+  while (file.SkipToMarkerLine()) markers.push_back(ReadOneLine(file));
+  EXPECT_TRUE(file.AtEnd());
+  return markers;
+}
+
+void ExpectReadsLikePlainLines(const std::string& text, const std::string& what) {
+  Scratch scratch;
+  scratch.Write("TEST.DAT", text);
+  std::vector<std::string> expectedLines;
+  std::vector<std::string> expectedMarkers;
+  for (const std::string& line : PlainLines(text)) {
+    expectedLines.push_back((IsMarker(line) ? "M|" : "-|") + line);
+    if (IsMarker(line)) expectedMarkers.push_back(line);
+  }
+  EXPECT_EQ(LinesRead("TEST.DAT"), expectedLines) << what;
+  EXPECT_EQ(MarkersSkippedTo("TEST.DAT"), expectedMarkers) << what;
+}
+
+TEST(DatFileReader, SmallTexts) {
+  const struct {
+    std::string text;
+    const char* what;
+  } cases[] = {
+      {"", "an empty file"},
+      {"Subject: 1 A\r\nbody\r\nSubject: 2 B\r\n", "CR LF lines, a marker first"},
+      {"preamble\nSubject: 1 A\nbody", "LF lines, the last without its end"},
+      {"a\rb\r\nSubject:\r", "a CR inside a line, and a CR at the end without LF stays"},
+      {"Subject: 1\r\nA\x1aSubject: 2\r\n", "Ctrl-Z ends the text"},
+      {"\x1aSubject: 1\r\n", "Ctrl-Z first"},
+      {"Subject", "a marker start cut short by the end"},
+      {"x\nSubject:", "a bare marker as the last line"},
+      {" Subject: 1\r\nsubject: 2\r\nSUBJECT: 3\r\nSubject 4\r\n", "lines that are no markers"},
+      {"\r\n\r\nSubject:\r\n\r\n", "empty lines around an empty marker"},
+  };
+  for (const auto& c : cases) ExpectReadsLikePlainLines(c.text, c.what);
+}
+
+// Marker lines and CR LF pairs that start at every offset around the first edge
+// of the buffer, and long lines that span several buffers.
+TEST(DatFileReader, TextsAcrossTheBufferEdges) {
+  for (size_t offset = kBlock - 12; offset <= kBlock + 12; ++offset) {
+    const std::string filler = std::string(offset - 2, 'a') + "\r\n";
+    ExpectReadsLikePlainLines(filler + "Subject: 1 edge\r\nbody\r\n", "a marker at offset " + std::to_string(offset));
+    ExpectReadsLikePlainLines(std::string(offset - 1, 'b') + "\r\nSubject: 2\r\n",
+                              "a CR LF at offset " + std::to_string(offset - 1));
+    ExpectReadsLikePlainLines(filler + "Subject", "a cut marker at offset " + std::to_string(offset));
+  }
+  const std::string longLine(3 * kBlock + 5, 'x');
+  ExpectReadsLikePlainLines(longLine + "\r\nSubject:" + longLine + "\r\n" + longLine, "lines longer than the buffer");
+  ExpectReadsLikePlainLines(std::string(2 * kBlock, '\r') + "\r\nSubject: 1\r\n", "a line of CRs");
+}
+
+TEST(DatFileReader, AMissingFileIsARunError) {
+  Scratch scratch;
+  try {
+    DatFileReader file("MISSING.DAT");
+    FAIL() << "opened a missing file";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.Number(), kFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace orvatrix
