@@ -1,4 +1,72 @@
 #include "services/files/BatchRequest.h"
+
+#include <string_view>
+#include <vector>
+
+#include "intake/RequestReader.h"
+#include "services/files/FileRequest.h"
+#include "text/AsciiText.h"
+
 namespace orvatrix {
-void AnswerBatchRequest(RunState&, const std::string&, std::string&) {}
+
+namespace {
+
+constexpr size_t kBatchListLimit = 25;
+constexpr size_t kLongestFileName = 12;
+constexpr const char* kDefaultDatabase = "MODS";
+constexpr const char* kBatchItemKind = "Y";
+
+// A line that may name a file: it holds no ":" and something besides blanks.
+bool IsRequestLine(std::string_view line) {
+  return line.find(':') == std::string_view::npos && !TrimBlanks(line).empty();
+}
+
+// The BatchList: the first body line when it is not empty, then the request lines
+// up to the message's end line, at most 25 in all. Reading goes on to the end line
+// (or the end of the request file) whatever the count, so that the next message
+// starts where the request reader expects it.
+std::vector<std::string> CollectBatchList(RunState& state, const std::string& firstBodyLine) {
+  std::vector<std::string> list;
+  if (!firstBodyLine.empty()) list.push_back(firstBodyLine);
+  LineReader& requests = state.RequestReader;
+  std::string current = firstBodyLine;
+  while (!IsEndOfMessageLine(current) && !requests.AtEnd()) {
+    requests.ReadLine(current, kRequestLineLimit);
+    if (IsEndOfMessageLine(current)) break;
+    if (!IsRequestLine(current)) continue;
+    if (list.size() < kBatchListLimit) list.push_back(current);
+  }
+  return list;
+}
+
+struct BatchItem {
+  std::string DatabaseName;
+  std::string FileName;
+};
+
+// Without a blank the whole entry is the file name, from the default database;
+// otherwise the database name ends at the first blank and the file name is all
+// that follows it, further blanks included.
+BatchItem SplitRequestLine(std::string_view entry) {
+  const size_t blank = entry.find(' ');
+  if (blank == std::string_view::npos) return {kDefaultDatabase, std::string(entry)};
+  return {std::string(entry.substr(0, blank)), std::string(entry.substr(blank + 1))};
+}
+
+}  // namespace
+
+void AnswerBatchRequest(RunState& state, const std::string& firstBodyLine, std::string& result) {
+  const std::vector<std::string> list = CollectBatchList(state, firstBodyLine);
+  if (list.empty()) {
+    result = "No requests found >";
+    return;
+  }
+  for (const std::string& line : list) {
+    const BatchItem item = SplitRequestLine(TrimBlanks(line));
+    if (item.FileName.size() > kLongestFileName) continue;
+    AnswerFileRequest(state, item.DatabaseName, item.FileName, kBatchItemKind, result);
+    result = "Batch request ";
+  }
+}
+
 }  // namespace orvatrix

@@ -1,0 +1,53 @@
+#include "services/files/FileDelivery.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr float kGreetingSize = 60;
+
+std::string AcceptedSubject(const FileRequestCall& call) {
+  if (!call.Information) return "Accepted > " + call.DatabaseName + " " + call.FileName;
+  return call.NoRequestMark ? "No request > Sent Information" : "Accepted > Information";
+}
+
+std::string SubjectTail(const FileRequestCall& call) {
+  return call.Information ? "Information ORVATRIX.REP" : call.DatabaseName + " " + call.FileName;
+}
+
+}  // namespace
+
+void WriteGreetingIfDue(RunState& state, FileReplyCounter& counter) {
+  const std::string& name = state.Request.SenderName;
+  if (!GreetingIsDue(name)) return;
+  WriteReplyLine(state, "Hello, " + name + " here is the information you requested");
+  WriteReplyLine(state, "");
+  counter.RunningSize += kGreetingSize;
+}
+
+void SendFileLines(RunState& state, LineReader& file, FileReplyCounter& counter, std::string_view subjectTail,
+                   size_t subjectWidth) {
+  const float partSize = state.Request.PartSize;
+  std::string line;
+  while (!file.AtEnd()) {
+    file.ReadLine(line);
+    if (CountLineForCut(counter, WrittenBodyLength(line), partSize)) {
+      WriteContinuationBlock(state, kFileRequestContinuation, counter.PartNumber, subjectTail, subjectWidth);
+    }
+    WriteBodyLine(state, line);
+  }
+}
+
+void DeliverRequestedFile(RunState& state, FileRequestCall& call) {
+  WriteReplyLine(state, AcceptedSubject(call));
+  call.Counter.PartNumber = 1;
+  call.Counter.RunningSize = 0;
+  WriteGreetingIfDue(state, call.Counter);
+  SendFileLines(state, call.File, call.Counter, SubjectTail(call));
+  call.File.Close();
+  state.LastFileOpened = call.RequestTrailer;
+  CopyTrailerLines(state, call.RequestTrailer);
+  EndReply(state);
+}
+
+}  // namespace orvatrix

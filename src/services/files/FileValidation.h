@@ -1,0 +1,30 @@
+// The checks a file or information request must pass, in their order, and the
+// reply that refuses it.
+#pragma once
+
+#include <string>
+
+#include "run/RunState.h"
+#include "services/files/FileRequestCall.h"
+
+namespace orvatrix {
+
+inline constexpr const char* kInformationFile = "ORVATRIX.REP";
+
+// Runs the checks in order, the first that fails ending them: the database by
+// name (case aside), the RequestTrailer measured (and created when missing),
+// wildcards, existence, the open, the size, the name endings. Fills the call as
+// far as the checks got. True when every check passed; the file is then open in
+// call.File, and call.Counter holds TrailerAllowance and EstimatedParts.
+//
+// Existence follows the safe forms of SafeFileName.h: a name that is not
+// requestable, or whose path is not an ordinary file (a directory, a device, a
+// FIFO, nothing at all), is not found, and nothing else is opened.
+bool PassesFileChecks(RunState& state, FileRequestCall& call);
+
+// Writes the subject line and the body of the rejection (the header line is
+// already written) and ends the reply; `result` becomes the outcome text of the
+// call's reason. The requested file is closed first.
+void WriteRejection(RunState& state, FileRequestCall& call, std::string& result);
+
+}  // namespace orvatrix

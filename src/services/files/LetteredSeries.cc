@@ -1,0 +1,68 @@
+#include "services/files/LetteredSeries.h"
+
+#include "platform/FileSystem.h"
+#include "reply/ReplyWriter.h"
+#include "run/Logs.h"
+#include "services/files/FileDelivery.h"
+#include "services/files/SafeFileName.h"
+
+namespace orvatrix {
+
+namespace {
+
+// Subjects of follow-on replies, and their continuation subjects, are cut to this.
+constexpr size_t kFollowOnSubjectWidth = 32;
+constexpr const char* kFortyBlanks = "                                        ";
+
+// The request's subject with its last character moved on by k codes.
+std::string FollowOnStatusLine(const RequestRecord& request, int k) {
+  std::string subject = request.Subject;
+  if (!subject.empty()) {
+    subject.back() = static_cast<char>(static_cast<unsigned char>(subject.back()) + k);
+  }
+  return "SRV:> Automatic batch operation for " + request.Sender + " " + subject + kFortyBlanks;
+}
+
+}  // namespace
+
+bool StartsLetteredSeries(const RequestRecord& request, const std::string& fileName, bool information) {
+  if (information || request.Subject.empty() || request.Subject == "BATCH") return false;
+  return fileName.find('.') != std::string::npos && (fileName.back() == 'A' || fileName.back() == 'a');
+}
+
+std::string FollowOnName(const std::string& fileName, int k) {
+  return fileName.substr(0, fileName.size() - 1) + static_cast<char>('A' + k);
+}
+
+void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
+  FileReplyCounter& counter = call.Counter;
+  for (int k = 1; k <= kMaxFollowOnFiles; ++k) {
+    counter.RunningSize = 0;
+    counter.PartNumber = 1;
+    const std::string fileName = FollowOnName(call.FileName, k);
+    const std::string nameInside = FollowOnName(call.NameInside, k);
+    const std::string path = PathInsideDirectory(call.Directory, nameInside);
+    state.LastFileOpened = path;
+    if (!IsRequestableName(nameInside) || !IsOrdinaryFile(path)) return;
+
+    LineReader file(path);
+    counter.EstimatedParts = EstimatedParts(static_cast<double>(FileLength(path)), counter.TrailerAllowance,
+                                            state.Request.PartSize);
+
+    state.LastFileOpened = ReplyDestinationName(state, true);
+    OpenReplyDestination(state, true);
+    const std::string tail = call.DatabaseName + " " + fileName;
+    WriteReplyLine(state, state.Request.ReplyHeader);
+    WriteReplyLine(state, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth));
+    WriteGreetingIfDue(state, counter);
+    ShowOnStatusRow(state, FollowOnStatusLine(state.Request, k));
+
+    SendFileLines(state, file, counter, tail, kFollowOnSubjectWidth);
+    file.Close();
+    state.LastFileOpened = call.RequestTrailer;
+    CopyTrailerLines(state, call.RequestTrailer);
+    EndReply(state, false);
+  }
+}
+
+}  // namespace orvatrix

@@ -1,0 +1,40 @@
+#include "services/files/RejectList.h"
+
+#include <string_view>
+
+#include "platform/FileSystem.h"
+#include "platform/LineReader.h"
+#include "text/AsciiText.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr std::string_view kExcludedEndings[] = {".COM", ".ZIP", ".LZH", ".EXE", ".ARC"};
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+}  // namespace
+
+std::optional<std::string> MatchedRejectEntry(const RunState& state, const std::string& fileName) {
+  const std::string name = ToUpperAscii(fileName);
+  const std::string listName = state.Setup.ServerDir + kRejectListFile;
+  if (NameExists(listName)) {
+    LineReader list(listName);
+    std::string line;
+    while (!list.AtEnd()) {
+      list.ReadLine(line);
+      const std::string entry = ToUpperAscii(TrimBlanks(line));
+      if (!entry.empty() && EndsWith(name, entry)) return entry;
+    }
+    return std::nullopt;
+  }
+  for (const std::string_view ending : kExcludedEndings) {
+    if (EndsWith(name, ending)) return std::string(ending);
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvatrix
