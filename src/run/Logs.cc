@@ -71,6 +71,7 @@ void ShowOnStatusRow(RunState& state, const std::string& text) {
 }
 
 void AppendLogLineAndShow(RunState& state) {
+  state.LastFileOpened = state.RequestLogFile;
   const bool closed = NameExists(state.RequestLogFile) && EndsWithEndLine(state.RequestLogFile);
   AppendFile log(state.RequestLogFile);
   if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);

@@ -180,8 +180,8 @@ TEST(WholeRun, AFailureIsRecordedInErrorLogAndTheFileIsStillRetired) {
   const std::string logLine = "12-31-1994 23:59:59  A@HOMEBBS.#REGION.ST.USA.NA HELLO ** Not recognized  **";
   EXPECT_EQ(scratch.Read("ERROR.LOG"),
             "older record\r\n" + Crlf({"*** Orvatrix *** Execution error # 62", "Input past end of file",
-                                       logLine + std::string(40, ' '), "Last file opened REQFIL.ERR", kSeparator}))
-      << "the reader records no name, so the last one opened is the advice file";
+                                       logLine + std::string(40, ' '), "Last file opened ORVA.LOG", kSeparator}))
+      << "the reader records no name, so the last one opened is the request log";
   EXPECT_EQ(scratch.ConsoleErrors, "Execution Error # 62  Input past end of file\n");
   EXPECT_FALSE(scratch.Exists("REQFIL.IN"));
   EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));

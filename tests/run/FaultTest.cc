@@ -1,0 +1,135 @@
+// Whole runs in an environment that fails: each ends through the error handling
+// with the right record in ERROR.LOG, exit status 1, the request file retired and
+// the replies written before the failure intact.
+#include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "run/RunServer.h"
+#include "support/Scratch.h"
+
+namespace orvatrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Crlf;
+using testing::Scratch;
+using testing::SetupSpec;
+
+std::string Message(const std::string& call, const std::string& subject, const std::string& home = "H.NA") {
+  return Crlf({"SP REQFIL < " + call + " ", subject, "R:1 @:" + home, "/EX"});
+}
+
+const std::string kFirstReply =
+    Crlf({"SP A@H.NA < REQFIL", "Not recognized > HELLO", "REQFIL @ N0BBS has found a message from you we cannot process ",
+          "", "  Possibly your request is not formatted properly, please try again",
+          "  or send another Request with a Subject INFO ", "", "Orvatrix V2.13A file server", "", "/EX"});
+
+SetupSpec BbsWithOneDatabase() {
+  SetupSpec setup;
+  setup.ServerDir = "SERVER\\";
+  setup.Databases = {{"D1", "FILES\\", "General files"}};
+  return setup;
+}
+
+// The first two lines and the "Last file opened" line of the one ERROR.LOG record.
+struct Record {
+  std::string Number;
+  std::string Message;
+  std::string LastFileOpened;
+};
+
+Record ErrorRecordOf(const Scratch& scratch) {
+  std::vector<std::string> lines;
+  std::string text = scratch.Read("ERROR.LOG");
+  for (size_t at; (at = text.find("\r\n")) != std::string::npos; text.erase(0, at + 2)) lines.push_back(text.substr(0, at));
+  Record record;
+  if (lines.size() < 5) return record;
+  record.Number = lines[0].substr(lines[0].find('#') + 1);
+  record.Message = lines[1];
+  for (const std::string& line : lines) {
+    if (line.rfind("Last file opened ", 0) == 0) record.LastFileOpened = line.substr(17);
+  }
+  return record;
+}
+
+TEST(Faults, EveryFailureEndsThroughTheErrorHandling) {
+  struct Case {
+    std::function<void(Scratch&)> arrange;
+    std::string secondRequest;
+    Record expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {[](Scratch& s) {
+         s.Write("ORVAPART.CFG", "HELD. 2000 HOLD\r\n");
+         fs::create_symlink("/dev/full", fs::path(s.Root()) / "2000.OUT");
+       },
+       Message("B", "W", "HELD.NA"), {" 61", "Disk full", "SERVER\\LIST.TRL"}, "the reply's disk is full"},
+      {[](Scratch& s) { s.MakeDirectory("SERVER/ORVA.LOG"); }, Message("B", "HELLO"), {" 75", "Path/File access error", "SERVER\\ORVA.LOG"},
+       "the request log is a directory"},
+      {[](Scratch& s) { s.MakeDirectory("SERVER/WHAT.TRL"); }, Message("B", "W D1"),
+       {" 75", "Path/File access error", "SERVER\\WHAT.TRL"}, "a trailer file that cannot be read"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.WriteSetup(BbsWithOneDatabase());
+    scratch.Write("FILES/README.TXT", "hello\r\n");
+    scratch.MakeDirectory("SERVER");
+    c.arrange(scratch);
+    scratch.Write("REQFIL.IN", Message("A", "HELLO") + c.secondRequest + Message("C", "HELLO"));
+    EXPECT_EQ(scratch.Run(), kExitErrorHandled) << c.what;
+    const Record record = ErrorRecordOf(scratch);
+    EXPECT_EQ(record.Number, c.expected.Number) << c.what;
+    EXPECT_EQ(record.Message, c.expected.Message) << c.what;
+    EXPECT_EQ(record.LastFileOpened, c.expected.LastFileOpened) << c.what;
+    EXPECT_TRUE(scratch.Exists("REQFIL.OLD")) << c.what;
+    EXPECT_FALSE(scratch.Exists("REQFIL.IN")) << c.what;
+    const std::string output = scratch.Read("REQFIL.OUT");
+    EXPECT_EQ(output.substr(0, kFirstReply.size()), kFirstReply) << c.what << ": the earlier reply is intact";
+    EXPECT_EQ(output.find("SP C@"), std::string::npos) << c.what << ": nothing after the failure is served";
+    EXPECT_TRUE(output.size() == kFirstReply.size() || output.rfind("/EX\r\n") == output.size() - 5)
+        << c.what << ": no unfinished reply is left";
+  }
+}
+
+TEST(Faults, ADatabaseFileThatVanishesWhileItIsListed) {
+  // A watcher deletes the last file of the listing as soon as the directory has
+  // been read, while the run is still taking the sizes of the files before it.
+  int provoked = 0;
+  for (int attempt = 0; attempt < 50 && provoked == 0; ++attempt) {
+    Scratch scratch;
+    scratch.WriteSetup(BbsWithOneDatabase());
+    scratch.MakeDirectory("SERVER");
+    for (int i = 0; i < 150; ++i) scratch.Write("FILES/F" + std::to_string(1000 + i) + ".TXT", "x\r\n");
+    scratch.Write("FILES/ZZZ.TXT", "last\r\n");
+    scratch.Write("REQFIL.IN", Message("A", "HELLO") + Message("B", "W D1"));
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, (scratch.Root() + "/FILES").c_str(), IN_CLOSE_NOWRITE), 0);
+    std::thread watcher([&] {
+      char events[4096];
+      if (::read(watch, events, sizeof events) > 0) ::unlink((scratch.Root() + "/FILES/ZZZ.TXT").c_str());
+    });
+    const int status = scratch.Run();
+    ::close(watch);
+    watcher.join();
+    if (status == kExitRegular) continue;  // the listing was done before the file went
+    ++provoked;
+    EXPECT_EQ(status, kExitErrorHandled);
+    const Record record = ErrorRecordOf(scratch);
+    EXPECT_EQ(record.Number, " 53");
+    EXPECT_EQ(record.Message, "File NOT found");
+    EXPECT_EQ(record.LastFileOpened, "FILES\\ZZZ.TXT");
+    EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));
+    EXPECT_EQ(scratch.Read("REQFIL.OUT").substr(0, kFirstReply.size()), kFirstReply);
+  }
+  EXPECT_EQ(provoked, 1) << "the vanishing file was never met";
+}
+
+}  // namespace
+}  // namespace orvatrix
