@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/RunError.h"
-#include "services/directory/BlockFileReader.h"
+#include "platform/BlockReader.h"
 
 namespace orvatrix {
 
@@ -56,7 +56,7 @@ bool ScanLines(const CaseBlindFinder& finder, const char* begin, const char* end
 
 void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder,
                          const std::function<AfterMatch(std::string_view line)>& onMatch) {
-  BlockFileReader file;
+  BlockReader file;
   try {
     file.Open(dosName);
   } catch (const RunError&) {

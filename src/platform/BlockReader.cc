@@ -1,0 +1,57 @@
+#include "platform/BlockReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/DosPath.h"
+#include "platform/RunError.h"
+
+namespace orvatrix {
+
+namespace {
+constexpr char kCtrlZ = 0x1A;
+}
+
+BlockReader::~BlockReader() { Close(); }
+
+void BlockReader::Open(std::string_view dosName) {
+  Close();
+  hostPath_ = HostPath(dosName);
+  if (hostPath_.empty()) throw RunError(kBadFileName, "empty file name");
+  int fd;
+  do {
+    fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowForErrno(errno, hostPath_);
+  fd_ = fd;
+  ended_ = false;
+}
+
+void BlockReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  ended_ = true;
+}
+
+size_t BlockReader::Read(char* into, size_t size) {
+  if (ended_ || size == 0) return 0;
+  ssize_t got;
+  do {
+    got = ::read(fd_, into, size);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) ThrowForErrno(errno, hostPath_);
+  if (got == 0) {
+    ended_ = true;
+    return 0;
+  }
+  if (const void* mark = std::memchr(into, kCtrlZ, static_cast<size_t>(got))) {
+    ended_ = true;
+    return static_cast<size_t>(static_cast<const char*>(mark) - into);
+  }
+  return static_cast<size_t>(got);
+}
+
+}  // namespace orvatrix

@@ -1,0 +1,33 @@
+// A file read in raw blocks into the caller's buffer, for searching whole
+// buffers: the bytes as they stand, up to the first Ctrl-Z (1Ah), which ends the
+// text as it does for every text file of the system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvatrix {
+
+class BlockReader {
+ public:
+  BlockReader() = default;
+  ~BlockReader();
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  // Opens the DOS name for reading; throws RunError when it cannot.
+  void Open(std::string_view dosName);
+  void Close();
+
+  // Reads up to `size` bytes into `into`; 0 once the text has ended. Throws
+  // RunError on a read failure.
+  size_t Read(char* into, size_t size);
+
+ private:
+  int fd_ = -1;
+  std::string hostPath_;
+  bool ended_ = true;
+};
+
+}  // namespace orvatrix
