@@ -124,7 +124,7 @@ TEST(KillTable, KilledRunsLoseTearAndDoubleNothing) {
   const auto runTime = std::chrono::steady_clock::now() - start;
   const std::string expected = Outcome(reference);
   const auto expectedMessages = AllMessages(reference);
-  ASSERT_FALSE(expectedMessages.empty());
+  ASSERT_EQ(expectedMessages.size(), static_cast<size_t>(kRequests)) << "every request is answered";
 
   std::mt19937 random(20261223);
   // A resumed run has less left to do, so the kills come early in a run.
