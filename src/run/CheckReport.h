@@ -1,0 +1,43 @@
+// The findings of `orvatrix --check`, one line each, naming the file (and line)
+// they are about: "ORVACONF.CFG:14: ...". A problem means that a run would not
+// serve; a warning that a run serves but does something the sysop may not
+// expect; a note says what a run would find.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvatrix {
+
+enum class FindingKind { Note, Warning, Problem };
+
+struct Finding {
+  FindingKind Kind = FindingKind::Note;
+  std::string Where;
+  std::string Text;
+};
+
+struct CheckReport {
+  std::vector<Finding> Findings;
+  // The name of the request file that a run now would serve; "" when none waits.
+  std::string WaitingRequestFile;
+};
+
+// "FILE:LINE", or the file alone for line 0.
+std::string FindingPlace(const std::string& file, size_t line = 0);
+
+void AddFinding(CheckReport& report, FindingKind kind, const std::string& where, const std::string& text);
+
+// Whether a run would serve: no finding is a problem.
+bool RunWouldServe(const CheckReport& report);
+
+// "WHERE: TEXT", the way each finding is printed.
+std::string FindingLine(const Finding& finding);
+
+// The closing line: whether a run would serve, and where the problems are.
+std::string VerdictLine(const CheckReport& report);
+
+// Every finding on its own line, then the verdict line.
+std::string FormatCheckReport(const CheckReport& report);
+
+}  // namespace orvatrix

@@ -1,0 +1,32 @@
+// The program's own options. They begin with "--", which no BBS passes; any
+// other command line is the run's, joined by single blanks, and keeps its
+// meaning (the server name after "/X").
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orvatrix {
+
+enum class ProgramAction { Run, Help, Version, Check, UsageError };
+
+struct ProgramCommand {
+  ProgramAction Action = ProgramAction::Run;
+  // The command line of the run, or of the server that --check checks.
+  std::string CommandLine;
+  // For a usage error: what is wrong.
+  std::string Problem;
+};
+
+// Exit status of a command line that asks for an unknown option.
+inline constexpr int kExitUsage = 64;
+
+// Reads the program's arguments (without the program name).
+ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments);
+
+std::string HelpText();
+std::string VersionText();
+// The line shown for a usage error.
+std::string UsageErrorText(const ProgramCommand& command);
+
+}  // namespace orvatrix

@@ -1,0 +1,124 @@
+#include "run/PartConfigCheck.h"
+
+#include <vector>
+
+#include "intake/SizeLimits.h"
+#include "platform/FileSystem.h"
+#include "platform/LineReader.h"
+#include "platform/RunError.h"
+#include "reply/ReplyWriter.h"
+#include "run/ErrorTable.h"
+#include "text/AsciiText.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+namespace {
+
+// Two return addresses that only a line without a key matches both of: the
+// first has no ".", the second has one and shares no last character with the
+// first, and neither ends with LOCAL.
+constexpr const char* kLocalProbe = "N0CALL";
+constexpr const char* kDistantProbe = "N0CALL@HOMEBBS.#REGION.ST.USA.NA";
+
+bool EndsWith(std::string_view text, std::string_view ending) {
+  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+bool IsComment(const std::string& line) {
+  const std::string_view content = TrimLeadingBlanks(line);
+  return !content.empty() && content.front() == ';';
+}
+
+struct Entry {
+  size_t Line = 0;
+  std::string Key;
+  bool MatchesEveryone = false;
+};
+
+// An address that the key matches: the look-up then takes the line's values.
+std::string AddressMatching(const std::string& key) {
+  return key.empty() || key == "LOCAL" ? kLocalProbe : std::string(kLocalProbe) + "@" + key;
+}
+
+std::string KeyText(const Entry& entry) { return entry.Key.empty() ? "no key" : "key " + entry.Key; }
+
+}  // namespace
+
+std::string PartConfigKey(const std::string& line) {
+  const size_t blank = line.find(' ');
+  return blank == std::string::npos ? std::string() : ToUpperAscii(line.substr(0, blank));
+}
+
+bool KeyCovers(const std::string& earlierKey, const std::string& laterKey) {
+  if (earlierKey.empty() || earlierKey == laterKey) return true;
+  // A key ending with "." matches wherever it stands in an address.
+  if (earlierKey.back() == '.') return laterKey.find(earlierKey) != std::string::npos;
+  // Any other key matches at the end; LOCAL matches addresses without "." too.
+  return !laterKey.empty() && laterKey.back() != '.' && laterKey != "LOCAL" && EndsWith(laterKey, earlierKey);
+}
+
+void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& report) {
+  const std::string defaults = setupLoaded ? "size limit " + BareNumberText(state.Setup.SizeLimit) + " and part size " +
+                                                 BareNumberText(state.Setup.PartSize)
+                                           : "the setup's size limit and part size";
+  if (!IsOrdinaryFile(kPartConfigFile)) {
+    AddFinding(report, FindingKind::Note, kPartConfigFile, "absent; every requester gets " + defaults);
+    return;
+  }
+  std::vector<Entry> entries;
+  const size_t findingsBefore = report.Findings.size();
+  try {
+    LineReader file(kPartConfigFile);
+    std::string line;
+    size_t number = 0;
+    while (!file.AtEnd()) {
+      file.ReadLine(line);
+      ++number;
+      if (IsComment(line)) continue;
+      SizeLimits limits;
+      Entry entry{number, PartConfigKey(line), false};
+      entry.MatchesEveryone = MatchSizeLimitLine(line, kLocalProbe, state.Setup.SizeLimit, limits) &&
+                              MatchSizeLimitLine(line, kDistantProbe, state.Setup.SizeLimit, limits);
+      const std::string where = FindingPlace(kPartConfigFile, number);
+      const Entry* cover = nullptr;
+      for (const Entry& earlier : entries) {
+        if (earlier.MatchesEveryone || (!entry.MatchesEveryone && KeyCovers(earlier.Key, entry.Key))) {
+          cover = &earlier;
+          break;
+        }
+      }
+      if (cover != nullptr) {
+        AddFinding(report, FindingKind::Warning, where,
+                   "never used: line " + std::to_string(cover->Line) + " (" + KeyText(*cover) +
+                       ") comes first and matches " +
+                       (cover->MatchesEveryone ? std::string("every requester")
+                                               : "every address that " + KeyText(entry) + " matches"));
+      } else if (setupLoaded) {
+        limits = SizeLimits{};
+        limits.SizeLimit = state.Setup.SizeLimit;
+        MatchSizeLimitLine(line, AddressMatching(entry.Key), state.Setup.SizeLimit, limits);
+        ApplySizeLimitFloors(limits, state.Setup);
+        if (limits.Hold == 1) {
+          AddFinding(report, FindingKind::Note, where,
+                     "replies to requesters that " + (entry.MatchesEveryone ? std::string("reach this line")
+                                                                            : KeyText(entry) + " matches") +
+                         " are held in " + HoldFileName(limits.PartSize));
+        }
+      }
+      entries.push_back(entry);
+    }
+  } catch (const RunError& failure) {
+    AddFinding(report, FindingKind::Problem, kPartConfigFile,
+               "cannot be read (error " + std::to_string(failure.Number()) + " " +
+                   std::string(ErrorMessage(failure.Number())) + "); a run fails at its first request (exit status 1)");
+    return;
+  }
+  // The summary leads the file's findings.
+  const std::string summary = std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries") +
+                              "; the first that matches a requester wins, and one that matches none gets " + defaults;
+  report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
+                         Finding{FindingKind::Note, kPartConfigFile, summary});
+}
+
+}  // namespace orvatrix

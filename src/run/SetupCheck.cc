@@ -1,0 +1,179 @@
+#include "run/SetupCheck.h"
+
+#include <string_view>
+
+#include "intake/Dispatch.h"
+#include "platform/Callbook.h"
+#include "platform/FileSystem.h"
+#include "platform/LineReader.h"
+#include "platform/RunError.h"
+#include "run/ErrorHandling.h"
+#include "run/ErrorTable.h"
+#include "run/PartConfigCheck.h"
+#include "run/Recovery.h"
+#include "run/RunServer.h"
+#include "run/SetupFileCheck.h"
+#include "run/TaglineCheck.h"
+#include "text/AsciiText.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr uint64_t kMinimumFreeMemory = 10000;
+constexpr const char* kCallbookVariable = "ORVATRIX_CALLBOOK";
+constexpr const char* kInformationFile = "ORVATRIX.REP";
+constexpr std::string_view kErrorRecordStart = "*** Orvatrix *** Execution error #";
+
+std::string Bytes(uint64_t length) { return std::to_string(length) + (length == 1 ? " byte" : " bytes"); }
+
+void CheckRequestFile(RunState& state, CheckReport& report) {
+  AddFinding(report, FindingKind::Note, "orvatrix",
+             "server " + state.ServerName + " reads " + state.RequestFile + " and appends its replies to " +
+                 state.OutputFile + ", in the working directory");
+  const std::string requestFile = state.RequestFile;
+  if (!FindRequestFile(state)) {
+    state.RequestFile = requestFile;
+    AddFinding(report, FindingKind::Note, requestFile, "absent; a run now ends at once and touches nothing");
+    return;
+  }
+  report.WaitingRequestFile = state.RequestFile;
+  if (state.Recovery.Resuming) {
+    AddFinding(report, FindingKind::Note, state.Recovery.ClaimedFile,
+               "left by a run that was killed; the next run finishes serving it first");
+    return;
+  }
+  std::string text = "waiting to be served (" + Bytes(FileLength(state.RequestFile)) + ")";
+  if (state.RequestFile != requestFile) {
+    text += "; there is no " + requestFile + ", so this file is served and retired as " +
+            RetiredName(state.RequestFile);
+  }
+  AddFinding(report, FindingKind::Note, state.RequestFile, text);
+}
+
+void CheckServerFiles(const RunState& state, CheckReport& report) {
+  const std::string database = DatabaseFileName(state);
+  AddFinding(report, FindingKind::Note, database,
+             IsOrdinaryFile(database)
+                 ? "present: database mode; every request is answered from this subject database or with the "
+                   "information text"
+                 : "absent: file-server mode");
+  const std::string information = state.Setup.ServerDir + kInformationFile;
+  if (!IsOrdinaryFile(information)) {
+    AddFinding(report, FindingKind::Warning, information,
+               "absent; information requests (I, INFO, H, HELP) are rejected with \"Has not been provided by the "
+               "sysop at this time\"");
+  }
+  CheckTaglineFile(state, report);
+}
+
+// Hold files are named after a part size: digits, perhaps a point, then ".OUT".
+bool IsHoldFileName(const std::string& name) {
+  const std::string upper = ToUpperAscii(name);
+  if (upper.size() <= 4 || upper.compare(upper.size() - 4, 4, ".OUT") != 0) return false;
+  const std::string_view base = std::string_view(upper).substr(0, upper.size() - 4);
+  bool digit = false;
+  for (char c : base) {
+    if (c >= '0' && c <= '9') digit = true;
+    else if (c != '.') return false;
+  }
+  return digit;
+}
+
+void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
+  if (const auto length = ExistingFileLength(state.OutputFile); length && *length > 0) {
+    AddFinding(report, FindingKind::Note, state.OutputFile, Bytes(*length) + " of replies the BBS has not imported yet");
+  }
+  for (const std::string& name : ListMatchingFiles("*.OUT")) {
+    if (!IsHoldFileName(name) || ToUpperAscii(name) == ToUpperAscii(state.OutputFile)) continue;
+    AddFinding(report, FindingKind::Note, name,
+               Bytes(FileLength(name)) + " of held replies, waiting for the sysop to release them");
+  }
+  if (!IsOrdinaryFile(kErrorLogFile)) return;
+  size_t records = 0;
+  std::string last;
+  LineReader file(kErrorLogFile);
+  std::string line;
+  while (!file.AtEnd()) {
+    file.ReadLine(line, 200);
+    if (line.compare(0, kErrorRecordStart.size(), kErrorRecordStart) != 0) continue;
+    ++records;
+    const int number = static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(kErrorRecordStart.size()))));
+    last = "error " + std::to_string(number) + " (" + std::string(ErrorMessage(number)) + ")";
+  }
+  if (records > 0) {
+    AddFinding(report, FindingKind::Note, kErrorLogFile,
+               std::to_string(records) + (records == 1 ? " record" : " records") +
+                   " of failures that ended runs; the last is " + last);
+  }
+}
+
+void CheckCallbook(Host& host, CheckReport& report) {
+  const std::optional<std::string> path = host.Environment(kCallbookVariable);
+  if (!path || path->empty()) {
+    AddFinding(report, FindingKind::Note, kCallbookVariable, "not set; replies carry no names");
+    return;
+  }
+  std::string warning;
+  FileCallbook(*path, warning);
+  if (!warning.empty()) {
+    constexpr std::string_view kProgramPrefix = "orvatrix: ";
+    if (warning.compare(0, kProgramPrefix.size(), kProgramPrefix) == 0) warning.erase(0, kProgramPrefix.size());
+    AddFinding(report, FindingKind::Warning, kCallbookVariable, warning);
+    return;
+  }
+  size_t calls = 0;
+  size_t number = 0;
+  LineReader file(*path);
+  std::string line;
+  while (!file.AtEnd()) {
+    file.ReadLine(line);
+    ++number;
+    const std::string_view entry = TrimBlanks(line);
+    if (entry.empty() || entry.front() == '#') continue;
+    ++calls;
+    const size_t blank = entry.find(' ');
+    if (blank == std::string_view::npos) {
+      AddFinding(report, FindingKind::Warning, FindingPlace(*path, number),
+                 "call " + ToUpperAscii(entry) + " has no name; replies to it carry none");
+    }
+  }
+  AddFinding(report, FindingKind::Note, *path,
+             "callbook of " + std::to_string(calls) + (calls == 1 ? " call" : " calls") +
+                 "; replies greet them by name (up to 11 characters)");
+}
+
+}  // namespace
+
+CheckReport CheckSetup(Host& host, const std::string& commandLine) {
+  CheckReport report;
+  RunState state(host);
+  NameFilesFromCommandLine(state, commandLine);
+  try {
+    CheckRequestFile(state, report);
+    const bool loaded = CheckSetupFile(state, report);
+    const bool serverDirectory = loaded && CheckLoadedSetup(state, report);
+    if (const uint64_t free = host.FreeMemory(); free < kMinimumFreeMemory) {
+      AddFinding(report, FindingKind::Problem, "memory",
+                 "only " + Bytes(free) + " free; a run aborts below " + std::to_string(kMinimumFreeMemory) +
+                     " (exit status 3)");
+    }
+    CheckPartConfig(state, loaded, report);
+    if (serverDirectory) CheckServerFiles(state, report);
+    CheckWaitingOutputs(state, report);
+    CheckCallbook(host, report);
+  } catch (const RunError& failure) {
+    // What the check cannot read, a run may not read either.
+    AddFinding(report, FindingKind::Problem, "orvatrix",
+               "the check stopped at error " + std::to_string(failure.Number()) + " (" +
+                   std::string(ErrorMessage(failure.Number())) + ")");
+  }
+  return report;
+}
+
+int CheckExitStatus(const CheckReport& report) {
+  return RunWouldServe(report) ? kCheckWouldServe : kCheckWouldNotServe;
+}
+
+}  // namespace orvatrix

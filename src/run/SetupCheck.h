@@ -1,0 +1,25 @@
+// `orvatrix --check [/XNAME]`: reads ORVACONF.CFG, ORVAPART.CFG and the server
+// directory the way a run of that server would, writes and renames nothing, and
+// reports what it found, each finding on its own line with its file and line.
+#pragma once
+
+#include <string>
+
+#include "platform/Host.h"
+#include "run/CheckReport.h"
+
+namespace orvatrix {
+
+// Exit statuses of the check.
+enum CheckStatus : int {
+  kCheckWouldServe = 0,
+  kCheckWouldNotServe = 1,
+};
+
+// The check of the server that `commandLine` names, in the working directory.
+// Takes the environment and the free memory from `host`.
+CheckReport CheckSetup(Host& host, const std::string& commandLine);
+
+int CheckExitStatus(const CheckReport& report);
+
+}  // namespace orvatrix

@@ -1,0 +1,537 @@
+// The setup check: broken setups and the exact lines it reports, its verdict
+// against what a whole run of the same directory does, and that it writes
+// nothing.
+#include "run/SetupCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "intake/SizeLimits.h"
+#include "reply/ReplyWriter.h"
+#include "run/ErrorHandling.h"
+#include "run/PartConfigCheck.h"
+#include "run/Recovery.h"
+#include "run/RunServer.h"
+#include "run/TaglineCheck.h"
+#include "support/Scratch.h"
+
+namespace orvatrix {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Crlf;
+using testing::Scratch;
+
+const std::string kRequest = Crlf({"SP REQFIL < N0CALL ", "D1 README.TXT", "", "/EX"});
+
+// Every file below the scratch directory, hidden ones included, with its bytes.
+std::map<std::string, std::string> Snapshot(const Scratch& scratch) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(scratch.Root())) {
+    const std::string name = fs::relative(entry.path(), scratch.Root()).string();
+    if (entry.is_directory()) {
+      files[name + "/"] = "";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[name] = bytes.str();
+  }
+  return files;
+}
+
+// The check, asserting that it leaves every file as it was.
+CheckReport CheckLeavingFilesAlone(Scratch& scratch, const std::string& commandLine = "") {
+  const auto before = Snapshot(scratch);
+  CheckReport report = CheckSetup(scratch.TheHost, commandLine);
+  EXPECT_EQ(Snapshot(scratch), before) << "the check wrote, renamed or deleted a file";
+  return report;
+}
+
+// The warnings and problems about files whose name starts with `file`, printed.
+std::vector<std::string> Complaints(const CheckReport& report, const std::string& file) {
+  std::vector<std::string> lines;
+  for (const Finding& finding : report.Findings) {
+    if (finding.Kind != FindingKind::Note && finding.Where.rfind(file, 0) == 0) lines.push_back(FindingLine(finding));
+  }
+  return lines;
+}
+
+std::vector<std::string> AllLines(const CheckReport& report) {
+  std::vector<std::string> lines;
+  for (const Finding& finding : report.Findings) lines.push_back(FindingLine(finding));
+  return lines;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The setup lines 1 to 13 and one record, for the cases to change.
+std::vector<std::string> UsualSetup() {
+  return {"REQFIL", "N0BBS", "", "", "", "", "", "", "20000", "5000", "SRV\\", "", "1", "1~ D1 ~ FILES\\ ~ General files"};
+}
+
+std::vector<std::string> WithRecords(std::vector<std::string> lines, const std::string& count, int records) {
+  lines.resize(13);
+  lines[12] = count;
+  for (int k = 1; k <= records; ++k) {
+    lines.push_back(std::to_string(k) + "~ D" + std::to_string(k) + " ~ FILES\\ ~ files " + std::to_string(k));
+  }
+  return lines;
+}
+
+TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
+  using Edit = std::function<std::vector<std::string>(std::vector<std::string>)>;
+  auto line = [](size_t number, std::string text) -> Edit {
+    return [number, text](std::vector<std::string> lines) {
+      lines[number - 1] = text;
+      return lines;
+    };
+  };
+  auto firstLines = [](size_t count) -> Edit {
+    return [count](std::vector<std::string> lines) {
+      lines.resize(count);
+      return lines;
+    };
+  };
+  const std::string stops = "; a run stops at once (exit status 2)";
+  const std::string layout = "record does not follow the layout \"n~ NAME ~ PATH ~ Description\"";
+  struct Case {
+    const char* what;
+    Edit edit;  // null: no setup file at all
+    std::vector<std::string> expected;
+    int runStatus;
+  };
+  const std::vector<Case> cases = {
+      {"the usual setup", line(1, "REQFIL"), {}, kExitRegular},
+      {"no setup file", nullptr, {"ORVACONF.CFG: not found in the working directory" + stops}, kExitSetupUnreadable},
+      {"an empty file",
+       firstLines(0),
+       {"ORVACONF.CFG:1: missing line (the call replies come from); the setup has 13 lines before its database "
+        "records" +
+        stops},
+       kExitSetupUnreadable},
+      {"a file that ends after line 10",
+       firstLines(10),
+       {"ORVACONF.CFG:11: missing line (the server directory); the setup has 13 lines before its database records" +
+        stops},
+       kExitSetupUnreadable},
+      {"a file that ends after line 12",
+       firstLines(12),
+       {"ORVACONF.CFG:13: missing line (the number of databases); the setup has 13 lines before its database "
+        "records" +
+        stops},
+       kExitSetupUnreadable},
+      {"two records announced, one there",
+       line(13, "2"),
+       {"ORVACONF.CFG:15: the file ends before database record 2 of 2" + stops},
+       kExitSetupUnreadable},
+      {"no blank after the path",
+       line(14, "1~ D1 ~ FILES\\"),
+       {"ORVACONF.CFG:14: " + layout + ": no blank ends the path" + stops},
+       kExitSetupUnreadable},
+      {"no blank after the name", line(14, "1~ D1"), {"ORVACONF.CFG:14: " + layout + ": no blank ends the name" + stops},
+       kExitSetupUnreadable},
+      {"a record that stops before its description",
+       line(14, "1~ D1 ~ FILES\\ ~"),
+       {"ORVACONF.CFG:14: " + layout + ": it ends before the description begins" + stops},
+       kExitSetupUnreadable},
+      {"an empty description after the third ~", line(14, "1~ D1 ~ FILES\\ ~ "), {}, kExitRegular},
+      {"two blanks before the name",
+       line(14, "1~  D1 ~ FILES\\ ~ x"),
+       {"ORVACONF.CFG:14: " + layout + "; a run reads name \"\", path \"FILES\\\", description \"x\""},
+       kExitRegular},
+      {"51 records",
+       [](auto lines) { return WithRecords(lines, "51", 51); },
+       {"ORVACONF.CFG:13: 51 database records announced; a run reads the first 50 and ignores the rest"},
+       kExitRegular},
+      {"60 announced, 50 there: the missing ones are never read",
+       [](auto lines) { return WithRecords(lines, "60", 50); },
+       {"ORVACONF.CFG:13: 60 database records announced; a run reads the first 50 and ignores the rest"},
+       kExitRegular},
+      {"a record after the announced ones",
+       [](auto lines) { return WithRecords(lines, "1", 2); },
+       {"ORVACONF.CFG:15: line 13 announces 1 database record; this line is ignored"},
+       kExitRegular},
+      {"several lines after the announced ones, empty ones passed over",
+       [](auto lines) {
+         lines = WithRecords(lines, "1", 1);
+         lines.insert(lines.end(), {"", "2~ D2 ~ FILES\\ ~ x", "3~ D3 ~ FILES\\ ~ y", ""});
+         return lines;
+       },
+       {"ORVACONF.CFG:16: line 13 announces 1 database record; this line and 1 more after it are ignored"},
+       kExitRegular},
+      {"values below their floors",
+       [](auto lines) {
+         lines[8] = "300";
+         lines[9] = "99";
+         return lines;
+       },
+       {"ORVACONF.CFG:9: the size limit \"300\" is below 500; a run uses 500 bytes",
+        "ORVACONF.CFG:10: the part size \"99\" is below 100; a run uses 100 bytes"},
+       kExitRegular},
+      {"values at their floors",
+       [](auto lines) {
+         lines[8] = "500";
+         lines[9] = "100";
+         return lines;
+       },
+       {},
+       kExitRegular},
+      {"values without a number",
+       [](auto lines) {
+         lines[8] = "";
+         lines[9] = "many";
+         return lines;
+       },
+       {"ORVACONF.CFG:9: the size limit \"\" holds no number; a run uses 500 bytes",
+        "ORVACONF.CFG:10: the part size \"many\" holds no number; a run uses 100 bytes"},
+       kExitRegular},
+      {"a missing server directory",
+       line(11, "NOSUCH\\"),
+       {"ORVACONF.CFG:11: the server directory \"NOSUCH\\\" does not exist; a run fails when it opens its logs and "
+        "retires the request file unserved (exit status 1)"},
+       kExitErrorHandled},
+      {"a server directory without its separator",
+       line(11, "SRV"),
+       {"ORVACONF.CFG:11: the server directory \"SRV\" does not end with \"\\\" or \"/\"; file names are put directly "
+        "after it (SRVORVA.LOG)"},
+       kExitRegular},
+      {"the working directory as server directory", line(11, ""), {}, kExitRegular},
+      {"a host path as server directory", line(11, "SRV/"), {}, kExitRegular},
+      {"empty calls",
+       [](auto lines) {
+         lines[0] = "";
+         lines[1] = "";
+         return lines;
+       },
+       {"ORVACONF.CFG:1: the call replies come from is empty",
+        "ORVACONF.CFG:2: the BBS's call is empty; the logs are addressed to no one"},
+       kExitRegular},
+      {"a count without a number",
+       [](auto lines) { return WithRecords(lines, "some", 0); },
+       {"ORVACONF.CFG:13: the number of databases \"some\" holds no number; a run reads no database records"},
+       kExitRegular},
+      {"a count that is not whole",
+       [](auto lines) { return WithRecords(lines, "1.5", 1); },
+       {"ORVACONF.CFG:13: the number of databases \"1.5\" is not a whole number; a run reads 1 record"},
+       kExitRegular},
+      {"a doubled name, a missing directory and a path without separator",
+       [](auto lines) {
+         lines = WithRecords(lines, "4", 0);
+         lines.insert(lines.end(), {"1~ D1 ~ FILES\\ ~ a", "2~ d1 ~ FILES\\ ~ b", "3~ HAM ~ NOPE\\ ~ c",
+                                    "4~ X ~ FILES ~ d"});
+         return lines;
+       },
+       {"ORVACONF.CFG:15: database name d1 is also on line 14; requests get that one",
+        "ORVACONF.CFG:16: database HAM: the directory \"NOPE\\\" does not exist; its requests find no files",
+        "ORVACONF.CFG:17: database X: the path \"FILES\" does not end with \"\\\" or \"/\"; file names are put "
+        "directly after it"},
+       kExitRegular},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.MakeDirectory("SRV");
+    scratch.Write("FILES/README.TXT", "the file\r\n");
+    scratch.Write("FILES/INDEX", "README.TXT the file\r\n");
+    scratch.Write("REQFIL.IN", kRequest);
+    if (c.edit) scratch.Write("ORVACONF.CFG", Crlf(c.edit(UsualSetup())));
+    const CheckReport report = CheckLeavingFilesAlone(scratch);
+    EXPECT_EQ(Complaints(report, "ORVACONF.CFG"), c.expected) << c.what;
+    const int status = scratch.Run();
+    EXPECT_EQ(status, c.runStatus) << c.what;
+    EXPECT_EQ(RunWouldServe(report), status == kExitRegular) << c.what;
+    EXPECT_EQ(CheckExitStatus(report), status == kExitRegular ? kCheckWouldServe : kCheckWouldNotServe) << c.what;
+  }
+}
+
+TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> file;
+    std::vector<std::string> expected;  // everything about single lines, notes included
+  };
+  const std::vector<Case> cases = {
+      {"lines that all can match", {"; splitter", "LOCAL 5000", ".NA 2500", "USA. 100"}, {}},
+      {"a longer ending after a shorter one",
+       {".NA 3000", ".ST.USA.NA 1000"},
+       {"ORVAPART.CFG:2: never used: line 1 (key .NA) comes first and matches every address that key .ST.USA.NA "
+        "matches"}},
+      {"an empty line", {"", ".NA 3000"},
+       {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
+      {"a line without a blank", {"*3", "LOCAL 100"},
+       {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
+      {"a line that begins with a blank", {" .NA 100", "LOCAL 1", ".EU 2"},
+       {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester",
+        "ORVAPART.CFG:3: never used: line 1 (no key) comes first and matches every requester"}},
+      {"an indented comment matches nothing", {"  ;.NA 100", ".NA 1"}, {}},
+      {"the same key in another case",
+       {"local 100", "LOCAL 200"},
+       {"ORVAPART.CFG:2: never used: line 1 (key LOCAL) comes first and matches every address that key LOCAL "
+        "matches"}},
+      {"a key ending with . covers keys that hold it",
+       {"USA. 100", ".USA.NA 200", "#REGION.USA. 300"},
+       {"ORVAPART.CFG:2: never used: line 1 (key USA.) comes first and matches every address that key .USA.NA "
+        "matches",
+        "ORVAPART.CFG:3: never used: line 1 (key USA.) comes first and matches every address that key #REGION.USA. "
+        "matches"}},
+      {"an ending does not cover a key ending with .", {".NA 100", "USA. 200"}, {}},
+      {"LOCAL is not covered by an ending of it", {"CAL 1", "LOCAL 2"}, {}},
+      {"LOCAL covers keys that end with it",
+       {"LOCAL 1", "XLOCAL 2"},
+       {"ORVAPART.CFG:2: never used: line 1 (key LOCAL) comes first and matches every address that key XLOCAL "
+        "matches"}},
+      {"held requesters",
+       {"HOMEBBS. 2000 HOLD", ".NA 0 hold"},
+       {"ORVAPART.CFG:1: replies to requesters that key HOMEBBS. matches are held in 2000.OUT",
+        "ORVAPART.CFG:2: replies to requesters that key .NA matches are held in 5000.OUT"}},
+      {"a held line that is never used", {"", "X. HOLD"},
+       {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
+      {"holding everyone", {"HOLD"}, {"ORVAPART.CFG:1: replies to requesters that reach this line are held in 5000.OUT"}},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.WriteSetup({});
+    scratch.Write("ORVAPART.CFG", Crlf(c.file));
+    const CheckReport report = CheckLeavingFilesAlone(scratch);
+    std::vector<std::string> lines;
+    std::vector<size_t> neverUsed;
+    for (const Finding& finding : report.Findings) {
+      if (finding.Where.rfind("ORVAPART.CFG:", 0) != 0) continue;
+      lines.push_back(FindingLine(finding));
+      if (finding.Text.rfind("never used", 0) == 0) neverUsed.push_back(std::stoul(finding.Where.substr(13)));
+    }
+    EXPECT_EQ(lines, c.expected) << c.what;
+
+    // No address reaches a line the check calls never used.
+    std::vector<std::string> addresses = {"N0CALL", "N0CALL@HOMEBBS.#REGION.ST.USA.NA", "N0CALL@X.USA.NA",
+                                          "N0CALL@USA.EU", "XLOCAL", "N0CAL", "LOCAL", "N0CALL@LOCAL"};
+    for (const std::string& line : c.file) {
+      const std::string key = PartConfigKey(line);
+      addresses.insert(addresses.end(), {key, "N0CALL@" + key, "N0CALL@" + key + "BBS", "N0CALL@X" + key + "Y.NA"});
+    }
+    for (const std::string& address : addresses) {
+      for (size_t i = 0; i < c.file.size(); ++i) {
+        SizeLimits limits;
+        if (!MatchSizeLimitLine(c.file[i], address, 20000, limits)) continue;
+        EXPECT_EQ(std::count(neverUsed.begin(), neverUsed.end(), i + 1), 0)
+            << c.what << ": " << address << " reaches line " << i + 1;
+        break;
+      }
+    }
+  }
+}
+
+TEST(SetupCheck, FollowsTheTaglineRotationAsRepliesTakeIt) {
+  struct Case {
+    const char* counter;
+    std::vector<std::string> taglines;  // lines 2, 3, ...; "" for an empty line
+  };
+  auto numbered = [](size_t count) {
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < count; ++k) lines.push_back("T" + std::to_string(k + 2));
+    return lines;
+  };
+  const std::vector<Case> cases = {
+      {" 1  ", numbered(3)}, {" 3  ", numbered(3)}, {"1", numbered(2)},   {" 9", numbered(12)},
+      {" 5", numbered(12)},  {" 2", numbered(9)},   {" 2", numbered(8)},  {"x", numbered(1)},
+      {" 2  ", {"", "T3"}},  {"   ", {"T2", "", "T4"}}, {" 0  ", numbered(2)}, {" 99 ", numbered(3)},
+      {"-5  ", numbered(2)}, {" 2.5  ", numbered(4)}, {" 4  ", {"T2", "", "", "T5"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<bool> notEmpty;
+    for (const std::string& line : c.taglines) notEmpty.push_back(!line.empty());
+    const TaglineRotation rotation = FollowTaglineRotation(c.counter, notEmpty);
+
+    Scratch scratch;
+    scratch.WriteSetup({});
+    std::vector<std::string> file = {c.counter};
+    file.insert(file.end(), c.taglines.begin(), c.taglines.end());
+    scratch.Write(kRotateFile, Crlf(file));
+    RunState& state = scratch.State();
+    std::vector<size_t> reached;
+    for (size_t take = 0; take < c.taglines.size() + 4; ++take) {
+      const std::optional<std::string> tagline = TakeTagline(state);
+      ASSERT_TRUE(tagline.has_value()) << c.counter;
+      const size_t line = tagline->empty() ? 0 : std::stoul(tagline->substr(1));
+      if (take == 0) {
+        EXPECT_EQ(rotation.NextLine, line) << "counter \"" << c.counter << "\"";
+      }
+      if (std::find(reached.begin(), reached.end(), line) == reached.end()) reached.push_back(line);
+    }
+    std::sort(reached.begin(), reached.end());
+    EXPECT_EQ(rotation.ReachedLines, reached) << "counter \"" << c.counter << "\", " << c.taglines.size() << " lines";
+  }
+}
+
+TEST(SetupCheck, ReportsCounterLinesTooShortForTheRotation) {
+  struct Case {
+    const char* counter;
+    size_t taglines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {" 1  ", 3, "ROTATE.TRL: 3 taglines; the next reply gets the tagline of line 2"},
+      {"1", 2,
+       "ROTATE.TRL:1: the counter line \"1\" (1 character) is too short to ever advance (no room for the counter 2): "
+       "every reply gets the tagline of line 2; line 3 is never used; pad the counter line with blanks"},
+      {"x", 1,
+       "ROTATE.TRL:1: the counter line \"x\" (1 character) is too short to ever advance (no room for the counter 2): "
+       "every reply gets the tagline of line 2; pad the counter line with blanks"},
+      {" 5", 12,
+       "ROTATE.TRL:1: the counter line \" 5\" (2 characters) has no room for the counter 10: the rotation stops at "
+       "the tagline of line 9; lines 2 to 4 and 10 to 13 are never used; pad the counter line with blanks"},
+      {" 9", 12,
+       "ROTATE.TRL:1: the counter line \" 9\" (2 characters) is too short to ever advance (no room for the counter "
+       "10): every reply gets the tagline of line 9; lines 2 to 8 and 10 to 13 are never used; pad the counter line "
+       "with blanks"},
+      {" 2", 9,
+       "ROTATE.TRL:1: the counter line \" 2\" (2 characters) has no room for the counter 10: the rotation stops at "
+       "the tagline of line 9; line 10 is never used; pad the counter line with blanks"},
+      {" 2", 8, "ROTATE.TRL: 8 taglines; the next reply gets the tagline of line 2"},
+      {" 1  ", 0, "ROTATE.TRL: no tagline after the counter line; replies carry none"},
+  };
+  for (const Case& c : cases) {
+    CheckReport report;
+    CheckTaglineRotation(c.counter, std::vector<bool>(c.taglines, true), "ROTATE.TRL", report);
+    ASSERT_EQ(report.Findings.size(), 1u) << c.counter;
+    EXPECT_EQ(FindingLine(report.Findings[0]), c.expected);
+    EXPECT_TRUE(RunWouldServe(report)) << "a stalled rotation still serves";
+  }
+  CheckReport report;
+  CheckTaglineRotation(" 2  ", {false, true}, "ROTATE.TRL", report);
+  EXPECT_EQ(FindingLine(report.Findings.at(0)), "ROTATE.TRL: 1 tagline; the next reply gets an empty tagline");
+}
+
+// The sample BBS as it is shipped, checked in a copy.
+TEST(SetupCheck, ReportsTheSampleSetupLineByLine) {
+  Scratch scratch;
+  fs::copy(fs::path(ORVATRIX_SOURCE_DIR) / "examples/demo", scratch.Root(), fs::copy_options::recursive);
+  scratch.SetEnvironment("ORVATRIX_CALLBOOK", "CALLBOOK.TXT");
+  const CheckReport report = CheckLeavingFilesAlone(scratch);
+  EXPECT_EQ(FormatCheckReport(report),
+            "orvatrix: server REQFIL reads REQFIL.IN and appends its replies to REQFIL.OUT, in the working directory\n"
+            "REQFIL.IN: waiting to be served (" +
+                std::to_string(fs::file_size(fs::path(scratch.Root()) / "REQFIL.IN")) +
+                " bytes)\n"
+                "ORVACONF.CFG: 2 databases; size limit 20000, part size 2000; server directory SERVER\\\n"
+                "ORVAPART.CFG: 4 entries; the first that matches a requester wins, and one that matches none gets "
+                "size limit 20000 and part size 2000\n"
+                "SERVER\\REQFIL.DAT: absent: file-server mode\n"
+                "SERVER\\ROTATE.TRL: 3 taglines; the next reply gets the tagline of line 2\n"
+                "CALLBOOK.TXT: callbook of 2 calls; replies greet them by name (up to 11 characters)\n"
+                "orvatrix: a run would serve REQFIL.IN\n");
+  EXPECT_EQ(CheckExitStatus(report), kCheckWouldServe);
+}
+
+TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
+  struct Case {
+    const char* what;
+    std::function<void(Scratch&)> arrange;
+    const char* commandLine;
+    std::vector<std::string> expected;  // lines the report holds, among others
+    bool serves;
+  };
+  const std::vector<Case> cases = {
+      {"no request file", [](Scratch&) {}, "",
+       {"REQFIL.IN: absent; a run now ends at once and touches nothing",
+        "orvatrix: a run would serve; no request file is waiting"},
+       true},
+      {"the bare request file name", [](Scratch& s) { s.Write("REQFIL", kRequest); }, "",
+       {"REQFIL: waiting to be served (" + std::to_string(kRequest.size()) +
+            " bytes); there is no REQFIL.IN, so this file is served and retired as REQFILOLD",
+        "orvatrix: a run would serve REQFIL"},
+       true},
+      {"another server", [](Scratch& s) { s.Write("OTHER.IN", ""); }, "/XOTHER",
+       {"orvatrix: server OTHER reads OTHER.IN and appends its replies to OTHER.OUT, in the working directory",
+        "OTHER.IN: waiting to be served (0 bytes)", "SRV\\OTHER.DAT: absent: file-server mode"},
+       true},
+      {"a claim left by a killed run", [](Scratch& s) { s.Write(ClaimedFileName("REQFIL.IN"), kRequest); }, "",
+       {".REQFIL.IN.work: left by a run that was killed; the next run finishes serving it first"}, true},
+      {"a subject database", [](Scratch& s) { s.Write("SRV/REQFIL.DAT", ""); }, "",
+       {"SRV\\REQFIL.DAT: present: database mode; every request is answered from this subject database or with the "
+        "information text"},
+       true},
+      {"replies waiting for the BBS and the sysop",
+       [](Scratch& s) {
+         s.Write("REQFIL.OUT", "0123456789");
+         s.Write("2000.OUT", "held");
+         s.Write("NOTES.OUT", "not a hold file");
+       },
+       "",
+       {"REQFIL.OUT: 10 bytes of replies the BBS has not imported yet",
+        "2000.OUT: 4 bytes of held replies, waiting for the sysop to release them"},
+       true},
+      {"records of failed runs",
+       [](Scratch& s) {
+         RunState& state = s.State();
+         state.LastFileOpened = "SRV\\INPUT.TXT";
+         s.Write("ERROR.LOG", ErrorRecord(state, 53) + ErrorRecord(state, 76));
+       },
+       "",
+       {"ERROR.LOG: 2 records of failures that ended runs; the last is error 76 (Path not found)"},
+       true},
+      {"too little memory", [](Scratch& s) { s.FreeMemory = 9999; }, "",
+       {"memory: only 9999 bytes free; a run aborts below 10000 (exit status 3)"}, false},
+      {"no information text", [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SRV/ORVATRIX.REP"); }, "",
+       {"SRV\\ORVATRIX.REP: absent; information requests (I, INFO, H, HELP) are rejected with \"Has not been "
+        "provided by the sysop at this time\""},
+       true},
+      {"no tagline file", [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SRV/ROTATE.TRL"); }, "",
+       {"SRV\\ROTATE.TRL: absent; replies carry no tagline"}, true},
+      {"a callbook file that cannot be read", [](Scratch& s) { s.SetEnvironment("ORVATRIX_CALLBOOK", "NOPE.TXT"); },
+       "",
+       {"ORVATRIX_CALLBOOK: callbook file NOPE.TXT cannot be read (No such file or directory); replies carry no "
+        "names"},
+       true},
+      {"a callbook entry without a name",
+       [](Scratch& s) {
+         s.Write("CB.TXT", Crlf({"# calls", "N0CALL  MARY ANN", "  k1abc  ", "", "W1AW Hiram"}));
+         s.SetEnvironment("ORVATRIX_CALLBOOK", "CB.TXT");
+       },
+       "",
+       {"CB.TXT:3: call K1ABC has no name; replies to it carry none",
+        "CB.TXT: callbook of 3 calls; replies greet them by name (up to 11 characters)"},
+       true},
+      {"no callbook", [](Scratch&) {}, "", {"ORVATRIX_CALLBOOK: not set; replies carry no names"}, true},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    testing::SetupSpec spec;
+    spec.ServerDir = "SRV\\";
+    scratch.WriteSetup(spec);
+    scratch.Write("SRV/ORVATRIX.REP", "information\r\n");
+    scratch.Write("SRV/ROTATE.TRL", Crlf({" 1   ", "tagline"}));
+    c.arrange(scratch);
+    const CheckReport report = CheckLeavingFilesAlone(scratch, c.commandLine);
+    std::vector<std::string> lines = AllLines(report);
+    lines.push_back(VerdictLine(report));
+    for (const std::string& line : c.expected) {
+      EXPECT_TRUE(Contains(lines, line)) << c.what << ": no line\n" << line << "\nin\n" << FormatCheckReport(report);
+    }
+    EXPECT_EQ(RunWouldServe(report), c.serves) << c.what;
+  }
+}
+
+TEST(SetupCheck, TheVerdictNamesEveryPlaceToFix) {
+  CheckReport report;
+  AddFinding(report, FindingKind::Problem, "ORVACONF.CFG:11", "a");
+  AddFinding(report, FindingKind::Warning, "ORVAPART.CFG:2", "b");
+  AddFinding(report, FindingKind::Problem, "memory", "c");
+  AddFinding(report, FindingKind::Problem, "ORVACONF.CFG:11", "d");
+  EXPECT_EQ(VerdictLine(report), "orvatrix: a run would not serve; fix ORVACONF.CFG:11, memory");
+  report.Findings = {{FindingKind::Warning, "X", "a"}, {FindingKind::Note, "Y", "b"}, {FindingKind::Warning, "Z", "c"}};
+  report.WaitingRequestFile = "REQFIL.IN";
+  EXPECT_EQ(VerdictLine(report), "orvatrix: a run would serve REQFIL.IN (2 warnings above)");
+}
+
+}  // namespace
+}  // namespace orvatrix
