@@ -204,7 +204,7 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
     AddFinding(summary, FindingKind::Note, Where(),
                std::to_string(databases) + (databases == 1 ? " database" : " databases") + "; size limit " +
                    BareNumberText(setup.SizeLimit) + ", part size " + BareNumberText(setup.PartSize) +
-                   "; server directory " +
+                   "; the server directory is " +
                    (setup.ServerDir.empty() ? std::string("the working directory") : setup.ServerDir));
     report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
                            summary.Findings.front());

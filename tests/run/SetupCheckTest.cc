@@ -422,7 +422,7 @@ TEST(SetupCheck, ReportsTheSampleSetupLineByLine) {
             "REQFIL.IN: waiting to be served (" +
                 std::to_string(fs::file_size(fs::path(scratch.Root()) / "REQFIL.IN")) +
                 " bytes)\n"
-                "ORVACONF.CFG: 2 databases; size limit 20000, part size 2000; server directory SERVER\\\n"
+                "ORVACONF.CFG: 2 databases; size limit 20000, part size 2000; the server directory is SERVER\\\n"
                 "ORVAPART.CFG: 4 entries; the first that matches a requester wins, and one that matches none gets "
                 "size limit 20000 and part size 2000\n"
                 "SERVER\\REQFIL.DAT: absent: file-server mode\n"
