@@ -19,14 +19,7 @@ BlockReader::~BlockReader() { Close(); }
 
 void BlockReader::Open(std::string_view dosName) {
   Close();
-  hostPath_ = HostPath(dosName);
-  if (hostPath_.empty()) throw RunError(kBadFileName, "empty file name");
-  int fd;
-  do {
-    fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowForErrno(errno, hostPath_);
-  fd_ = fd;
+  fd_ = OpenDosName(dosName, O_RDONLY, hostPath_);
   ended_ = false;
 }
 

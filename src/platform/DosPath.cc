@@ -1,8 +1,14 @@
 #include "platform/DosPath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <unordered_map>
+
+#include "platform/RunError.h"
 #include "text/AsciiText.h"
 
 namespace orvatrix {
@@ -20,28 +26,116 @@ bool Exists(const std::string& hostPath) {
   return ::lstat(hostPath.c_str(), &info) == 0;
 }
 
+// The names of directories read before, so that a name missing in the case given
+// costs a stat of its directory rather than reading the directory again. An entry
+// holds while the directory's identity and times are those it was read with;
+// every file this process creates, renames or deletes empties the cache, and so
+// does each run at its start. Large directories are not kept.
+struct CachedDirectory {
+  dev_t Device = 0;
+  ino_t Inode = 0;
+  timespec Modified{};
+  timespec Changed{};
+  // Upper-cased name to the first name in byte order that has it.
+  std::unordered_map<std::string, std::string> ByUpperName;
+};
+
+constexpr size_t kMaxCachedEntries = 4096;
+
+std::unordered_map<std::string, CachedDirectory>& DirectoryCache() {
+  static std::unordered_map<std::string, CachedDirectory> cache;
+  return cache;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+bool StillCurrent(const CachedDirectory& cached, const struct stat& info) {
+  return cached.Device == info.st_dev && cached.Inode == info.st_ino && SameTime(cached.Modified, info.st_mtim) &&
+         SameTime(cached.Changed, info.st_ctim);
+}
+
 // The entry of `directory` that equals `component` without regard to case, the
-// first in byte order; empty when there is none.
-std::string FindIgnoringCase(const std::string& directory, std::string_view component) {
-  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+// first in byte order; empty when there is none. `info` is the directory's stat,
+// when the caller has it.
+std::string FindIgnoringCase(const std::string& directory, std::string_view component,
+                             const struct stat* info = nullptr) {
+  const std::string key = directory.empty() ? "." : directory;
+  auto& cache = DirectoryCache();
+  const std::string upper = ToUpperAscii(component);
+  if (info != nullptr) {
+    const auto cached = cache.find(key);
+    if (cached != cache.end() && StillCurrent(cached->second, *info)) {
+      const auto found = cached->second.ByUpperName.find(upper);
+      return found == cached->second.ByUpperName.end() ? "" : found->second;
+    }
+  }
+  DIR* dir = ::opendir(key.c_str());
   if (dir == nullptr) return "";
+  CachedDirectory read;
+  bool keep = info != nullptr;
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
     if (EqualIgnoreCase(name, component) && (best.empty() || name < best)) best = name;
+    if (!keep) continue;
+    if (read.ByUpperName.size() >= kMaxCachedEntries) {
+      keep = false;
+      read.ByUpperName.clear();
+      continue;
+    }
+    auto [slot, added] = read.ByUpperName.try_emplace(ToUpperAscii(name), name);
+    if (!added && name < slot->second) slot->second = name;
   }
   ::closedir(dir);
+  if (keep) {
+    read.Device = info->st_dev;
+    read.Inode = info->st_ino;
+    read.Modified = info->st_mtim;
+    read.Changed = info->st_ctim;
+    cache[key] = std::move(read);
+  }
   return best;
 }
 
-}  // namespace
-
-std::string HostPath(std::string_view dosName) {
+// The DOS name with host separators: what exists when every component exists in
+// the case given.
+std::string DirectPath(std::string_view dosName) {
   std::string direct(dosName);
   for (char& c : direct) {
     if (c == '\\') c = '/';
   }
+  return direct;
+}
+
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+// HostPath for a name known not to exist as given. When its directory exists as
+// given, only the last component is looked for.
+std::string ResolveMissing(std::string_view dosName, const std::string& direct);
+
+}  // namespace
+
+std::string HostPath(std::string_view dosName) {
+  const std::string direct = DirectPath(dosName);
   if (direct.empty() || Exists(direct)) return direct;
+  return ResolveMissing(dosName, direct);
+}
+
+namespace {
+
+std::string ResolveMissing(std::string_view dosName, const std::string& direct) {
+  // Mostly only the last component is missing: its directory exists as given.
+  const size_t lastSeparator = direct.find_last_of('/');
+  const std::string_view last =
+      lastSeparator == std::string::npos ? std::string_view(direct) : std::string_view(direct).substr(lastSeparator + 1);
+  if (!last.empty() && last != "." && last != "..") {
+    const std::string parent = lastSeparator == std::string::npos ? "" : direct.substr(0, lastSeparator + 1);
+    struct stat info;
+    if (::stat(parent.empty() ? "." : parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+      const std::string match = FindIgnoringCase(parent, last, &info);
+      return parent + (match.empty() ? std::string(last) : match);
+    }
+  }
 
   std::string resolved = IsSeparator(dosName.front()) ? "/" : "";
   bool parentExists = true;
@@ -68,6 +162,45 @@ std::string HostPath(std::string_view dosName) {
   }
   if (IsSeparator(dosName.back()) && (resolved.empty() || resolved.back() != '/')) resolved += '/';
   return resolved;
+}
+
+}  // namespace
+
+void ForgetDirectoryNames() { DirectoryCache().clear(); }
+
+int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
+  hostPath = DirectPath(dosName);
+  if (hostPath.empty()) throw RunError(kBadFileName, "empty file name");
+  auto openHost = [&](int withFlags) {
+    int fd;
+    do {
+      fd = ::open(hostPath.c_str(), withFlags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+  };
+  int fd = openHost(flags & ~O_CREAT);
+  if (fd >= 0) return fd;
+  if (!IsMissing(errno)) ThrowForErrno(errno, hostPath);
+  hostPath = ResolveMissing(dosName, hostPath);
+  fd = openHost(flags);
+  if (fd < 0) ThrowForErrno(errno, hostPath);
+  if (flags & O_CREAT) ForgetDirectoryNames();
+  return fd;
+}
+
+bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath) {
+  std::string path = DirectPath(dosName);
+  if (path.empty()) return false;
+  bool found = ::stat(path.c_str(), &info) == 0;
+  if (!found && IsMissing(errno)) {
+    std::string resolved = ResolveMissing(dosName, path);
+    if (resolved != path) {
+      path = std::move(resolved);
+      found = ::stat(path.c_str(), &info) == 0;
+    }
+  }
+  if (hostPath != nullptr) *hostPath = std::move(path);
+  return found;
 }
 
 bool HasParentComponent(std::string_view dosName) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace orvatrix {
 
 // The host path of a DOS name. "\" and "/" both separate components, and a
@@ -13,6 +15,20 @@ namespace orvatrix {
 // regard to ASCII case, the first match in byte order winning; a component that
 // matches nothing is kept as given, so that a new file is created as named.
 std::string HostPath(std::string_view dosName);
+
+// Opens a DOS name with open(2) `flags`: the name as given first, which is all
+// it costs when it exists in that case; only when it is missing is it resolved
+// as HostPath does. With O_CREAT a file is created, as named, only when no name
+// matches. Sets `hostPath` to the name opened; throws RunError on failure.
+int OpenDosName(std::string_view dosName, int flags, std::string& hostPath);
+
+// stat(2) of a DOS name, following links, tried the same way; false when nothing
+// of that name exists. `hostPath`, when given, is set to the name found.
+bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath = nullptr);
+
+// Forgets the directory names read so far. Each run starts afresh; the platform
+// layer also forgets them whenever it creates, renames or deletes a file.
+void ForgetDirectoryNames();
 
 // Whether a DOS name holds a ".." component, with either separator.
 bool HasParentComponent(std::string_view dosName);

@@ -20,15 +20,6 @@ constexpr size_t kWriteBlock = 256 * 1024;
 
 bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
 
-int OpenHost(const std::string& hostPath, int flags, mode_t mode = 0666) {
-  if (hostPath.empty()) throw RunError(kBadFileName, "empty file name");
-  for (;;) {
-    const int fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, mode);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) ThrowForErrno(errno, hostPath);
-  }
-}
-
 void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -65,42 +56,44 @@ class Descriptor {
 
 bool IsOrdinaryFile(std::string_view dosName) {
   struct stat info;
-  return StatHost(HostPath(dosName), info) && S_ISREG(info.st_mode);
+  return StatDosName(dosName, info) && S_ISREG(info.st_mode);
 }
 
 bool IsDirectory(std::string_view dosName) {
   struct stat info;
-  return StatHost(HostPath(dosName), info) && S_ISDIR(info.st_mode);
+  return StatDosName(dosName, info) && S_ISDIR(info.st_mode);
 }
 
 bool NameExists(std::string_view dosName) {
   struct stat info;
+  if (StatDosName(dosName, info)) return true;
+  // A link whose target is gone is a name all the same.
   const std::string host = HostPath(dosName);
   return !host.empty() && ::lstat(host.c_str(), &info) == 0;
 }
 
 uint64_t FileLength(std::string_view dosName) {
-  const std::string host = HostPath(dosName);
+  std::string host;
   struct stat info;
-  if (!StatHost(host, info)) ThrowForErrno(errno, host);
+  if (!StatDosName(dosName, info, &host)) ThrowForErrno(host.empty() ? EINVAL : errno, host);
   return static_cast<uint64_t>(info.st_size);
 }
 
 std::optional<uint64_t> ExistingFileLength(std::string_view dosName) {
   struct stat info;
-  if (!StatHost(HostPath(dosName), info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (!StatDosName(dosName, info) || !S_ISREG(info.st_mode)) return std::nullopt;
   return static_cast<uint64_t>(info.st_size);
 }
 
 void CreateIfMissing(std::string_view dosName) {
-  const std::string host = HostPath(dosName);
-  Descriptor fd(OpenHost(host, O_WRONLY | O_APPEND | O_CREAT));
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, host));
   fd.CloseChecked(host);
 }
 
 std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
-  const std::string host = HostPath(dosName);
-  Descriptor fd(OpenHost(host, O_RDONLY));
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
   std::string bytes;
   while (bytes.size() < maxBytes) {
     char block[64 * 1024];
@@ -117,8 +110,8 @@ std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
 }
 
 std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
-  const std::string host = HostPath(dosName);
-  Descriptor fd(OpenHost(host, O_RDONLY));
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) ThrowForErrno(errno, host);
   const uint64_t size = static_cast<uint64_t>(info.st_size);
@@ -142,14 +135,15 @@ void TruncateFile(std::string_view dosName, uint64_t length) {
 }
 
 void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
-  const std::string host = HostPath(dosName);
-  Descriptor fd(OpenHost(host, O_WRONLY | O_CREAT));
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_WRONLY | O_CREAT, host));
   WriteAll(fd.get(), bytes.data(), bytes.size(), host);
   fd.CloseChecked(host);
 }
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
+  ForgetDirectoryNames();
   if (::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
 }
 
@@ -157,6 +151,7 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string from = HostPath(fromDosName);
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
+  ForgetDirectoryNames();
   if (::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
 }
 
@@ -196,8 +191,7 @@ AppendFile::~AppendFile() {
 
 void AppendFile::Open(std::string_view dosName) {
   Close();
-  hostPath_ = HostPath(dosName);
-  fd_ = OpenHost(hostPath_, O_WRONLY | O_APPEND | O_CREAT);
+  fd_ = OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
   struct stat info;
   committed_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
   lengthAtOpen_ = committed_;

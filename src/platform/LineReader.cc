@@ -22,14 +22,7 @@ LineReader::~LineReader() {
 
 void LineReader::Open(std::string_view dosName) {
   Close();
-  hostPath_ = HostPath(dosName);
-  if (hostPath_.empty()) throw RunError(kBadFileName, "empty file name");
-  int fd;
-  do {
-    fd = ::open(hostPath_.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowForErrno(errno, hostPath_);
-  fd_ = fd;
+  fd_ = OpenDosName(dosName, O_RDONLY, hostPath_);
   if (buffer_.size() != kBlockSize) buffer_.resize(kBlockSize);
   pos_ = end_ = 0;
   bufferOffset_ = 0;

@@ -15,9 +15,8 @@ FileLock::~FileLock() { Release(); }
 
 bool FileLock::TryAcquire(std::string_view dosName) {
   Release();
-  const std::string host = HostPath(dosName);
-  const int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowForErrno(errno, host);
+  std::string host;
+  const int fd = OpenDosName(dosName, O_RDWR | O_CREAT, host);
   int locked;
   do {
     locked = ::flock(fd, LOCK_EX | LOCK_NB);
@@ -41,10 +40,7 @@ RecordFile::~RecordFile() { Close(); }
 
 void RecordFile::Open(std::string_view dosName) {
   Close();
-  hostPath_ = HostPath(dosName);
-  const int fd = ::open(hostPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowForErrno(errno, hostPath_);
-  fd_ = fd;
+  fd_ = OpenDosName(dosName, O_RDWR | O_CREAT, hostPath_);
 }
 
 void RecordFile::Write(std::string_view record) {

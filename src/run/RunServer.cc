@@ -6,6 +6,7 @@
 #include "intake/RequestReader.h"
 #include "intake/SizeLimits.h"
 #include "platform/Console.h"
+#include "platform/DosPath.h"
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "run/ErrorHandling.h"
@@ -99,6 +100,7 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
 }
 
 int RunServer(const std::string& commandLine, Host& host) {
+  ForgetDirectoryNames();
   RunState state(host);
   Console& console = host.TheConsole;
   try {

@@ -58,7 +58,7 @@ TEST(DosPath, ResolvesMissingComponentsWithoutRegardToCase) {
       {"FILES2\\SUB\\DATA.BIN", "Files2/sub/Data.Bin", "every component is matched"},
       {"FILES\\NEW.TXT", "files/NEW.TXT", "a missing file keeps the name as given"},
       {"NOPE\\NEW.TXT", "NOPE/NEW.TXT", "a missing directory keeps the rest as given"},
-      {"files\\\\README.TXT", "files/Readme.txt", "an empty component is passed over"},
+      {"files\\\\README.TXT", "files//Readme.txt", "an empty component changes nothing"},
   };
   for (const Case& c : cases) EXPECT_EQ(HostPath(c.dosName), c.host) << c.what;
   EXPECT_EQ(ReadFileStart("FILES\\README.TXT", 10), "a");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "intake/SenderCheck.h"
+#include "platform/DosPath.h"
 #include "run/RunServer.h"
 #include "run/Setup.h"
 
@@ -37,6 +38,7 @@ Scratch::Scratch() {
   root_ = pattern;
   previousDirectory_ = fs::current_path().string();
   fs::current_path(root_);
+  ForgetDirectoryNames();
 
   TheHost.Now = [this] { return Now; };
   TheHost.FreeMemory = [this] { return FreeMemory; };
@@ -63,6 +65,7 @@ void Scratch::Write(const std::string& path, const std::string& contents) {
   if (full.has_parent_path()) fs::create_directories(full.parent_path());
   std::ofstream out(full, std::ios::binary | std::ios::trunc);
   out << contents;
+  ForgetDirectoryNames();
 }
 
 std::string Scratch::Read(const std::string& path) const {
@@ -78,7 +81,10 @@ bool Scratch::Exists(const std::string& path) const {
   return fs::exists(fs::symlink_status(fs::path(root_) / path, ignored));
 }
 
-void Scratch::MakeDirectory(const std::string& path) { fs::create_directories(fs::path(root_) / path); }
+void Scratch::MakeDirectory(const std::string& path) {
+  fs::create_directories(fs::path(root_) / path);
+  ForgetDirectoryNames();
+}
 
 std::vector<std::string> Scratch::List(const std::string& path) const {
   std::vector<std::string> names;
