@@ -17,6 +17,12 @@ namespace orvatrix {
 
 // The first eight characters of a marker line, exactly in this case.
 inline constexpr std::string_view kMarkerStart = "Subject:";
+// The byte that ends a text.
+inline constexpr char kTextEnd = 0x1A;
+
+// The offset of the first LF or Ctrl-Z among the bytes, or `length` when there
+// is none: where a line read from here ends.
+size_t FindLineEndOrTextEnd(const char* bytes, size_t length);
 
 class DatFileReader {
  public:
@@ -29,7 +35,7 @@ class DatFileReader {
   DatFileReader& operator=(const DatFileReader&) = delete;
 
   // Whether no line is left.
-  bool AtEnd() { return !Ensure(1); }
+  bool AtEnd();
 
   // Whether the line at the current position, a line start, is a marker line.
   bool AtMarkerLine();
@@ -47,9 +53,15 @@ class DatFileReader {
 
  private:
   // Makes at least `count` unread bytes (a few at most) available, moving the
-  // unread rest to the front of the buffer and reading on; false when the text
-  // ends first.
-  bool Ensure(size_t count);
+  // unread rest to the front of the buffer and reading on; false when the file
+  // ends first. The bytes are not yet tested for the Ctrl-Z that ends the text:
+  // each operation tests those it takes, so that the search for marker lines
+  // does that test in the same pass.
+  bool Ensure(size_t count) { return end_ - pos_ >= count || Refill(count); }
+  bool Refill(size_t count);
+
+  // The text ends at buffer offset `at`, where a Ctrl-Z stands.
+  void EndTextAt(size_t at);
 
   std::FILE* file_ = nullptr;
   std::string hostPath_;
@@ -57,15 +69,22 @@ class DatFileReader {
   size_t pos_ = 0;
   size_t end_ = 0;
   bool finished_ = false;  // end of file or Ctrl-Z seen: nothing more to read
+  // Invariant: no byte before pos_ is a Ctrl-Z, nor any byte after it once a
+  // Ctrl-Z has cut end_.
 };
 
 template <typename Take>
 void DatFileReader::ReadLine(Take&& take) {
-  while (Ensure(1)) {
+  while (!AtEnd()) {
     const char* begin = buffer_.data() + pos_;
-    const size_t available = end_ - pos_;
-    if (const void* lf = std::memchr(begin, '\n', available)) {
-      size_t length = static_cast<size_t>(static_cast<const char*>(lf) - begin);
+    size_t available = end_ - pos_;
+    const size_t stop = FindLineEndOrTextEnd(begin, available);
+    if (stop < available && begin[stop] == kTextEnd) {
+      EndTextAt(pos_ + stop);
+      available = stop;
+    }
+    if (stop < available) {
+      size_t length = stop;
       pos_ += length + 1;
       if (length > 0 && begin[length - 1] == '\r') --length;
       if (length > 0) take(std::string_view(begin, length));

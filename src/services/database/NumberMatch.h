@@ -22,6 +22,9 @@ struct NumberMatch {
 // A match for `number` (not empty) at the start of a line.
 NumberMatch StartNumberMatch(std::string_view number);
 
+// Whether a line that is at hand whole matches; the same answer as feeding it.
+bool MatchesWholeLine(const NumberMatch& match, std::string_view line);
+
 // Makes the match ready for the next line.
 void RestartNumberMatch(NumberMatch& match);
 

@@ -15,13 +15,12 @@ namespace {
 constexpr size_t kSubjectTextStart = 7;
 
 // Reads the next line into `held`, leaving out its first `skip` bytes and
-// holding at most `keep` of the rest; feeds every byte of the line to `match`
-// when one is given. Returns whether the rest of the line is held whole.
-bool ReadHeldLine(DatFileReader& file, size_t skip, size_t keep, std::string& held, NumberMatch* match) {
+// holding at most `keep` of the rest. Returns whether the rest of the line is
+// held whole.
+bool ReadHeldLine(DatFileReader& file, size_t skip, size_t keep, std::string& held) {
   held.clear();
   bool whole = true;
   file.ReadLine([&](std::string_view piece) {
-    if (match != nullptr) FeedNumberMatch(*match, piece);
     const size_t dropped = std::min(skip, piece.size());
     piece.remove_prefix(dropped);
     skip -= dropped;
@@ -35,13 +34,36 @@ bool ReadHeldLine(DatFileReader& file, size_t skip, size_t keep, std::string& he
   return whole;
 }
 
+// Reads the next line, a marker line, into `held` as ReadHeldLine does, and
+// tells whether it matches. A line held whole is matched where it is held; a
+// longer one is fed to the match as it passes.
+bool ReadMarkerLine(DatFileReader& file, size_t keep, NumberMatch& match, std::string& held, bool& whole) {
+  held.clear();
+  whole = true;
+  file.ReadLine([&](std::string_view piece) {
+    if (whole && piece.size() <= keep - held.size()) {
+      held.append(piece);
+      return;
+    }
+    if (whole) {
+      whole = false;
+      RestartNumberMatch(match);
+      FeedNumberMatch(match, held);
+    }
+    FeedNumberMatch(match, piece);
+  });
+  if (whole) return MatchesWholeLine(match, held);
+  EndNumberMatch(match);
+  return match.Found;
+}
+
 // The found count is kept in `found` as it grows, so that it survives a read
 // failure.
 void ListSubjects(const RunState& state, DatFileReader& file, SubjectReply& reply, float& found) {
   const size_t keep = HeldLineLimit(state.Request);
   std::string subject;
   while (file.SkipToMarkerLine()) {
-    const bool whole = ReadHeldLine(file, kSubjectTextStart, keep, subject, nullptr);
+    const bool whole = ReadHeldLine(file, kSubjectTextStart, keep, subject);
     found += 1;
     if (!whole) {
       ReplaceWithNotice(reply, TooLargeNotice(state));
@@ -60,11 +82,9 @@ void SendMatchingEntry(const RunState& state, DatFileReader& file, const std::st
   const size_t keep = HeldLineLimit(state.Request);
   std::string line;
   NumberMatch match = StartNumberMatch(number);
+  bool whole = true;
   while (file.SkipToMarkerLine()) {
-    RestartNumberMatch(match);
-    const bool whole = ReadHeldLine(file, 0, keep, line, &match);
-    EndNumberMatch(match);
-    if (!match.Found) continue;
+    if (!ReadMarkerLine(file, keep, match, line, whole)) continue;
     found += 1;
     if (!whole) {
       ReplaceWithNotice(reply, TooLargeNotice(state));
@@ -73,7 +93,7 @@ void SendMatchingEntry(const RunState& state, DatFileReader& file, const std::st
     AddFileLine(reply, line);
     while (!file.AtEnd() && !file.AtMarkerLine()) {
       if (ApplySizeRule(reply, state)) return;
-      if (!ReadHeldLine(file, 0, keep, line, nullptr)) {
+      if (!ReadHeldLine(file, 0, keep, line)) {
         ReplaceWithNotice(reply, TooLargeNotice(state));
         return;
       }

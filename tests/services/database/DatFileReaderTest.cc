@@ -86,6 +86,8 @@ TEST(DatFileReader, SmallTexts) {
       {"preamble\nSubject: 1 A\nbody", "LF lines, the last without its end"},
       {"a\rb\r\nSubject:\r", "a CR inside a line, and a CR at the end without LF stays"},
       {"Subject: 1\r\nA\x1aSubject: 2\r\n", "Ctrl-Z ends the text"},
+      {"Subject: 1\r\nA\r\n\x1a\r\nSubject: 2\r\n", "Ctrl-Z at a line start"},
+      {"x\r\n" + std::string(40, 'y') + "\x1a\nSubject: 2\r\n", "Ctrl-Z where the search looks for markers"},
       {"\x1aSubject: 1\r\n", "Ctrl-Z first"},
       {"Subject", "a marker start cut short by the end"},
       {"x\nSubject:", "a bare marker as the last line"},
@@ -104,6 +106,11 @@ TEST(DatFileReader, TextsAcrossTheBufferEdges) {
     ExpectReadsLikePlainLines(std::string(offset - 1, 'b') + "\r\nSubject: 2\r\n",
                               "a CR LF at offset " + std::to_string(offset - 1));
     ExpectReadsLikePlainLines(filler + "Subject", "a cut marker at offset " + std::to_string(offset));
+    ExpectReadsLikePlainLines(filler + "\x1aSubject: 3\r\n", "a Ctrl-Z at offset " + std::to_string(offset));
+    ExpectReadsLikePlainLines(std::string(offset, 'c') + "\x1a\nSubject: 4\r\n",
+                              "a Ctrl-Z inside a line at offset " + std::to_string(offset));
+    ExpectReadsLikePlainLines(std::string(offset - 9, 'd') + "\nSubject:\x1a" "5\r\nSubject: 6\r\n",
+                              "a Ctrl-Z right after a marker at offset " + std::to_string(offset));
   }
   const std::string longLine(3 * kBlock + 5, 'x');
   ExpectReadsLikePlainLines(longLine + "\r\nSubject:" + longLine + "\r\n" + longLine, "lines longer than the buffer");
