@@ -62,6 +62,7 @@ void CloseLogs(RunState& state) {
     state.LastFileOpened = *log;
     if (!EndsWithEndLine(*log)) AppendToFile(*log, "/EX\r\n");
   }
+  state.RequestLogOpenedByRun = false;
 }
 
 void ShowOnStatusRow(RunState& state, const std::string& text) {
@@ -72,12 +73,14 @@ void ShowOnStatusRow(RunState& state, const std::string& text) {
 
 void AppendLogLineAndShow(RunState& state) {
   state.LastFileOpened = state.RequestLogFile;
-  const bool closed = NameExists(state.RequestLogFile) && EndsWithEndLine(state.RequestLogFile);
+  const bool closed =
+      !state.RequestLogOpenedByRun && NameExists(state.RequestLogFile) && EndsWithEndLine(state.RequestLogFile);
   AppendFile log(state.RequestLogFile);
   if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
   log.WriteLine(state.LogLine);
   log.WriteLine(kSeparatorLine);
   log.Close();
+  state.RequestLogOpenedByRun = true;
   state.LogLine += kFortyBlanks;
   ShowOnStatusRow(state, "SRV>:" + state.LogLine.substr(0, 74));
 }

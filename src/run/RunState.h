@@ -83,6 +83,9 @@ struct RunState {
   std::string StatusLine;
   std::string InputLogFile;
   std::string RequestLogFile;
+  // Whether this run has appended to the request log since it last closed it:
+  // the log then does not end with "/EX" and needs no look.
+  bool RequestLogOpenedByRun = false;
   int SavedCursorRow = 25;
   int SavedCursorColumn = 1;
 
