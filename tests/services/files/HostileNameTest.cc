@@ -131,5 +131,21 @@ TEST(HostileNames, NothingOutsideTheDatabaseIsEverSent) {
   }
 }
 
+TEST(HostileNames, ADatabasePathWithoutItsSeparatorKeepsTheNameInside) {
+  // Joined as a bare prefix, FILES and 2\S.TXT would name FILES2\S.TXT beside
+  // the database directory.
+  Scratch scratch;
+  testing::SetupSpec spec = StandardSetup();
+  spec.Databases = {{"D1", "FILES", "General files"}};
+  scratch.WriteSetup(spec);
+  scratch.MakeDirectory("SERVER");
+  scratch.Write("FILES/A.TXT", "inside\r\n");
+  scratch.Write("FILES2/S.TXT", kSecret + "\r\n");
+  RunMessages(scratch, {Message("GET D1 2\\S.TXT"), Message("GET D1 A.TXT")});
+  const std::string out = scratch.Read("REQFIL.OUT");
+  EXPECT_EQ(out.find(kSecret), std::string::npos);
+  EXPECT_EQ(ReplySubjects(out), (std::vector<std::string>{"Rejected > D1 2\\S.TXT", "Accepted > D1 A.TXT"}));
+}
+
 }  // namespace
 }  // namespace orvatrix::filetests
