@@ -148,9 +148,8 @@ bool DatFileReader::AtMarkerLine() {
 
 bool DatFileReader::SkipToMarkerLine() {
   if (AtMarkerLine()) return true;
-  // From here on the position need not be a line start: the search includes the
-  // line end before the marker.
-  // A marker after a line end takes nine bytes.
+  // From here on the position need not be a line start: the search takes in the
+  // line end before the marker, nine bytes in all.
   constexpr size_t kMarkerAfterLineEnd = kMarkerStart.size() + 1;
   while (Ensure(kMarkerAfterLineEnd)) {
     const char* begin = buffer_.data() + pos_;

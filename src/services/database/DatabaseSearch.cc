@@ -83,13 +83,13 @@ void AddTrailer(const RunState& state, const std::string& fileName, SubjectReply
     while (!passedLimit && !file.AtEnd()) {
       const bool whole = file.ReadLine(line, keep);
       reply.TrailerStarted = true;
-      if (!whole) {
+      if (whole) {
+        AddFileLine(reply, line);
+        passedLimit = ApplySizeRule(reply, state);
+      } else {
         ReplaceWithNotice(reply, TooLargeNotice(state));
         passedLimit = true;
-        break;
       }
-      AddFileLine(reply, line);
-      passedLimit = ApplySizeRule(reply, state);
     }
     if (!passedLimit) return;
   }
