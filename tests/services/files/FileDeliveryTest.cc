@@ -27,7 +27,7 @@ const std::string kGreeting = "Hello, Alice here is the information you requeste
 TEST(FileDelivery, CutsByTheCountedCharactersWithoutGreeting) {
   // Six lines of 30 characters, 192 bytes: EstimatedParts = (192 + 27) / 100 =
   // 2.19, rounded 2. Counted 30, 60, 90, then 120 > 100 before line 4: cut, part
-  // 2 begins with line 4. Part 2 is the expected last one: 30 + 27 and 60 + 27
+  // 2 begins with line 4. part 2 is the expected last one: 30 + 27 and 60 + 27
   // stay within 100, so lines 5 and 6 follow without another cut.
   Scratch scratch;
   WriteStandardSetup(scratch, "100");
@@ -42,9 +42,9 @@ TEST(FileDelivery, CutsByTheCountedCharactersWithoutGreeting) {
 
 TEST(FileDelivery, TheGreetingCountsSixtyCharacters) {
   // The same six lines for a requester the callbook names. Counted from 60: 90,
-  // then 120 before line 2: cut. Part 2 is the expected last: 30 + 27, 60 + 27
+  // then 120 before line 2: cut. part 2 is the expected last: 30 + 27, 60 + 27
   // fit; before line 5 90 + 27 = 117 > 100, so 13.5 more are counted, 103.5 >
-  // 100: cut. Part 3 is past the estimate: line 6 counts 30 only.
+  // 100: cut. part 3 is past the estimate: line 6 counts 30 only.
   Scratch scratch;
   WriteStandardSetup(scratch, "100");
   scratch.SetCallbook({{"N0CALL", std::string("ALICE\0", 6)}});
@@ -76,7 +76,7 @@ TEST(FileDelivery, AGuardedLineCountsItsBlank) {
   // Four lines of 50 characters, the second beginning with "/AB": 208 bytes,
   // EstimatedParts = 235 / 100 = 2.35, rounded 2. Line 1 counts 50; line 2 is
   // written with a leading blank and counts 51: 101 > 100 cuts before it (50 would
-  // not). Part 2, the expected last: line 3 gives 50 + 27, fits; line 4 gives
+  // not). part 2, the expected last: line 3 gives 50 + 27, fits; line 4 gives
   // 100 + 27 > 100, so 113.5: cut.
   Scratch scratch;
   WriteStandardSetup(scratch, "100");
@@ -92,7 +92,7 @@ TEST(FileDelivery, AGuardedLineCountsItsBlank) {
 TEST(FileDelivery, AnInformationRequestCutInTwo) {
   // ORVATRIX.REP of four lines of 40 characters, 168 bytes, and REQ0.TRL of one
   // 12-character line, 14 bytes: TrailerAllowance 41, EstimatedParts = 209 / 100
-  // = 2.09, rounded 2. 40, 80, then 120 before line 3: cut. Part 2: 40 + 41 fits.
+  // = 2.09, rounded 2. 40, 80, then 120 before line 3: cut. part 2: 40 + 41 fits.
   // The trailer lines follow the last body line.
   Scratch scratch;
   WriteStandardSetup(scratch, "100");

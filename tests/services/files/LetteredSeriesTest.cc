@@ -56,7 +56,7 @@ TEST(LetteredSeries, SendsTheFollowOnFilesEachInAReplyOfItsOwn) {
 TEST(LetteredSeries, FollowOnSubjectsAreCutToThirtyTwoCharacters) {
   // LONGNAME.ZIB: four lines of 40 characters, 168 bytes, part size 100:
   // EstimatedParts = (168 + 27) / 100 = 1.95, rounded 2. 40, 80, then 120 before
-  // line 3: cut. Part 2: 40 + 27 fits. The continuation subject "Split # 2 > "
+  // line 3: cut. part 2: 40 + 27 fits. The continuation subject "Split # 2 > "
   // + "DATABASE12 LONGNAME.ZIB" has 35 characters and is cut to 32 like the
   // subject "Accepted > DATABASE12 LONGNAME.ZIB".
   Scratch scratch;
