@@ -1,0 +1,144 @@
+#include "RunFixture.h"
+
+#include <string>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "run/Recovery.h"
+#include "run/RunServer.h"
+
+namespace orvatrix::fuzz {
+
+namespace {
+
+using namespace std::string_literals;
+
+// Lowercase, so that no upper-cased subject can echo it; it stands only in files
+// that no database names.
+constexpr std::string_view kCanary = "zq7-canary-outside-the-databases";
+
+std::string Lines(size_t count, size_t width, char fill) {
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < count; ++i) {
+    lines.push_back("line " + std::to_string(i + 1) + " " + std::string(width, fill));
+  }
+  return Crlf(lines);
+}
+
+const Fixture& FileServerFixture() {
+  static const Fixture fixture = {
+      {"ORVACONF.CFG", SetupText("3000", "400", "SRV\\",
+                                 {{"D1", "D1\\", "General files"},
+                                  {"Antennas", "D2\\", "Antenna plans ~ and more"},
+                                  {"MODS", "MODS\\", "Modifications"},
+                                  {"GONE", "NODIR\\", "A directory that is not there"}})},
+      {"ORVAPART.CFG", Crlf({"; distant and held requesters get small parts", "LOCAL 800 *2",
+                             "HOLDBBS. 300 HOLD", ".NA 250 *0.5", "  ;.EU 100 an indented comment"})},
+      {"CANARY.TXT", Crlf({std::string(kCanary)})},
+      {"INDEX", Crlf({"CANARY.TXT " + std::string(kCanary)})},
+      {"PRIVATE/CANARY.TXT", Crlf({std::string(kCanary)})},
+      {"D1/README.TXT", Crlf({"Welcome to the file server", "/ex is not the end of this file",
+                              "/AB neither is this", "last line"})},
+      {"D1/LONG.TXT", Lines(40, 55, 'x')},
+      {"D1/BIG.TXT", Lines(60, 60, 'b')},
+      {"D1/PROG.ZIA", Crlf({"part A"})},
+      {"D1/PROG.ZIB", Crlf({"part B", "/EX inside part B"})},
+      {"D1/PROG.ZIC", "part C without a line end"},
+      {"D1/PROG.EXE", Crlf({"a program"})},
+      {"D1/SECRET.TXT", Crlf({"rejected by the reject list"})},
+      {"D1/lower.txt", "lf\nline ends\nonly\n"},
+      {"D1/CTRLZ.TXT", "before the end mark\r\n\x1a after it\r\n"s},
+      {"D1/NUL.TXT", "a\0b\r\n\0\r\n"s},
+      {"D1/DIR.TXT/", ""},
+      {"D1/INDEX", Crlf({"README.TXT  Welcome text", "LONG.TXT    Forty lines", "/EX.TXT     a guarded index line",
+                         "", "PROG.ZIA    Lettered series, antenna tuner"})},
+      {"D1/UPL/NEW.TXT", Crlf({"an upload"})},
+      {"D2/DIPOLE.A", Crlf({"dipole part a"})},
+      {"D2/DIPOLE.B", Crlf({"dipole part b"})},
+      {"D2/YAGI.TXT", Lines(12, 40, 'y')},
+      {"D2/INDEX", Crlf({"DIPOLE.A    Dipole antenna", "YAGI.TXT    Yagi antenna plans"})},
+      {"MODS/MOD1.TXT", Crlf({"modification one"})},
+      {"MODS/INDEX", Lines(50, 50, 'm')},
+      {"SRV/ORVATRIX.REP", Crlf({"Send GET D1 README.TXT for the welcome text", "/EX in the information text"})},
+      {"SRV/ORVATRIX.REJ", Crlf({".EXE", "  secret.txt  ", ""})},
+      {"SRV/ORVATRIX.TRL", Crlf({"73 de N0BBS"})},
+      {"SRV/ORVALIST.TRL", Crlf({"Databases of N0BBS"})},
+      {"SRV/LIST.TRL", Crlf({"/ab list trailer"})},
+      {"SRV/WHAT.TRL", Crlf({"/ex what trailer"})},
+      {"SRV/REQ1.TRL", Crlf({"Trailer of D1", "/EX"})},
+      {"SRV/REQ2.TRL", ""},
+      {"SRV/REQFIL.ERR", Crlf({"Send INFO for help", "/EX advice"})},
+      {"SRV/ROTATE.TRL", Crlf({" 2   ", "first tagline", "", "third tagline"})},
+  };
+  return fixture;
+}
+
+const Fixture& DatabaseServerFixture() {
+  static const Fixture fixture = [] {
+    Fixture files = FileServerFixture();
+    std::vector<std::string> dat = {"A preface that belongs to no entry",
+                                    "Subject: 14 Radios",
+                                    "Radio line one",
+                                    "/EX radio line guarded",
+                                    "Subject: 314 Antennas",
+                                    "Antenna line",
+                                    "subject: 15 not a marker",
+                                    " Subject: 16 not a marker either",
+                                    "Subject:17 glued to the colon",
+                                    "Seventeen",
+                                    "Subject: 18 A long entry"};
+    for (int i = 0; i < 40; ++i) dat.push_back("long entry line " + std::to_string(i) + std::string(50, 'e'));
+    dat.push_back("Subject:");
+    files.push_back({"SRV/REQFIL.DAT", Crlf(dat)});
+    files.push_back({"SRV/OTHER.DAT", Crlf({"Subject: 1 Other database"})});
+    files.push_back({"SRV/X.DAT", ""});
+    files.push_back({"SRV/REQWHAT.TRL", Crlf({"/ab subject list trailer"})});
+    return files;
+  }();
+  return fixture;
+}
+
+void CheckNoCanary(const std::string& text, const std::string& label) {
+  Check(text.find(kCanary) == std::string::npos, "a reply shows a file from outside the databases",
+        label + ":\n" + Shown(text));
+}
+
+}  // namespace
+
+void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
+  const std::string_view input = AsText(data, size);
+  ResetBox(mode == ServerMode::DatabaseServer ? DatabaseServerFixture() : FileServerFixture());
+  WriteBoxFile("REQFIL.IN", input);
+
+  const size_t descriptorsBefore = OpenDescriptorCount();
+  const int status = RunServer("", FuzzHost());
+  const size_t descriptorsAfter = OpenDescriptorCount();
+
+  Check(status == kExitRegular || status == kExitErrorHandled, "the run ended with status " + std::to_string(status));
+  Check(descriptorsAfter == descriptorsBefore, "the run left files open",
+        std::to_string(descriptorsBefore) + " descriptors before, " + std::to_string(descriptorsAfter) + " after");
+  if (status == kExitErrorHandled) Check(BoxFileExists("ERROR.LOG"), "a handled failure left no ERROR.LOG record");
+
+  Check(!BoxFileExists("REQFIL.IN") && BoxFileExists("REQFIL.OLD"), "the request file was not retired");
+  RunState names(FuzzHost());
+  names.ServerName = "REQFIL";
+  Check(!BoxFileExists(ClaimedFileName("REQFIL.IN")), "the claimed request file outlived the run");
+  Check(!BoxFileExists(JournalFileName(names)), "the journal outlived the run");
+
+  const bool canaryInInput = input.find(kCanary) != std::string_view::npos;
+  for (const std::string& name : ListBox()) {
+    if (!name.ends_with(".OUT")) continue;
+    const std::string text = ReadBoxFile(name);
+    CheckMessageFile(text, name);
+    if (!canaryInInput) CheckNoCanary(text, name);
+  }
+  // A run that the error handling ends leaves its logs for the next run to close.
+  for (const char* log : {"SRV/ORVA.LOG", "SRV/INPUT.TXT"}) {
+    CheckMessageFile(ReadBoxFile(log), log, status == kExitErrorHandled);
+  }
+
+  const std::vector<std::string> beside = ListBox("..");
+  Check(beside.size() == 1 && beside[0] == "box", "the run wrote beside its directory");
+}
+
+}  // namespace orvatrix::fuzz
