@@ -17,8 +17,9 @@ constexpr char kCtrlZ = 0x1A;
 
 BlockReader::~BlockReader() { Close(); }
 
-void BlockReader::Open(std::string_view dosName) {
+void BlockReader::Open(std::string_view dosName, bool cutAtCtrlZ) {
   Close();
+  cutAtCtrlZ_ = cutAtCtrlZ;
   fd_ = OpenDosName(dosName, O_RDONLY, hostPath_);
   ended_ = false;
 }
@@ -40,6 +41,7 @@ size_t BlockReader::Read(char* into, size_t size) {
     ended_ = true;
     return 0;
   }
+  if (!cutAtCtrlZ_) return static_cast<size_t>(got);
   if (const void* mark = std::memchr(into, kCtrlZ, static_cast<size_t>(got))) {
     ended_ = true;
     return static_cast<size_t>(static_cast<const char*>(mark) - into);

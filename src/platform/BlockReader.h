@@ -16,8 +16,10 @@ class BlockReader {
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
 
-  // Opens the DOS name for reading; throws RunError when it cannot.
-  void Open(std::string_view dosName);
+  // Opens the DOS name for reading; throws RunError when it cannot. A caller that
+  // looks for the Ctrl-Z itself, in the same pass as its own search, asks for the
+  // bytes uncut.
+  void Open(std::string_view dosName, bool cutAtCtrlZ = true);
   void Close();
 
   // Reads up to `size` bytes into `into`; 0 once the text has ended. Throws
@@ -28,6 +30,7 @@ class BlockReader {
   int fd_ = -1;
   std::string hostPath_;
   bool ended_ = true;
+  bool cutAtCtrlZ_ = true;
 };
 
 }  // namespace orvatrix

@@ -13,6 +13,9 @@
 namespace orvatrix {
 
 inline constexpr const char* kRotateFile = "ROTATE.TRL";
+// The signature trailer text of the file request service, which the subject
+// search also copies as its trailer.
+inline constexpr const char* kServerTrailerFile = "ORVATRIX.TRL";
 
 // The texts of a ContinuationBlock, one set per service.
 struct ContinuationTexts {

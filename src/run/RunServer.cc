@@ -47,7 +47,7 @@ void ServeRequests(RunState& state) {
     if (!ReadNextRequest(state)) continue;
     ApplySizeLimits(state);
     WriteJournal(state, messageStart, state.Request.Hold == 1);
-    state.Request.Result = "OK";
+    state.Request.Result = kResultOk;
     state.ServingReply = true;
     DispatchRequest(state);
     state.ServingReply = false;
@@ -128,7 +128,7 @@ int RunServer(const std::string& commandLine, Host& host) {
     }
     state.Banner = kBanner;
     state.Signature = state.Banner;
-    state.Request.Result = "OK";
+    state.Request.Result = kResultOk;
     return ServeRun(state);
   } catch (const RunError& failure) {
     const int status = HandleRunError(state, failure.Number());

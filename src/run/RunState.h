@@ -15,6 +15,8 @@ namespace orvatrix {
 inline constexpr const char* kCRLF = "\r\n";
 inline constexpr const char* kBannerStart = "Orvatrix V2.13A ";
 inline constexpr const char* kBanner = "Orvatrix V2.13A file server";
+// The outcome of a request that went as asked.
+inline constexpr const char* kResultOk = "OK";
 inline constexpr const char* kSeparatorLine = "------------------------------------------------------------------";
 
 struct SetupValues {
@@ -49,7 +51,7 @@ struct RequestRecord {
   float SizeLimit = 0;
   float PartSize = 0;
   int Hold = 0;
-  std::string Result = "OK";
+  std::string Result = kResultOk;
 };
 
 // What the run keeps on disk so that a killed run's successor finishes its work

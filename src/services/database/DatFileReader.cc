@@ -8,7 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/DosPath.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -96,19 +95,12 @@ size_t FindLineEndOrTextEnd(const char* bytes, size_t length) {
 }
 
 DatFileReader::DatFileReader(std::string_view dosName) {
-  hostPath_ = HostPath(dosName);
-  if (hostPath_.empty()) throw RunError(kBadFileName, "empty file name");
-  errno = 0;
-  file_ = std::fopen(hostPath_.c_str(), "rb");
-  if (file_ == nullptr) ThrowForErrno(errno != 0 ? errno : ENOENT, hostPath_);
-  // The buffer below is the only one: reads go straight into it.
-  std::setvbuf(file_, nullptr, _IONBF, 0);
+  // The Ctrl-Z is looked for by each operation, in the pass of its own search.
+  file_.Open(dosName, false);
   buffer_.resize(kBlockSize);
 }
 
-DatFileReader::~DatFileReader() {
-  if (file_ != nullptr) std::fclose(file_);
-}
+DatFileReader::~DatFileReader() = default;
 
 bool DatFileReader::Refill(size_t count) {
   while (end_ - pos_ < count) {
@@ -117,10 +109,8 @@ bool DatFileReader::Refill(size_t count) {
     if (pos_ > 0 && unread > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, unread);
     pos_ = 0;
     end_ = unread;
-    errno = 0;
-    size_t got = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, file_);
+    const size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
     if (got == 0) {
-      if (std::ferror(file_)) ThrowForErrno(errno != 0 ? errno : EIO, hostPath_);
       finished_ = true;
       continue;
     }

@@ -7,11 +7,12 @@
 // text, and the last line may lack its line end.
 #pragma once
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/BlockReader.h"
 
 namespace orvatrix {
 
@@ -63,8 +64,7 @@ class DatFileReader {
   // The text ends at buffer offset `at`, where a Ctrl-Z stands.
   void EndTextAt(size_t at);
 
-  std::FILE* file_ = nullptr;
-  std::string hostPath_;
+  BlockReader file_;
   std::vector<char> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;

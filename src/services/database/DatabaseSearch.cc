@@ -13,10 +13,8 @@ namespace orvatrix {
 
 namespace {
 
-constexpr const char* kResultOk = "OK";
 // The trailer of a reply to W; every other reply takes the server's own.
 constexpr const char* kSubjectListTrailer = "REQWHAT.TRL";
-constexpr const char* kServerTrailer = "ORVATRIX.TRL";
 constexpr const char* kDatabasePattern = "*.DAT";
 constexpr size_t kDatabaseExtensionLength = 4;
 
@@ -126,7 +124,7 @@ void DatabaseSearch(RunState& state, const std::string& kind, const std::string&
   }
   if (found == 0) ReplaceWithNotice(reply, NotFoundNotice(state, databaseName, kind, number));
 
-  const char* trailer = replyKind == ReplyKind::SubjectsWithListTrailer ? kSubjectListTrailer : kServerTrailer;
+  const char* trailer = replyKind == ReplyKind::SubjectsWithListTrailer ? kSubjectListTrailer : kServerTrailerFile;
   AddTrailer(state, state.Setup.ServerDir + trailer, reply);
 
   // Two empty lines before the header; the signature follows the trailer

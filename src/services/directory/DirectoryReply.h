@@ -16,7 +16,6 @@ enum class DirectoryReplyKind { List, Other };
 // The sysop's index of a database directory, one line per item.
 inline constexpr const char* kIndexFile = "INDEX";
 
-inline constexpr const char* kResultOk = "OK";
 inline constexpr const char* kResultInvalidDirectory = "Invalid directory ";
 inline constexpr const char* kResultNoneFound = "None found ";
 inline constexpr const char* kResultSubstituted = "Substituted ";

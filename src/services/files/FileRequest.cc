@@ -10,7 +10,6 @@ namespace orvatrix {
 
 namespace {
 
-constexpr const char* kSignatureTrailer = "ORVATRIX.TRL";
 constexpr const char* kInformationKind = "I";
 
 }  // namespace
@@ -23,13 +22,13 @@ void AnswerFileRequest(RunState& state, const std::string& databaseName, const s
   call.DatabaseName = databaseName;
   call.FileName = call.Information ? kInformationFile : fileName;
 
-  PrepareSignature(state, kSignatureTrailer, true);
+  PrepareSignature(state, kServerTrailerFile, true);
   state.LastFileOpened = ReplyDestinationName(state, true);
   OpenReplyDestination(state, true);
   // The subject line follows once the outcome is known.
   WriteReplyLine(state, state.Request.ReplyHeader);
   call.StartsSeries = StartsLetteredSeries(state.Request, call.FileName, call.Information);
-  result = "OK";
+  result = kResultOk;
 
   if (!PassesFileChecks(state, call)) {
     WriteRejection(state, call, result);
