@@ -1,0 +1,30 @@
+// Workload files for the micro-benchmarks: written once per process into a
+// scratch directory under $TMPDIR (or /tmp), which goes when the process ends.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace orvatrix::bench {
+
+// The host path of `name` in the scratch directory, holding `content`; the file is
+// written the first time the name is asked for.
+std::string ScratchFile(const std::string& name, const std::string& content);
+
+// About `bytes` of INDEX text: lines of a file name, a size and a description,
+// CR LF ended, averaging 72 characters. None of them holds the text
+// kAbsentWord in any case.
+std::string IndexText(size_t bytes);
+inline constexpr const char* kAbsentWord = "QUASARBEAM";
+
+// About `bytes` of subject database text: entries of a marker line
+// "Subject: <n> <title>" and `bodyLines` body lines of 70 characters, numbered
+// from 1; the last entry's number is kLastEntryNumber, which no other entry's
+// number ends with.
+std::string DatText(size_t bytes, int bodyLines);
+inline constexpr const char* kLastEntryNumber = "31415926";
+
+// About `bytes` of text in lines of exactly `lineLength` characters plus CR LF.
+std::string FixedLines(size_t bytes, size_t lineLength);
+
+}  // namespace orvatrix::bench

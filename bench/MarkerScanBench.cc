@@ -1,0 +1,68 @@
+// The subject database scan: moving from marker line to marker line through the
+// fixed buffer (entries of 0, 3 and 20 body lines), the entry search for a
+// number that only the last entry holds, and the number match of one marker
+// line.
+#include <benchmark/benchmark.h>
+
+#include "BenchFiles.h"
+#include "services/database/DatFileReader.h"
+#include "services/database/NumberMatch.h"
+
+namespace orvatrix::bench {
+
+namespace {
+
+constexpr size_t kFileBytes = 64u << 20;
+
+std::string DatFile(int bodyLines) {
+  return ScratchFile("SUBJECTS" + std::to_string(bodyLines) + ".DAT", DatText(kFileBytes, bodyLines));
+}
+
+void BM_DatSkipToMarkerLine(benchmark::State& state) {
+  const std::string path = DatFile(static_cast<int>(state.range(0)));
+  size_t markers = 0;
+  for (auto _ : state) {
+    DatFileReader file(path);
+    markers = 0;
+    while (file.SkipToMarkerLine()) {
+      file.ReadLine([](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); });
+      ++markers;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+  state.counters["markers"] = static_cast<double>(markers);
+}
+
+// Each marker line held and matched against the number, as the entry search does.
+void BM_DatEntrySearch(benchmark::State& state) {
+  const std::string path = DatFile(static_cast<int>(state.range(0)));
+  const NumberMatch match = StartNumberMatch(kLastEntryNumber);
+  std::string held;
+  bool found = false;
+  for (auto _ : state) {
+    DatFileReader file(path);
+    found = false;
+    while (!found && file.SkipToMarkerLine()) {
+      held.clear();
+      file.ReadLine([&](std::string_view piece) { held.append(piece); });
+      found = MatchesWholeLine(match, held);
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  if (!found) state.SkipWithError("the last entry was not found");
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
+}
+
+void BM_NumberMatchMarkerLine(benchmark::State& state) {
+  const NumberMatch match = StartNumberMatch(kLastEntryNumber);
+  const std::string line = "Subject: 314159 Radios and antennas for the beginner";
+  for (auto _ : state) benchmark::DoNotOptimize(MatchesWholeLine(match, line));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DatSkipToMarkerLine)->Arg(0)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DatEntrySearch)->Arg(0)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NumberMatchMarkerLine);
+
+}  // namespace orvatrix::bench
