@@ -1,8 +1,117 @@
-# Installation and packaging rules.
+# Installation and packaging rules: the program, its manual page, the sample
+# setup and the systemd units in their FHS places, and a Debian package built by
+# CPack ("cpack -G DEB" in the build directory).
 include(GNUInstallDirs)
 
 # `orvatrix --version` tells the project's version.
 set_property(SOURCE src/run/CommandLineOptions.cc APPEND PROPERTY
              COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"")
 
+set(ORVATRIX_PACKAGE_MAINTAINER "Orvatrix developers <orvatrix@example.org>"
+    CACHE STRING "Maintainer named in the Debian package")
+set(ORVATRIX_SYSTEMD_UNIT_DIR "lib/systemd/system"
+    CACHE STRING "Where the systemd units go, below the installation prefix")
+set(ORVATRIX_PACKAGE_DATE "Wed, 23 Dec 2026 08:00:00 +0000"
+    CACHE STRING "Date of the package's changelog entry")
+
 install(TARGETS orvatrix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian wants manual pages and changelogs compressed with gzip -9n (no name, no
+# time stamp, so that builds are reproducible).
+find_program(ORVATRIX_GZIP gzip)
+set(ORVATRIX_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
+
+file(WRITE ${ORVATRIX_PACKAGING_DIR}/changelog
+"orvatrix (${PROJECT_VERSION}) unstable; urgency=medium
+
+  * Orvatrix ${PROJECT_VERSION}: the program, its manual page, the sample setup
+    and systemd units for scheduled and file-triggered runs.
+
+ -- ${ORVATRIX_PACKAGE_MAINTAINER}  ${ORVATRIX_PACKAGE_DATE}
+")
+
+file(WRITE ${ORVATRIX_PACKAGING_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: orvatrix
+Upstream-Contact: ${ORVATRIX_PACKAGE_MAINTAINER}
+
+Files: *
+Copyright: 2026 The Orvatrix developers
+License: other
+ The Orvatrix developers have not yet stated the terms under which this
+ software may be copied; ask them before you redistribute it.
+")
+
+foreach(page man/orvatrix.1)
+  get_filename_component(name ${page} NAME)
+  if(ORVATRIX_GZIP)
+    add_custom_command(OUTPUT ${ORVATRIX_PACKAGING_DIR}/${name}.gz
+                       COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${page} ${ORVATRIX_PACKAGING_DIR}/${name}
+                       COMMAND ${ORVATRIX_GZIP} -9nf ${ORVATRIX_PACKAGING_DIR}/${name}
+                       DEPENDS ${PROJECT_SOURCE_DIR}/${page} VERBATIM)
+    list(APPEND ORVATRIX_PACKAGING_FILES ${ORVATRIX_PACKAGING_DIR}/${name}.gz)
+    install(FILES ${ORVATRIX_PACKAGING_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
+if(ORVATRIX_GZIP)
+  add_custom_command(OUTPUT ${ORVATRIX_PACKAGING_DIR}/changelog.gz
+                     COMMAND ${ORVATRIX_GZIP} -9nkf ${ORVATRIX_PACKAGING_DIR}/changelog
+                     DEPENDS ${ORVATRIX_PACKAGING_DIR}/changelog VERBATIM)
+  list(APPEND ORVATRIX_PACKAGING_FILES ${ORVATRIX_PACKAGING_DIR}/changelog.gz)
+  install(FILES ${ORVATRIX_PACKAGING_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${ORVATRIX_PACKAGING_DIR}/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+# The compressed files are built with the program, so that an install finds them.
+add_custom_target(orvatrix_packaging_files ALL DEPENDS ${ORVATRIX_PACKAGING_FILES})
+
+install(FILES ${ORVATRIX_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY examples/demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES contrib/orvatrix.crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
+
+# The units name the program where this installation puts it; the prefix is
+# known only when installing (CPack installs below /usr). Each destination gets
+# its own copies, so that installations at the same time do not share them.
+foreach(unit orvatrix@.service orvatrix@.path orvatrix@.timer)
+  install(CODE "
+    file(READ \"${PROJECT_SOURCE_DIR}/contrib/${unit}\" text)
+    string(REPLACE \"/usr/bin/orvatrix\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvatrix\" text \"\${text}\")
+    string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    file(WRITE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\" \"\${text}\")
+    file(INSTALL \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ORVATRIX_SYSTEMD_UNIT_DIR}\"
+         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+    file(REMOVE_RECURSE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}\")
+  ")
+endforeach()
+
+set(CPACK_PACKAGE_NAME orvatrix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The Orvatrix developers")
+set(CPACK_PACKAGE_CONTACT ${ORVATRIX_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "file-request server for packet-radio BBSes")
+# One line of the extended description per line here, each under 80 columns.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Orvatrix answers the file requests that users of a packet-radio bulletin\n"
+  "board system (BBS) send to the server's mailbox. The BBS exports the\n"
+  "messages addressed to the server into a request file; Orvatrix, run as a\n"
+  "batch job from cron or systemd, sends the requested files, directory\n"
+  "listings, index searches and subject database entries as reply messages in\n"
+  "the BBS's import format, cut into parts sized for each requester's link,\n"
+  "logs every request and retires the request file.\n"
+  ".\n"
+  "It works with LinBPQ, LinFBB and other BBSes that export and import\n"
+  "messages as text files. The package holds the program, its manual page, a\n"
+  "sample setup and systemd units for scheduled and file-triggered runs.")
+set(CPACK_GENERATOR DEB)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ORVATRIX_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
