@@ -24,6 +24,19 @@ void BlockReader::Open(std::string_view dosName, bool cutAtCtrlZ) {
   ended_ = false;
 }
 
+void BlockReader::OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ) {
+  Close();
+  cutAtCtrlZ_ = cutAtCtrlZ;
+  fd_ = OpenDosOrdinaryFile(dosName, hostPath_);
+  ended_ = false;
+}
+
+void BlockReader::Seek(uint64_t offset) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "seek in a file that is not open");
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowForErrno(errno, hostPath_);
+  ended_ = false;
+}
+
 void BlockReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

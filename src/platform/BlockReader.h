@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,7 +21,13 @@ class BlockReader {
   // looks for the Ctrl-Z itself, in the same pass as its own search, asks for the
   // bytes uncut.
   void Open(std::string_view dosName, bool cutAtCtrlZ = true);
+  // Opens the DOS name only when it is an ordinary file; anything else is "File
+  // NOT found" (53). For files named by requesters.
+  void OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ = true);
   void Close();
+
+  // Goes on reading at `offset` of the file.
+  void Seek(uint64_t offset);
 
   // Reads up to `size` bytes into `into`; 0 once the text has ended. Throws
   // RunError on a read failure.

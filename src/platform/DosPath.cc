@@ -188,6 +188,18 @@ int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
   return fd;
 }
 
+int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath) {
+  const int fd = OpenDosName(dosName, O_RDONLY | O_NONBLOCK, hostPath);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    throw RunError(kFileNotFound, hostPath);
+  }
+  // Reads of an ordinary file never wait; the flag goes for what follows.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath) {
   std::string path = DirectPath(dosName);
   if (path.empty()) return false;

@@ -22,6 +22,12 @@ std::string HostPath(std::string_view dosName);
 // matches. Sets `hostPath` to the name opened; throws RunError on failure.
 int OpenDosName(std::string_view dosName, int flags, std::string& hostPath);
 
+// Opens a DOS name for reading only when it is an ordinary file (a link to one
+// counts), tested on the open descriptor itself, so that no other file can take
+// its place between the test and the open; a FIFO or device is never waited on.
+// Anything else is "File NOT found" (53).
+int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath);
+
 // stat(2) of a DOS name, following links, tried the same way; false when nothing
 // of that name exists. `hostPath`, when given, is set to the name found.
 bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath = nullptr);

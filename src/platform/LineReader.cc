@@ -23,6 +23,16 @@ LineReader::~LineReader() {
 void LineReader::Open(std::string_view dosName) {
   Close();
   fd_ = OpenDosName(dosName, O_RDONLY, hostPath_);
+  StartReading();
+}
+
+void LineReader::OpenOrdinary(std::string_view dosName) {
+  Close();
+  fd_ = OpenDosOrdinaryFile(dosName, hostPath_);
+  StartReading();
+}
+
+void LineReader::StartReading() {
   if (buffer_.size() != kBlockSize) buffer_.resize(kBlockSize);
   pos_ = end_ = 0;
   bufferOffset_ = 0;

@@ -23,6 +23,9 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   void Open(std::string_view dosName);
+  // Opens the DOS name only when it is an ordinary file; anything else is "File
+  // NOT found" (53). For files named by requesters.
+  void OpenOrdinary(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 
@@ -56,6 +59,7 @@ class LineReader {
   const std::string& HostName() const { return hostPath_; }
 
  private:
+  void StartReading();
   // Refills the buffer when it is used up; false when no byte is left.
   bool Fill();
   // The one line reading loop: keeps at most `keep` bytes of the line (after its

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
 #include "platform/FileSystem.h"
+#include "platform/LineReader.h"
 #include "platform/RunError.h"
 #include "support/Scratch.h"
 
@@ -102,6 +106,40 @@ TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
   EXPECT_EQ(numberOf([] { AppendToFile("ADIR", "x"); }), kPathFileAccessError);
   EXPECT_EQ(numberOf([] { AppendToFile("", "x"); }), kBadFileName);
   EXPECT_EQ(numberOf([] { AppendToFile("/dev/full", "x"); }), kDiskFull);
+}
+
+TEST(FileSystem, OpensOrdinaryFilesOnlyWhenAsked) {
+  Scratch scratch;
+  scratch.Write("db/file.txt", "text\r\n");
+  scratch.MakeDirectory("db/dir.txt");
+  ASSERT_EQ(::mkfifo((scratch.Root() + "/db/pipe.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("file.txt", scratch.Root() + "/db/link.txt");
+  std::filesystem::create_symlink("/dev/null", scratch.Root() + "/db/null.txt");
+  struct Case {
+    const char* name;
+    bool opens;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"DB\\FILE.TXT", true, "an ordinary file"},   {"DB\\LINK.TXT", true, "a link to one"},
+      {"DB\\PIPE.TXT", false, "a FIFO, never waited on"}, {"DB\\DIR.TXT", false, "a directory"},
+      {"DB\\NULL.TXT", false, "a device"},          {"DB\\NONE.TXT", false, "nothing"},
+  };
+  for (const Case& c : cases) {
+    LineReader reader;
+    int number = 0;
+    try {
+      reader.OpenOrdinary(c.name);
+    } catch (const RunError& error) {
+      number = error.Number();
+    }
+    EXPECT_EQ(number, c.opens ? 0 : kFileNotFound) << c.what;
+    if (c.opens) {
+      std::string line;
+      reader.ReadLine(line);
+      EXPECT_EQ(line, "text") << c.what;
+    }
+  }
 }
 
 TEST(FileSystem, AppendsToAnExistingFileOfAnotherCase) {

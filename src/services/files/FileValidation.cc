@@ -40,7 +40,7 @@ void MeasureTrailer(RunState& state, FileRequestCall& call) {
 bool OpensRequestedFile(FileRequestCall& call) {
   if (!IsRequestableName(call.NameInside) || !IsOrdinaryFile(call.Path)) return false;
   try {
-    call.File.Open(call.Path);
+    call.File.OpenOrdinary(call.Path);
   } catch (const RunError&) {
     return false;
   }

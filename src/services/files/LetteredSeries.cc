@@ -45,7 +45,8 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     state.LastFileOpened = path;
     if (!IsRequestableName(nameInside) || !IsOrdinaryFile(path)) return;
 
-    LineReader file(path);
+    LineReader file;
+    file.OpenOrdinary(path);
     counter.EstimatedParts = EstimatedParts(static_cast<double>(FileLength(path)), counter.TrailerAllowance,
                                             state.Request.PartSize);
 
