@@ -22,6 +22,21 @@ std::string Crlf(const std::vector<std::string>& lines) {
   return text;
 }
 
+std::vector<std::string> SplitCrlf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
 std::string SetupFileText(const SetupSpec& spec) {
   std::vector<std::string> lines = {spec.ReplyFrom, spec.BbsCall, "", "", "", "", "", "", spec.SizeLimit,
                                     spec.PartSize,  spec.ServerDir, "", std::to_string(spec.Databases.size())};

@@ -16,6 +16,9 @@ namespace orvatrix::testing {
 // Lines joined with CR LF, each line ended by it.
 std::string Crlf(const std::vector<std::string>& lines);
 
+// The lines of a text ended by CR LF; a last line without its end is kept too.
+std::vector<std::string> SplitCrlf(const std::string& text);
+
 // The setup file's lines for the given values and database records, the records
 // written as "n~ Name ~ Path ~ Description".
 struct SetupSpec {

@@ -27,22 +27,6 @@ inline void PrepareRequest(RunState& state, const std::string& subject, float si
   request.SenderName = senderName;
 }
 
-// The lines of a text ended by CR LF; a last line without its end is kept too.
-inline std::vector<std::string> SplitCrlf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
 // A whole reply: the header line, the given lines (subject line first), then
 // the empty line, the plain Banner signature, an empty line and "/EX".
 inline std::vector<std::string> Reply(std::vector<std::string> lines) {

@@ -14,6 +14,7 @@
 namespace orvatrix::filetests {
 
 using testing::Crlf;
+using testing::SplitCrlf;
 using testing::Scratch;
 
 // The header line of every reply to the requests below.
@@ -70,22 +71,6 @@ inline std::vector<std::string> Lines(std::initializer_list<std::vector<std::str
 inline void RunMessages(Scratch& scratch, std::initializer_list<std::vector<std::string>> messages) {
   scratch.Write("REQFIL.IN", Crlf(Lines(messages)));
   ASSERT_EQ(scratch.Run(), 0);
-}
-
-// The lines of a text ended by CR LF; a last line without its end is kept too.
-inline std::vector<std::string> SplitCrlf(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
 }
 
 // The subject lines (the line after each header line) of the replies in a file.
