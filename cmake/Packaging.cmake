@@ -69,7 +69,7 @@ add_custom_target(orvatrix_packaging_files ALL DEPENDS ${ORVATRIX_PACKAGING_FILE
 
 install(FILES ${ORVATRIX_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES contrib/orvatrix.crontab DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
+install(FILES contrib/orvatrix.crontab contrib/orvatrix-fbb-server DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 
 # The units name the program where this installation puts it; the prefix is
 # known only when installing (CPack installs below /usr). Each destination gets

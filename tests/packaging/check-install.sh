@@ -38,6 +38,7 @@ expected_files() {
       usr/share/man/man1/orvatrix.1.gz \
       "$doc/changelog.gz" \
       "$doc/copyright" \
+      "$doc/contrib/orvatrix-fbb-server" \
       "$doc/contrib/orvatrix.crontab"
     (cd "$source/examples/demo" && find . -type f) | sed "s|^\./|$doc/examples/|"
   } | LC_ALL=C sort
