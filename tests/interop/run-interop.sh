@@ -1,0 +1,168 @@
+#!/bin/sh
+# The BBS integration test: whole runs of orvatrix on the sample BBS and on the
+# awkward cases under cases/, each output imported into a fresh scratch LinFBB,
+# and what the BBS stored compared with what the output says: count, addressee,
+# route, sender, subject, and the body to the byte.
+#
+#   run-interop.sh ORVATRIX CHECKER CASES DEMO
+#
+# ORVATRIX is the program, CHECKER the orvatrix_interop_check program, CASES the
+# directory of the cases and DEMO the sample BBS (examples/demo). One case (or a
+# few) can be chosen with ORVATRIX_INTEROP_CASES="demo files"; with
+# ORVATRIX_INTEROP_KEEP=1 the scratch directory is left for inspection.
+#
+# Every case directory holds case.sh, sourced in a subshell after the sample BBS
+# and the case's overlay/ are copied into the server directory ($work). It sets
+#   OUTPUTS   the files (relative to $work) that the runs must leave; each is
+#             imported alone into a fresh BBS, and all of them, in this order,
+#             once more in one import
+# and may define the functions
+#   prepare   makes fixture files in $work (the current directory)
+#   serve     the runs (default: one run of orvatrix that ends regularly)
+#   check     the imports and comparisons (default: as said for OUTPUTS)
+# Exit status 0 when every case passed, 1 when one failed, 77 when the test
+# cannot run here (no xfbbd, or no private network namespace for it).
+set -eu
+
+absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
+orvatrix=$(absolute "$1") checker=$(absolute "$2") cases=$(absolute "$3") demo=$(absolute "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/linfbb.sh"
+
+LINFBB_XFBBD=$(linfbb_program)
+if [ -z "$LINFBB_XFBBD" ]; then
+  echo "SKIPPED: xfbbd is not installed; the BBS integration test needs LinFBB (Debian package fbb)"
+  exit 77
+fi
+LINFBB_NAMESPACE=$(linfbb_namespace_prefix)
+if [ -z "$LINFBB_NAMESPACE" ]; then
+  echo "SKIPPED: no private network namespace (unshare -n) to keep the BBS's telnet port off the network"
+  exit 77
+fi
+
+# The scratch directory: under /tmp, because the BBS takes paths of at most 40
+# characters, and with a lower-case name, because the BBS writes its forward file
+# under the lower-cased name it is given.
+root=/tmp/orvatrix-interop-$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
+mkdir -m 700 "$root"
+LINFBB_PID=
+cleanup() {
+  [ -z "$LINFBB_PID" ] || linfbb_stop
+  if [ -n "${ORVATRIX_INTEROP_KEEP:-}" ]; then
+    echo "scratch directory kept: $root"
+  else
+    rm -rf "$root"
+  fi
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The call of every scratch BBS: the sample BBS's Setup.BbsCall, so that the logs,
+# which are addressed to it, stay on the BBS.
+BBS_CALL=N0BBS
+bbs_count=0
+
+# fresh_bbs [FORWARD_FILE]: makes a new scratch BBS, whose directory it leaves
+# in bbs_dir.
+fresh_bbs() {
+  bbs_count=$((bbs_count + 1))
+  bbs_dir=$root/c${case_number}b$bbs_count
+  linfbb_create "$bbs_dir" "$BBS_CALL" "${1:-}"
+}
+
+# compare_stored LABEL BBSDIR INTENDED [AFTER]: compares what the BBS stored
+# (under numbers above AFTER) with the messages of the file INTENDED.
+compare_stored() {
+  "$checker" compare --label "$1" --bbs "$2" --call "$BBS_CALL" --intended "$3" --after "${4:-0}"
+}
+
+# check_import LABEL FILE [INTENDED]: imports FILE into a fresh BBS and compares
+# what it stored with the messages of FILE, or of INTENDED when given.
+check_import() {
+  fresh_bbs || return 1
+  linfbb_import "$bbs_dir" "$2" || return 1
+  compare_stored "$1" "$bbs_dir" "${3:-$2}"
+}
+
+# orvatrix_run STATUS [ARGUMENTS]: one run in $work that must end with STATUS.
+orvatrix_run() {
+  local expected=$1 status=0
+  shift
+  (cd "$work" && ORVATRIX_CALLBOOK="$work/CALLBOOK.TXT" timeout 60 "$orvatrix" "$@") \
+    >> "$work/../console.txt" 2>&1 || status=$?
+  if [ "$status" -ne "$expected" ]; then
+    echo "$case_name: orvatrix $* ended with status $status instead of $expected"
+    return 1
+  fi
+}
+
+# expect_messages FILE COUNT: the import file FILE holds COUNT messages.
+expect_messages() {
+  local count
+  count=$("$checker" count "$work/$1")
+  if [ "$count" != "$2" ]; then
+    echo "$case_name: $1 holds $count messages instead of $2"
+    return 1
+  fi
+}
+
+default_serve() { orvatrix_run 0; }
+
+default_check() {
+  local result=0 all="$work/../all-outputs.in" output sum=0
+  : > "$all"
+  for output in $OUTPUTS; do
+    if [ ! -s "$work/$output" ]; then
+      echo "$case_name: the run left no $output"
+      result=1
+      continue
+    fi
+    check_import "$case_name $output" "$work/$output" || result=1
+    cat "$work/$output" >> "$all"
+    sum=$((sum + $("$checker" count "$work/$output")))
+  done
+  set -- $OUTPUTS
+  if [ $# -gt 1 ]; then
+    # One import of all of them holds every message of each: none swallows the
+    # messages of the file after it.
+    check_import "$case_name all outputs in one import ($*)" "$all" || result=1
+    expect_messages ../all-outputs.in $sum || result=1
+  fi
+  return $result
+}
+
+run_case() {
+  case_name=$1 case_number=$2
+  case_dir=$cases/$1
+  work=$root/$1/server
+  mkdir -p "$work"
+  cp -R "$demo/." "$work/"
+  [ ! -d "$case_dir/overlay" ] || cp -R "$case_dir/overlay/." "$work/"
+  OUTPUTS=
+  prepare() { :; }
+  serve() { default_serve; }
+  check() { default_check; }
+  . "$case_dir/case.sh"
+  if ! (cd "$work" && prepare); then
+    echo "$case_name: making the fixture failed"
+    return 1
+  fi
+  serve || return 1
+  check
+}
+
+selected=${ORVATRIX_INTEROP_CASES:-$(cd "$cases" && ls)}
+failed=
+number=0
+for name in $selected; do
+  number=$((number + 1))
+  echo "== case $name"
+  if ( run_case "$name" $number ); then :; else failed="$failed $name"; fi
+done
+
+echo
+if [ -n "$failed" ]; then
+  echo "FAILED cases:$failed"
+  exit 1
+fi
+echo "every case passed: the BBS stored exactly the intended messages"
