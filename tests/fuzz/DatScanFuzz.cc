@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Limits limits = kLimits[data[0] & 3];
   const bool greeted = (data[0] & 4) != 0;
-  const auto [extraSubject, database] = SplitFirstLine(AsText(data + 1, size - 1));
+  const auto parts = SplitFirstLine(AsText(data + 1, size - 1));
+  const std::string& extraSubject = parts.first;
+  const std::string& database = parts.second;
 
   ResetBox({{"ORVACONF.CFG", SetupText("20000", "5000", "SRV\\", {})},
             {"SRV/REQFIL.DAT", database},
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string before = ReadBoxFile("REQFIL.OUT");
     std::string result;
     DatabaseSearch(state, request.Words[0], request.Number, result);
-    Check(result == "OK", "a database search ended with result " + result);
+    Check(result == "OK", "a database search ended with a result other than OK", [&] { return result; });
     const std::string reply = ReadBoxFile("REQFIL.OUT");
     Check(reply.compare(0, before.size(), before) == 0, "a database search changed an earlier reply");
     const std::string piece = reply.substr(before.size());
@@ -104,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (limits.SizeLimit < 1e6f || size > 100000 || request.Words[0] == "WD") continue;
     const std::string wanted = WantedPiece(lines, request.Words[0], request.Number);
-    const std::string shown = "subject " + Shown(subject) + "\nwanted:\n" + Shown(wanted) + "\nreply:\n" + Shown(piece);
+    auto shown = [&] { return "subject " + Shown(subject) + "\nwanted:\n" + Shown(wanted) + "\nreply:\n" + Shown(piece); };
     if (wanted.empty()) {
       Check(piece.find("\r\nNone found > REQFIL ") != std::string::npos, "the not-found notice is missing", shown);
     } else {

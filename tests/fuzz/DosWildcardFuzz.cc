@@ -15,8 +15,10 @@ using namespace orvatrix;
 using namespace orvatrix::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto [name, pattern] = SplitFirstLine(AsText(data, size));
-  const std::string shown = "name " + Shown(name) + "\npattern " + Shown(pattern);
+  const auto parts = SplitFirstLine(AsText(data, size));
+  const std::string& name = parts.first;
+  const std::string& pattern = parts.second;
+  auto shown = [&] { return "name " + Shown(name) + "\npattern " + Shown(pattern); };
   const bool matches = MatchesDosPattern(name, pattern);
 
   Check(MatchesDosPattern(name, "*.*"), "*.* does not match a name", shown);
@@ -33,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string wider = pattern;
         wider[i] = wildcard;
         Check(MatchesDosPattern(name, wider), "a wildcard in place of a matching character loses the match",
-              shown + "\nwider pattern " + Shown(wider));
+              [&] { return shown() + "\nwider pattern " + Shown(wider); });
       }
     }
   }

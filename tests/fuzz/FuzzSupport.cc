@@ -192,19 +192,21 @@ void CheckMessageFile(std::string_view text, std::string_view label, bool lastMa
     std::string_view line = text.substr(start, lf - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     ++lineNumber;
-    const std::string at = where + "line " + std::to_string(lineNumber) + ": " + Shown(line) + "\n\n" + Shown(text);
+    auto at = [&] {
+      return where + "line " + std::to_string(lineNumber) + ": " + Shown(line) + "\n\n" + Shown(text);
+    };
     if (!inMessage) {
       if (!line.empty()) {
-        Check(line.starts_with("SP "), "a message does not start with a send line", at);
+        if (!line.starts_with("SP ")) Fail("a message does not start with a send line", at());
         inMessage = true;
       }
     } else if (StartsWithIgnoreCase(line, "/EX") || StartsWithIgnoreCase(line, "/AB")) {
-      Check(line == "/EX", "a line inside a message would end or abort it", at);
+      if (line != "/EX") Fail("a line inside a message would end or abort it", at());
       inMessage = false;
     }
     start = lf + 1;
   }
-  Check(!inMessage || lastMayStayOpen, "the last message has no end line", where + Shown(text));
+  if (inMessage && !lastMayStayOpen) Fail("the last message has no end line", where + Shown(text));
 }
 
 std::vector<std::string> FileLines(const std::string& dosName) {

@@ -59,8 +59,15 @@ size_t OpenDescriptorCount();
 // Prints `what` and `detail` to standard error and aborts.
 [[noreturn]] void Fail(std::string_view what, std::string_view detail = {});
 
-inline void Check(bool holds, std::string_view what, std::string_view detail = {}) {
-  if (!holds) Fail(what, detail);
+inline void Check(bool holds, std::string_view what) {
+  if (!holds) Fail(what);
+}
+
+// `explain` gives the detail; it is called only when the check fails, so that
+// passing inputs cost no text.
+template <typename Explain>
+void Check(bool holds, std::string_view what, Explain&& explain) {
+  if (!holds) Fail(what, std::string(explain()));
 }
 
 // A text shown with its control bytes escaped, cut to a readable length.

@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Limits limits = kLimits[data[0] & 3];
   const bool greeted = (data[0] & 4) != 0;
-  const auto [search, index] = SplitFirstLine(AsText(data + 1, size - 1));
+  const auto parts = SplitFirstLine(AsText(data + 1, size - 1));
+  const std::string& search = parts.first;
+  const std::string& index = parts.second;
 
   ResetBox({{"ORVACONF.CFG", SetupText("20000", "5000", "",
                                        {{"D1", "D1\\", "Fuzzed index"},
@@ -85,11 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return AfterMatch::GoOn;
   });
   Check(scanned == expected, "the block scan finds other lines than reading line by line",
-        "search " + Shown(searchText) + "\nscanned:\n" + Shown(Joined(scanned)) + "\nline by line:\n" +
-            Shown(Joined(expected)) + "\nINDEX:\n" + Shown(index));
+        [&] {
+          return "search " + Shown(searchText) + "\nscanned:\n" + Shown(Joined(scanned)) + "\nline by line:\n" +
+                 Shown(Joined(expected)) + "\nINDEX:\n" + Shown(index);
+        });
 
   const std::string result = AnswerDirectoryRequest(state, request.Words[1], searchText, true);
-  Check(result == "OK", "a search ended with result " + result);
+  Check(result == "OK", "a search ended with a result other than OK", [&] { return result; });
   const std::string reply = ReadBoxFile("REQFIL.OUT");
   CheckMessageFile(reply, "REQFIL.OUT");
 
@@ -105,6 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                  : "for { " + searchText + " } found the following \r\n" + body;
   Check(reply.find(wanted + kWhatTrailer + "\r\n") != std::string::npos,
         "the reply does not show the matching lines database by database",
-        "search " + Shown(searchText) + "\nwanted:\n" + Shown(wanted) + "\nreply:\n" + Shown(reply));
+        [&] { return "search " + Shown(searchText) + "\nwanted:\n" + Shown(wanted) + "\nreply:\n" + Shown(reply); });
   return 0;
 }

@@ -45,7 +45,8 @@ bool IsPlainDecimal(const std::string& text) {
 // The form of a number text: a blank or "-", then digits with at most one point
 // and no trailing zeros after it, no "0" before the point of a value below one,
 // at most seven significant digits, then an optional exponent E+nn or E-nn.
-void CheckNumberTextForm(const std::string& text, const std::string& shown) {
+template <typename Explain>
+void CheckNumberTextForm(const std::string& text, const Explain& shown) {
   Check(text.size() >= 2 && (text[0] == ' ' || text[0] == '-'), "a number text lacks its sign place", shown);
   const size_t exponent = text.find('E');
   const std::string mantissa = text.substr(1, exponent == std::string::npos ? std::string::npos : exponent - 1);
@@ -82,28 +83,28 @@ void CheckNumberTextForm(const std::string& text, const std::string& shown) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(AsText(data, size));
   const double read = NumberValue(input);
-  Check(!std::isnan(read), "a text reads as NaN", Shown(input));
+  Check(!std::isnan(read), "a text reads as NaN", [&] { return Shown(input); });
   if (IsPlainDecimal(input)) {
     const double reference = std::strtod(input.c_str(), nullptr);
     Check(read == reference, "a plain decimal text reads as another value",
-          Shown(input) + "\nread " + std::to_string(read) + ", C library " + std::to_string(reference));
+          [&] { return Shown(input) + "\nread " + std::to_string(read) + ", C library " + std::to_string(reference); });
   }
 
   const float value = ToSingle(read);
   const std::string text = NumberText(value);
-  const std::string shown = "input " + Shown(input) + "\nvalue " + std::to_string(value) + "\ntext [" + text + "]";
+  auto shown = [&] { return "input " + Shown(input) + "\nvalue " + std::to_string(value) + "\ntext [" + text + "]"; };
   CheckNumberTextForm(text, shown);
   Check(BareNumberText(value) == (text[0] == ' ' ? text.substr(1) : text), "the bare number text differs", shown);
 
   const float back = ToSingle(NumberValue(text));
   if (std::fabs(value) >= FLT_MIN) {
     Check(std::fabs(back - value) <= 6e-7 * std::fabs(value), "a number text does not read back as its value",
-          shown + "\nread back " + std::to_string(back));
+          [&] { return shown() + "\nread back " + std::to_string(back); });
   } else {
     Check(std::fabs(back - value) <= FLT_MIN, "a tiny number text does not read back near its value", shown);
   }
   const int64_t rounded = RoundHalfEven(read);
   Check(std::fabs(static_cast<double>(rounded) - read) <= 0.5 || std::fabs(read) >= 9.2e18,
-        "rounding moved a value by more than a half", shown + "\nrounded " + std::to_string(rounded));
+        "rounding moved a value by more than a half", [&] { return shown() + "\nrounded " + std::to_string(rounded); });
   return 0;
 }

@@ -14,16 +14,19 @@ using namespace orvatrix;
 using namespace orvatrix::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const auto [returnAddress, file] = SplitFirstLine(AsText(data, size));
+  const auto parts = SplitFirstLine(AsText(data, size));
+  const std::string& returnAddress = parts.first;
+  const std::string& file = parts.second;
   ResetBox({{"ORVACONF.CFG", SetupText("20000", "5000", "", {})}, {"ORVAPART.CFG", file}});
   RunState& state = FreshState();
   state.Request.ReturnAddress = returnAddress;
   ApplySizeLimits(state);
   const RequestRecord& request = state.Request;
 
-  const std::string shown = "address " + Shown(returnAddress) + "\nsize limit " + std::to_string(request.SizeLimit) +
-                            ", part size " + std::to_string(request.PartSize) + ", hold " +
-                            std::to_string(request.Hold);
+  auto shown = [&] {
+    return "address " + Shown(returnAddress) + "\nsize limit " + std::to_string(request.SizeLimit) + ", part size " +
+           std::to_string(request.PartSize) + ", hold " + std::to_string(request.Hold);
+  };
   Check(std::isfinite(request.SizeLimit) && request.SizeLimit >= 500, "the size limit fell below its floor", shown);
   Check(std::isfinite(request.PartSize) && request.PartSize >= 1, "the part size fell below 1", shown);
   Check(request.Hold == 0 || request.Hold == 1, "the hold flag is neither 0 nor 1", shown);
@@ -37,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      (std::isnan(expected.SizeLimit) && std::isnan(request.SizeLimit))) &&
                     expected.PartSize == request.PartSize && expected.Hold == request.Hold;
   Check(same, "the look-up over the file disagrees with its lines taken one by one",
-        shown + "\nline by line: size limit " + std::to_string(expected.SizeLimit) + ", part size " +
-            std::to_string(expected.PartSize) + ", hold " + std::to_string(expected.Hold));
+        [&] {
+          return shown() + "\nline by line: size limit " + std::to_string(expected.SizeLimit) + ", part size " +
+                 std::to_string(expected.PartSize) + ", hold " + std::to_string(expected.Hold);
+        });
   return 0;
 }

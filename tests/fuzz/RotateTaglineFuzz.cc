@@ -23,17 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int reply = 0; reply < 3; ++reply) {
     const std::optional<std::string> tagline = TakeTagline(state);
     const std::string now = ReadBoxFile("SRV/ROTATE.TRL");
-    const std::string shown = "file before:\n" + Shown(original) + "\nfile now:\n" + Shown(now);
+    auto shown = [&] { return "file before:\n" + Shown(original) + "\nfile now:\n" + Shown(now); };
     if (tagline) {
       bool isLine = tagline->empty();
       for (size_t i = 1; i < lines.size() && !isLine; ++i) isLine = lines[i] == *tagline;
-      Check(isLine, "the tagline is no line of the file", "tagline " + Shown(*tagline) + "\n" + shown);
+      Check(isLine, "the tagline is no line of the file", [&] { return "tagline " + Shown(*tagline) + "\n" + shown(); });
     }
     Check(now.size() == original.size(), "the tagline file changed its length", shown);
     Check(now.compare(counterWidth, std::string::npos, original, counterWidth) == 0,
           "the tagline file changed beyond its counter line", shown);
-    Check(now.substr(0, counterWidth).find_first_not_of(" 0123456789.E+-") == std::string::npos,
-          "the counter line holds more than a number text and blanks", shown);
+    const std::string counter = now.substr(0, counterWidth);
+    Check(counter == original.substr(0, counterWidth) ||
+              counter.find_first_not_of(" 0123456789.E+-") == std::string::npos,
+          "the counter line was rewritten with more than a number text and blanks", shown);
   }
   return 0;
 }

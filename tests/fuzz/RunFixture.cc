@@ -100,7 +100,7 @@ const Fixture& DatabaseServerFixture() {
 
 void CheckNoCanary(const std::string& text, const std::string& label) {
   Check(text.find(kCanary) == std::string::npos, "a reply shows a file from outside the databases",
-        label + ":\n" + Shown(text));
+        [&] { return label + ":\n" + Shown(text); });
 }
 
 }  // namespace
@@ -114,9 +114,10 @@ void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
   const int status = RunServer("", FuzzHost());
   const size_t descriptorsAfter = OpenDescriptorCount();
 
-  Check(status == kExitRegular || status == kExitErrorHandled, "the run ended with status " + std::to_string(status));
+  Check(status == kExitRegular || status == kExitErrorHandled, "the run ended with another status than 0 or 1",
+        [&] { return std::to_string(status); });
   Check(descriptorsAfter == descriptorsBefore, "the run left files open",
-        std::to_string(descriptorsBefore) + " descriptors before, " + std::to_string(descriptorsAfter) + " after");
+        [&] { return std::to_string(descriptorsBefore) + " descriptors before, " + std::to_string(descriptorsAfter) + " after"; });
   if (status == kExitErrorHandled) Check(BoxFileExists("ERROR.LOG"), "a handled failure left no ERROR.LOG record");
 
   Check(!BoxFileExists("REQFIL.IN") && BoxFileExists("REQFIL.OLD"), "the request file was not retired");

@@ -20,15 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const SetupValues& setup = state.Setup;
   Check(setup.SizeLimit >= 500 && std::isfinite(setup.SizeLimit), "the size limit lost its floor",
-        std::to_string(setup.SizeLimit));
+        [&] { return std::to_string(setup.SizeLimit); });
   Check(setup.PartSize >= 100 && std::isfinite(setup.PartSize), "the part size lost its floor",
-        std::to_string(setup.PartSize));
+        [&] { return std::to_string(setup.PartSize); });
   Check(state.DatabaseEnd >= 1 && state.DatabaseEnd <= kMaxDatabases + 1, "DatabaseEnd out of range",
-        std::to_string(state.DatabaseEnd));
+        [&] { return std::to_string(state.DatabaseEnd); });
   for (int k = 0; k < static_cast<int>(state.Databases.size()); ++k) {
     const DatabaseEntry& entry = state.Databases[k];
-    const std::string where = "database " + std::to_string(k) + ": [" + Shown(entry.Name) + "] [" +
-                              Shown(entry.Path) + "] [" + Shown(entry.Description) + "]";
+    auto where = [&] {
+      return "database " + std::to_string(k) + ": [" + Shown(entry.Name) + "] [" + Shown(entry.Path) + "] [" +
+             Shown(entry.Description) + "]";
+    };
     if (k == 0 || k >= state.DatabaseEnd) {
       Check(entry.Name.empty() && entry.Path.empty() && entry.Description.empty(),
             "an entry outside the loaded ones holds something", where);
