@@ -101,8 +101,8 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
         ApplySizeLimitFloors(limits, state.Setup);
         if (limits.Hold == 1) {
           AddFinding(report, FindingKind::Note, where,
-                     "replies to requesters that " + (entry.MatchesEveryone ? std::string("reach this line")
-                                                                            : KeyText(entry) + " matches") +
+                     "replies to requesters that " +
+                         (entry.MatchesEveryone ? std::string("reach this line") : KeyText(entry) + " matches") +
                          " are held in " + HoldFileName(limits.PartSize));
         }
       }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "intake/Dispatch.h"
+#include "intake/RequestReader.h"
 #include "platform/Callbook.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
@@ -28,6 +29,65 @@ constexpr std::string_view kErrorRecordStart = "*** Orvatrix *** Execution error
 
 std::string Bytes(uint64_t length) { return std::to_string(length) + (length == 1 ? " byte" : " bytes"); }
 
+std::string Count(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Reads the waiting request file as a run reads it, message by message, and
+// gives the number of messages a run would serve. A read that fails, as a run
+// fails there, is reported.
+size_t CountRequests(RunState& state, CheckReport& report) {
+  size_t messages = 0;
+  try {
+    state.RequestReader.Open(state.RequestFile);
+    while (!state.RequestReader.AtEnd()) {
+      if (ReadNextRequest(state)) ++messages;
+    }
+    state.RequestReader.Close();
+  } catch (const RunError& failure) {
+    state.RequestReader.Close();
+    AddFinding(
+        report, FindingKind::Warning, state.RequestFile,
+        "a run fails at message " + std::to_string(messages + 1) + " (error " + std::to_string(failure.Number()) + " " +
+            std::string(ErrorMessage(failure.Number())) +
+            (failure.Number() == kInputPastEndOfFile ? ": the file ends right after its header or subject line" : "") +
+            "), records it in ERROR.LOG and retires the rest of the file unserved");
+  }
+  return messages;
+}
+
+// A send line ("SP ...", "SB ...") whose "<" is followed by the call and nothing
+// more: the BBS left out the blank after the call, and a run passes the message
+// over as if it were none.
+void CheckHeaderLines(const RunState& state, CheckReport& report) {
+  LineReader file(state.RequestFile);
+  std::string line;
+  std::string call;
+  size_t number = 0;
+  size_t first = 0;
+  size_t passed = 0;
+  std::string example;
+  while (!file.AtEnd()) {
+    file.ReadLine(line, kRequestLineLimit);
+    ++number;
+    const bool sendLine = line.size() > 3 && (line[0] == 'S' || line[0] == 's') && line[2] == ' ';
+    const size_t angle = line.find('<');
+    if (!sendLine || angle == std::string::npos || HeaderCall(line, call)) continue;
+    if (TrimBlanks(std::string_view(line).substr(angle + 1)).empty()) continue;
+    if (first == 0) {
+      first = number;
+      example = line;
+    }
+    ++passed;
+  }
+  if (passed == 0) return;
+  std::string text = "the header line \"" + example.substr(0, 60) +
+                     "\" ends right after the call, so a run passes its message over unanswered";
+  if (passed > 1) text += " (and " + Count(passed - 1, "more such line", "more such lines") + ")";
+  text += "; the BBS must write a blank after the call";
+  AddFinding(report, FindingKind::Warning, FindingPlace(state.RequestFile, first), text);
+}
+
 void CheckRequestFile(RunState& state, CheckReport& report) {
   AddFinding(report, FindingKind::Note, "orvatrix",
              "server " + state.ServerName + " reads " + state.RequestFile + " and appends its replies to " +
@@ -44,12 +104,17 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
                "left by a run that was killed; the next run finishes serving it first");
     return;
   }
-  std::string text = "waiting to be served (" + Bytes(FileLength(state.RequestFile)) + ")";
+  const size_t findingsBefore = report.Findings.size();
+  const size_t messages = CountRequests(state, report);
+  std::string text = "waiting to be served (" + Bytes(FileLength(state.RequestFile)) + ", " +
+                     Count(messages, "message", "messages") + ")";
   if (state.RequestFile != requestFile) {
-    text += "; there is no " + requestFile + ", so this file is served and retired as " +
-            RetiredName(state.RequestFile);
+    text +=
+        "; there is no " + requestFile + ", so this file is served and retired as " + RetiredName(state.RequestFile);
   }
-  AddFinding(report, FindingKind::Note, state.RequestFile, text);
+  report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
+                         Finding{FindingKind::Note, state.RequestFile, text});
+  CheckHeaderLines(state, report);
 }
 
 void CheckServerFiles(const RunState& state, CheckReport& report) {
@@ -75,15 +140,18 @@ bool IsHoldFileName(const std::string& name) {
   const std::string_view base = std::string_view(upper).substr(0, upper.size() - 4);
   bool digit = false;
   for (char c : base) {
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c != '.') return false;
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c != '.')
+      return false;
   }
   return digit;
 }
 
 void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
   if (const auto length = ExistingFileLength(state.OutputFile); length && *length > 0) {
-    AddFinding(report, FindingKind::Note, state.OutputFile, Bytes(*length) + " of replies the BBS has not imported yet");
+    AddFinding(report, FindingKind::Note, state.OutputFile,
+               Bytes(*length) + " of replies the BBS has not imported yet");
   }
   for (const std::string& name : ListMatchingFiles("*.OUT")) {
     if (!IsHoldFileName(name) || ToUpperAscii(name) == ToUpperAscii(state.OutputFile)) continue;
@@ -99,7 +167,8 @@ void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
     file.ReadLine(line, 200);
     if (line.compare(0, kErrorRecordStart.size(), kErrorRecordStart) != 0) continue;
     ++records;
-    const int number = static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(kErrorRecordStart.size()))));
+    const int number =
+        static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(kErrorRecordStart.size()))));
     last = "error " + std::to_string(number) + " (" + std::string(ErrorMessage(number)) + ")";
   }
   if (records > 0) {

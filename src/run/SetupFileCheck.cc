@@ -17,9 +17,19 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kSetupLines = 13;
-constexpr const char* kSetupLineRoles[kSetupLines] = {
-    "the call replies come from", "the BBS's call", "unused", "unused", "unused", "unused", "unused", "unused",
-    "the size limit",             "the part size",  "the server directory", "unused", "the number of databases"};
+constexpr const char* kSetupLineRoles[kSetupLines] = {"the call replies come from",
+                                                      "the BBS's call",
+                                                      "unused",
+                                                      "unused",
+                                                      "unused",
+                                                      "unused",
+                                                      "unused",
+                                                      "unused",
+                                                      "the size limit",
+                                                      "the part size",
+                                                      "the server directory",
+                                                      "unused",
+                                                      "the number of databases"};
 constexpr const char* kLayout = "record does not follow the layout \"n~ NAME ~ PATH ~ Description\"";
 constexpr const char* kStopsAtOnce = "; a run stops at once (exit status 2)";
 
@@ -93,9 +103,9 @@ bool CheckRecords(CheckReport& report, LineReader& file, float count) {
   for (int k = 1; k <= toRead; ++k) {
     const size_t line = kSetupLines + static_cast<size_t>(k);
     if (file.AtEnd()) {
-      AddFinding(report, FindingKind::Problem, Where(line),
-                 "the file ends before database record " + std::to_string(k) + " of " + std::to_string(toRead) +
-                     kStopsAtOnce);
+      AddFinding(
+          report, FindingKind::Problem, Where(line),
+          "the file ends before database record " + std::to_string(k) + " of " + std::to_string(toRead) + kStopsAtOnce);
       return false;
     }
     file.ReadLine(record);
@@ -127,9 +137,9 @@ bool CheckRecords(CheckReport& report, LineReader& file, float count) {
   }
   if (ignored > 0) {
     AddFinding(report, FindingKind::Warning, Where(firstIgnored),
-               "line 13 announces " + std::to_string(toRead) + (toRead == 1 ? " database record" : " database records") +
-                   "; this line" + (ignored > 1 ? " and " + std::to_string(ignored - 1) + " more after it are" : " is") +
-                   " ignored");
+               "line 13 announces " + std::to_string(toRead) +
+                   (toRead == 1 ? " database record" : " database records") + "; this line" +
+                   (ignored > 1 ? " and " + std::to_string(ignored - 1) + " more after it are" : " is") + " ignored");
   }
   return true;
 }
@@ -138,8 +148,8 @@ bool CheckRecords(CheckReport& report, LineReader& file, float count) {
 // read.
 std::string ReadFailure(const RunError& failure) {
   if (failure.Number() == kFileNotFound) return "not found in the working directory";
-  return "cannot be read (error " + std::to_string(failure.Number()) + " " + std::string(ErrorMessage(failure.Number())) +
-         ")";
+  return "cannot be read (error " + std::to_string(failure.Number()) + " " +
+         std::string(ErrorMessage(failure.Number())) + ")";
 }
 
 }  // namespace
@@ -236,7 +246,8 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
         break;
       }
     }
-    const std::string label = "database " + (entry.Name.empty() ? std::string("with the empty name") : entry.Name) + ": ";
+    const std::string label =
+        "database " + (entry.Name.empty() ? std::string("with the empty name") : entry.Name) + ": ";
     if (!entry.Path.empty() && !EndsWithSeparator(entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the path " + Quoted(entry.Path) +
@@ -245,8 +256,7 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
     } else if (!IsOrdinaryFile(entry.Path + "INDEX")) {
-      AddFinding(report, FindingKind::Note, Where(line),
-                 label + "no INDEX file; FIND and INDEX searches pass it over");
+      AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
     }
   }
   return serverDirectoryExists;

@@ -117,8 +117,8 @@ void CheckTaglineRotation(const std::string& counterLine, const std::vector<bool
   }
   const size_t width = counterLine.size();
   const std::string room = "no room for the counter " + BareNumberText(rotation.CounterWithoutRoom);
-  std::string text =
-      "the counter line \"" + counterLine + "\" (" + std::to_string(width) + (width == 1 ? " character) " : " characters) ");
+  std::string text = "the counter line \"" + counterLine + "\" (" + std::to_string(width) +
+                     (width == 1 ? " character) " : " characters) ");
   text += rotation.NeverAdvances
               ? "is too short to ever advance (" + room + "): every reply gets " + TaglineName(rotation.StallLine)
               : "has " + room + ": the rotation stops at " + TaglineName(rotation.StallLine);

@@ -1,15 +1,15 @@
 // The program's own options, and that every other command line still reaches
 // the run unchanged; the program itself is started for the exit statuses.
-#include "run/CommandLineOptions.h"
-
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "run/CommandLineOptions.h"
 #include "run/RunServer.h"
 #include "run/SetupCheck.h"
 #include "support/Scratch.h"
@@ -90,8 +90,8 @@ std::string ReadWhole(const fs::path& path) {
 ProgramResult RunProgram(const std::string& arguments) {
   const fs::path out = fs::temp_directory_path() / ("orvatrix-out-" + std::to_string(::getpid()));
   const fs::path err = fs::temp_directory_path() / ("orvatrix-err-" + std::to_string(::getpid()));
-  const std::string command = std::string("'") + ORVATRIX_PROGRAM + "' " + arguments + " </dev/null >'" +
-                              out.string() + "' 2>'" + err.string() + "'";
+  const std::string command = std::string("'") + ORVATRIX_PROGRAM + "' " + arguments + " </dev/null >'" + out.string() +
+                              "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   ProgramResult result;
   result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -124,8 +124,8 @@ TEST(CommandLineOptions, TheProgramExitsWithTheStatusOfEachAction) {
   EXPECT_TRUE(broken.Output.ends_with("orvatrix: a run would not serve; fix ORVACONF.CFG\n")) << broken.Output;
 
   scratch.WriteSetup({});
-  scratch.Write("FILESRV.IN", testing::Crlf({"SP FILESRV < N0CALL ", "HELP", "", "/EX", "SP FILESRV < K1ABC ",
-                                             "WHAT", "", "/EX"}));
+  scratch.Write("FILESRV.IN",
+                testing::Crlf({"SP FILESRV < N0CALL ", "HELP", "", "/EX", "SP FILESRV < K1ABC ", "WHAT", "", "/EX"}));
   const ProgramResult good = RunProgram("--check /XFILESRV");
   EXPECT_EQ(good.Status, kCheckWouldServe);
   EXPECT_TRUE(good.Output.ends_with("orvatrix: a run would serve FILESRV.IN (1 warning above)\n")) << good.Output;

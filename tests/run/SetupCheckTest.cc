@@ -1,8 +1,6 @@
 // The setup check: broken setups and the exact lines it reports, its verdict
 // against what a whole run of the same directory does, and that it writes
 // nothing.
-#include "run/SetupCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "run/PartConfigCheck.h"
 #include "run/Recovery.h"
 #include "run/RunServer.h"
+#include "run/SetupCheck.h"
 #include "run/TaglineCheck.h"
 #include "support/Scratch.h"
 
@@ -76,7 +75,8 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 
 // The setup lines 1 to 13 and one record, for the cases to change.
 std::vector<std::string> UsualSetup() {
-  return {"REQFIL", "N0BBS", "", "", "", "", "", "", "20000", "5000", "SRV\\", "", "1", "1~ D1 ~ FILES\\ ~ General files"};
+  return {"REQFIL", "N0BBS", "",     "",      "", "",  "",
+          "",       "20000", "5000", "SRV\\", "", "1", "1~ D1 ~ FILES\\ ~ General files"};
 }
 
 std::vector<std::string> WithRecords(std::vector<std::string> lines, const std::string& count, int records) {
@@ -138,7 +138,9 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        line(14, "1~ D1 ~ FILES\\"),
        {"ORVACONF.CFG:14: " + layout + ": no blank ends the path" + stops},
        kExitSetupUnreadable},
-      {"no blank after the name", line(14, "1~ D1"), {"ORVACONF.CFG:14: " + layout + ": no blank ends the name" + stops},
+      {"no blank after the name",
+       line(14, "1~ D1"),
+       {"ORVACONF.CFG:14: " + layout + ": no blank ends the name" + stops},
        kExitSetupUnreadable},
       {"a record that stops before its description",
        line(14, "1~ D1 ~ FILES\\ ~"),
@@ -227,8 +229,8 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
       {"a doubled name, a missing directory and a path without separator",
        [](auto lines) {
          lines = WithRecords(lines, "4", 0);
-         lines.insert(lines.end(), {"1~ D1 ~ FILES\\ ~ a", "2~ d1 ~ FILES\\ ~ b", "3~ HAM ~ NOPE\\ ~ c",
-                                    "4~ X ~ FILES ~ d"});
+         lines.insert(lines.end(),
+                      {"1~ D1 ~ FILES\\ ~ a", "2~ d1 ~ FILES\\ ~ b", "3~ HAM ~ NOPE\\ ~ c", "4~ X ~ FILES ~ d"});
          return lines;
        },
        {"ORVACONF.CFG:15: database name d1 is also on line 14; requests get that one",
@@ -265,11 +267,14 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
        {".NA 3000", ".ST.USA.NA 1000"},
        {"ORVAPART.CFG:2: never used: line 1 (key .NA) comes first and matches every address that key .ST.USA.NA "
         "matches"}},
-      {"an empty line", {"", ".NA 3000"},
+      {"an empty line",
+       {"", ".NA 3000"},
        {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
-      {"a line without a blank", {"*3", "LOCAL 100"},
+      {"a line without a blank",
+       {"*3", "LOCAL 100"},
        {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
-      {"a line that begins with a blank", {" .NA 100", "LOCAL 1", ".EU 2"},
+      {"a line that begins with a blank",
+       {" .NA 100", "LOCAL 1", ".EU 2"},
        {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester",
         "ORVAPART.CFG:3: never used: line 1 (no key) comes first and matches every requester"}},
       {"an indented comment matches nothing", {"  ;.NA 100", ".NA 1"}, {}},
@@ -293,9 +298,12 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
        {"HOMEBBS. 2000 HOLD", ".NA 0 hold"},
        {"ORVAPART.CFG:1: replies to requesters that key HOMEBBS. matches are held in 2000.OUT",
         "ORVAPART.CFG:2: replies to requesters that key .NA matches are held in 5000.OUT"}},
-      {"a held line that is never used", {"", "X. HOLD"},
+      {"a held line that is never used",
+       {"", "X. HOLD"},
        {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
-      {"holding everyone", {"HOLD"}, {"ORVAPART.CFG:1: replies to requesters that reach this line are held in 5000.OUT"}},
+      {"holding everyone",
+       {"HOLD"},
+       {"ORVAPART.CFG:1: replies to requesters that reach this line are held in 5000.OUT"}},
   };
   for (const Case& c : cases) {
     Scratch scratch;
@@ -312,8 +320,10 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
     EXPECT_EQ(lines, c.expected) << c.what;
 
     // No address reaches a line the check calls never used.
-    std::vector<std::string> addresses = {"N0CALL", "N0CALL@HOMEBBS.#REGION.ST.USA.NA", "N0CALL@X.USA.NA",
-                                          "N0CALL@USA.EU", "XLOCAL", "N0CAL", "LOCAL", "N0CALL@LOCAL"};
+    std::vector<std::string> addresses = {"N0CALL",          "N0CALL@HOMEBBS.#REGION.ST.USA.NA",
+                                          "N0CALL@X.USA.NA", "N0CALL@USA.EU",
+                                          "XLOCAL",          "N0CAL",
+                                          "LOCAL",           "N0CALL@LOCAL"};
     for (const std::string& line : c.file) {
       const std::string key = PartConfigKey(line);
       addresses.insert(addresses.end(), {key, "N0CALL@" + key, "N0CALL@" + key + "BBS", "N0CALL@X" + key + "Y.NA"});
@@ -341,10 +351,11 @@ TEST(SetupCheck, FollowsTheTaglineRotationAsRepliesTakeIt) {
     return lines;
   };
   const std::vector<Case> cases = {
-      {" 1  ", numbered(3)}, {" 3  ", numbered(3)}, {"1", numbered(2)},   {" 9", numbered(12)},
-      {" 5", numbered(12)},  {" 2", numbered(9)},   {" 2", numbered(8)},  {"x", numbered(1)},
-      {" 2  ", {"", "T3"}},  {"   ", {"T2", "", "T4"}}, {" 0  ", numbered(2)}, {" 99 ", numbered(3)},
-      {"-5  ", numbered(2)}, {" 2.5  ", numbered(4)}, {" 4  ", {"T2", "", "", "T5"}},
+      {" 1  ", numbered(3)},     {" 3  ", numbered(3)},   {"1", numbered(2)},
+      {" 9", numbered(12)},      {" 5", numbered(12)},    {" 2", numbered(9)},
+      {" 2", numbered(8)},       {"x", numbered(1)},      {" 2  ", {"", "T3"}},
+      {"   ", {"T2", "", "T4"}}, {" 0  ", numbered(2)},   {" 99 ", numbered(3)},
+      {"-5  ", numbered(2)},     {" 2.5  ", numbered(4)}, {" 4  ", {"T2", "", "", "T5"}},
   };
   for (const Case& c : cases) {
     std::vector<bool> notEmpty;
@@ -421,7 +432,7 @@ TEST(SetupCheck, ReportsTheSampleSetupLineByLine) {
             "orvatrix: server REQFIL reads REQFIL.IN and appends its replies to REQFIL.OUT, in the working directory\n"
             "REQFIL.IN: waiting to be served (" +
                 std::to_string(fs::file_size(fs::path(scratch.Root()) / "REQFIL.IN")) +
-                " bytes)\n"
+                " bytes, 10 messages)\n"
                 "ORVACONF.CFG: 2 databases; size limit 20000, part size 2000; the server directory is SERVER\\\n"
                 "ORVAPART.CFG: 4 entries; the first that matches a requester wins, and one that matches none gets "
                 "size limit 20000 and part size 2000\n"
@@ -433,6 +444,11 @@ TEST(SetupCheck, ReportsTheSampleSetupLineByLine) {
 }
 
 TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
+  static const std::string kThreeMessages =
+      kRequest + Crlf({"SP REQFIL < K1ABC $12_N0BBS", "BATCH", "", "D1 README.TXT", "D1 INDEX", "/EX",
+                       "SB ALL @ WW < N0CALL $13", "NEWS", "", "/EX"});
+  static const std::string kHeadersWithoutBlank = Crlf({"SP REQFIL < N0CALL", "INFO", "", "/EX"}) + kRequest +
+                                                  Crlf({"sp reqfil < k1abc", "W", "/EX", "a line after the messages"});
   struct Case {
     const char* what;
     std::function<void(Scratch&)> arrange;
@@ -441,22 +457,53 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
     bool serves;
   };
   const std::vector<Case> cases = {
-      {"no request file", [](Scratch&) {}, "",
+      {"no request file",
+       [](Scratch&) {},
+       "",
        {"REQFIL.IN: absent; a run now ends at once and touches nothing",
         "orvatrix: a run would serve; no request file is waiting"},
        true},
-      {"the bare request file name", [](Scratch& s) { s.Write("REQFIL", kRequest); }, "",
+      {"the bare request file name",
+       [](Scratch& s) { s.Write("REQFIL", kRequest); },
+       "",
        {"REQFIL: waiting to be served (" + std::to_string(kRequest.size()) +
-            " bytes); there is no REQFIL.IN, so this file is served and retired as REQFILOLD",
+            " bytes, 1 message); there is no REQFIL.IN, so this file is served and retired as REQFILOLD",
         "orvatrix: a run would serve REQFIL"},
        true},
-      {"another server", [](Scratch& s) { s.Write("OTHER.IN", ""); }, "/XOTHER",
+      {"another server",
+       [](Scratch& s) { s.Write("OTHER.IN", ""); },
+       "/XOTHER",
        {"orvatrix: server OTHER reads OTHER.IN and appends its replies to OTHER.OUT, in the working directory",
-        "OTHER.IN: waiting to be served (0 bytes)", "SRV\\OTHER.DAT: absent: file-server mode"},
+        "OTHER.IN: waiting to be served (0 bytes, 0 messages)", "SRV\\OTHER.DAT: absent: file-server mode"},
        true},
-      {"a claim left by a killed run", [](Scratch& s) { s.Write(ClaimedFileName("REQFIL.IN"), kRequest); }, "",
-       {".REQFIL.IN.work: left by a run that was killed; the next run finishes serving it first"}, true},
-      {"a subject database", [](Scratch& s) { s.Write("SRV/REQFIL.DAT", ""); }, "",
+      {"messages counted as a run reads them, a batch body included",
+       [](Scratch& s) { s.Write("REQFIL.IN", kThreeMessages); },
+       "",
+       {"REQFIL.IN: waiting to be served (" + std::to_string(kThreeMessages.size()) + " bytes, 3 messages)"},
+       true},
+      {"header lines without the blank after the call",
+       [](Scratch& s) { s.Write("REQFIL.IN", kHeadersWithoutBlank); },
+       "",
+       {"REQFIL.IN: waiting to be served (" + std::to_string(kHeadersWithoutBlank.size()) + " bytes, 1 message)",
+        "REQFIL.IN:1: the header line \"SP REQFIL < N0CALL\" ends right after the call, so a run passes its "
+        "message over unanswered (and 1 more such line); the BBS must write a blank after the call"},
+       true},
+      {"a message that ends after its subject",
+       [](Scratch& s) {
+         s.Write("REQFIL.IN", kRequest + Crlf({"SP REQFIL < N0CALL ", "INFO"}));
+       },
+       "",
+       {"REQFIL.IN: a run fails at message 2 (error 62 Input past end of file: the file ends right after its "
+        "header or subject line), records it in ERROR.LOG and retires the rest of the file unserved"},
+       true},
+      {"a claim left by a killed run",
+       [](Scratch& s) { s.Write(ClaimedFileName("REQFIL.IN"), kRequest); },
+       "",
+       {".REQFIL.IN.work: left by a run that was killed; the next run finishes serving it first"},
+       true},
+      {"a subject database",
+       [](Scratch& s) { s.Write("SRV/REQFIL.DAT", ""); },
+       "",
        {"SRV\\REQFIL.DAT: present: database mode; every request is answered from this subject database or with the "
         "information text"},
        true},
@@ -479,15 +526,24 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
        "",
        {"ERROR.LOG: 2 records of failures that ended runs; the last is error 76 (Path not found)"},
        true},
-      {"too little memory", [](Scratch& s) { s.FreeMemory = 9999; }, "",
-       {"memory: only 9999 bytes free; a run aborts below 10000 (exit status 3)"}, false},
-      {"no information text", [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SRV/ORVATRIX.REP"); }, "",
+      {"too little memory",
+       [](Scratch& s) { s.FreeMemory = 9999; },
+       "",
+       {"memory: only 9999 bytes free; a run aborts below 10000 (exit status 3)"},
+       false},
+      {"no information text",
+       [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SRV/ORVATRIX.REP"); },
+       "",
        {"SRV\\ORVATRIX.REP: absent; information requests (I, INFO, H, HELP) are rejected with \"Has not been "
         "provided by the sysop at this time\""},
        true},
-      {"no tagline file", [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SRV/ROTATE.TRL"); }, "",
-       {"SRV\\ROTATE.TRL: absent; replies carry no tagline"}, true},
-      {"a callbook file that cannot be read", [](Scratch& s) { s.SetEnvironment("ORVATRIX_CALLBOOK", "NOPE.TXT"); },
+      {"no tagline file",
+       [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SRV/ROTATE.TRL"); },
+       "",
+       {"SRV\\ROTATE.TRL: absent; replies carry no tagline"},
+       true},
+      {"a callbook file that cannot be read",
+       [](Scratch& s) { s.SetEnvironment("ORVATRIX_CALLBOOK", "NOPE.TXT"); },
        "",
        {"ORVATRIX_CALLBOOK: callbook file NOPE.TXT cannot be read (No such file or directory); replies carry no "
         "names"},
