@@ -2,6 +2,7 @@
 // next run, must leave every reply whole and none doubled: the outputs of the
 // killed-and-recovered runs equal those of one undisturbed run.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,8 +95,9 @@ pid_t Start(const fs::path& dir) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, 1);
+    ::dup2(devNull, 2);
     ::unsetenv("ORVATRIX_CALLBOOK");
     ::execl(ORVATRIX_PROGRAM, ORVATRIX_PROGRAM, static_cast<char*>(nullptr));
     ::_exit(121);
