@@ -7,10 +7,13 @@
 # mail/mail.in right after it starts and deletes it.
 #
 # The BBS imports nothing while it has no channels, and a telnet port is the one
-# way to give it channels without radio hardware. Its telnet port listens on every
-# interface, so every xfbbd runs in a private network namespace of its own, whose
-# only interface is a loopback: nothing outside can reach the port, and scratch
-# BBSes never compete for it. Nothing connects to the port.
+# way to give it channels without radio hardware. Nothing connects to the port,
+# but the BBS binds it to every interface and to a fixed port number, so every
+# xfbbd runs isolated (linfbb_choose_isolation): in a private network namespace of
+# its own, whose only interface is a loopback, or, where no namespace can be
+# made, with a preloaded library that binds its sockets to the loopback address
+# on a port the kernel picks. Either way nothing outside this host can reach the
+# port, and scratch BBSes never compete for it.
 #
 # The BBS's own servers stay switched off: fbb.conf declares no server, and the
 # directories where it looks for server, filter, pg and tool programs are empty
@@ -20,20 +23,46 @@
 
 # Seconds granted to one start of the BBS to import its mail.in.
 LINFBB_IMPORT_SECONDS=${LINFBB_IMPORT_SECONDS:-90}
-# Telnet port inside the private namespace (40001; the BBS takes it in hex).
+# Seconds after which a started BBS is ended whatever happens; enough for an
+# import and an export.
+LINFBB_LIFETIME_SECONDS=300
+# The telnet port (40001; the BBS takes it in hex), in the private namespace; the
+# loopback library replaces it by a free one.
 LINFBB_TELNET_PORT_HEX=9C41
 
 linfbb_program() {
   command -v xfbbd 2>/dev/null || { [ -x /usr/sbin/xfbbd ] && echo /usr/sbin/xfbbd; } || true
 }
 
-# Prints the command prefix that runs a program in a private network namespace,
-# or nothing when this host cannot make one.
-linfbb_namespace_prefix() {
-  if unshare -n true >/dev/null 2>&1; then
-    echo "unshare -n"
-  elif unshare -r -n true >/dev/null 2>&1; then
-    echo "unshare -r -n"
+# linfbb_choose_isolation LOOPBACK_LIBRARY: sets LINFBB_ISOLATION to the way the
+# BBS runs isolated: "unshare -n" or "unshare -r -n" (a private network
+# namespace), or "preload" (LOOPBACK_LIBRARY loaded into it); fails when neither
+# is possible. ORVATRIX_INTEROP_ISOLATION=preload chooses the library.
+linfbb_choose_isolation() {
+  LINFBB_LOOPBACK_LIBRARY=$1
+  LINFBB_ISOLATION=
+  if [ "${ORVATRIX_INTEROP_ISOLATION:-}" != preload ]; then
+    if unshare -n true >/dev/null 2>&1; then
+      LINFBB_ISOLATION="unshare -n"
+    elif unshare -r -n true >/dev/null 2>&1; then
+      LINFBB_ISOLATION="unshare -r -n"
+    fi
+  fi
+  if [ -z "$LINFBB_ISOLATION" ] && [ -f "$LINFBB_LOOPBACK_LIBRARY" ]; then
+    LINFBB_ISOLATION=preload
+  fi
+  [ -n "$LINFBB_ISOLATION" ]
+}
+
+# linfbb_exec SECONDS ARGUMENTS: replaces the shell by xfbbd with ARGUMENTS,
+# isolated, and ended after SECONDS at the latest.
+linfbb_exec() {
+  local seconds=$1
+  shift
+  if [ "$LINFBB_ISOLATION" = preload ]; then
+    LD_PRELOAD=$LINFBB_LOOPBACK_LIBRARY exec timeout "$seconds" "$LINFBB_XFBBD" "$@"
+  else
+    exec timeout "$seconds" $LINFBB_ISOLATION "$LINFBB_XFBBD" "$@"
   fi
 }
 
@@ -126,8 +155,7 @@ warning = 0
 CONF
   # The first start creates the data files and asks Y/N for each of them; it
   # reads every answer with one read of the pipe, so the pipe never runs dry.
-  (cd "$dir" && yes Y | FBBCONF="$dir/fbb.conf" timeout 60 $LINFBB_NAMESPACE "$LINFBB_XFBBD" -i -n \
-    > "$dir/init.log" 2>&1) || true
+  (cd "$dir" && export FBBCONF="$dir/fbb.conf" && yes Y | (linfbb_exec 60 -i -n) > "$dir/init.log" 2>&1) || true
   if [ ! -s "$dir/data/dirmes.sys" ]; then
     echo "LinFBB did not create its data files in $dir (see $dir/init.log)" >&2
     return 1
@@ -137,21 +165,32 @@ CONF
 # linfbb_start DIR: starts the BBS of DIR in the background; sets LINFBB_PID.
 linfbb_start() {
   local dir=$1
-  (cd "$dir" && FBBCONF="$dir/fbb.conf" exec $LINFBB_NAMESPACE "$LINFBB_XFBBD" -n >> "$dir/run.log" 2>&1) &
+  (cd "$dir" && export FBBCONF="$dir/fbb.conf" && linfbb_exec "$LINFBB_LIFETIME_SECONDS" -n >> "$dir/run.log" 2>&1) &
   LINFBB_PID=$!
 }
 
-# linfbb_stop: stops the BBS started last, waiting at most 15 seconds.
+# linfbb_stop: stops the BBS started last, waiting at most 15 seconds before it
+# kills it.
 linfbb_stop() {
-  local waited=0
   kill -TERM "$LINFBB_PID" 2>/dev/null || true
-  while kill -0 "$LINFBB_PID" 2>/dev/null && [ $waited -lt 150 ]; do
+  linfbb_wait_process "$LINFBB_PID" 15 || true
+  LINFBB_PID=
+}
+
+# linfbb_wait_process PID SECONDS: waits until the background process PID has
+# ended; kills it and fails when it has not ended after SECONDS.
+linfbb_wait_process() {
+  local pid=$1 limit=$(($2 * 10)) waited=0
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ $waited -ge $limit ]; then
+      kill -KILL "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      return 1
+    fi
     sleep 0.1
     waited=$((waited + 1))
   done
-  kill -KILL "$LINFBB_PID" 2>/dev/null || true
-  wait "$LINFBB_PID" 2>/dev/null || true
-  LINFBB_PID=
+  wait "$pid" 2>/dev/null || true
 }
 
 # linfbb_wait_gone FILE SECONDS: waits until FILE no longer exists; fails when it

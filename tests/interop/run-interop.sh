@@ -4,10 +4,12 @@
 # and what the BBS stored compared with what the output says: count, addressee,
 # route, sender, subject, and the body to the byte.
 #
-#   run-interop.sh ORVATRIX CHECKER CASES DEMO
+#   run-interop.sh ORVATRIX CHECKER CASES DEMO LOOPBACK
 #
 # ORVATRIX is the program, CHECKER the orvatrix_interop_check program, CASES the
-# directory of the cases and DEMO the sample BBS (examples/demo). One case (or a
+# directory of the cases, DEMO the sample BBS (examples/demo) and LOOPBACK the
+# library that keeps the BBS's telnet port on the loopback where no private
+# network namespace can be made (linfbb.sh). One case (or a
 # few) can be chosen with ORVATRIX_INTEROP_CASES="demo files"; with
 # ORVATRIX_INTEROP_KEEP=1 the scratch directory is left for inspection.
 #
@@ -21,11 +23,12 @@
 #   serve     the runs (default: one run of orvatrix that ends regularly)
 #   check     the imports and comparisons (default: as said for OUTPUTS)
 # Exit status 0 when every case passed, 1 when one failed, 77 when the test
-# cannot run here (no xfbbd, or no private network namespace for it).
+# cannot run here (no xfbbd, or no way to keep it off the network).
 set -eu
 
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
 orvatrix=$(absolute "$1") checker=$(absolute "$2") cases=$(absolute "$3") demo=$(absolute "$4")
+loopback=$(absolute "$5")
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/linfbb.sh"
 
@@ -34,11 +37,11 @@ if [ -z "$LINFBB_XFBBD" ]; then
   echo "SKIPPED: xfbbd is not installed; the BBS integration test needs LinFBB (Debian package fbb)"
   exit 77
 fi
-LINFBB_NAMESPACE=$(linfbb_namespace_prefix)
-if [ -z "$LINFBB_NAMESPACE" ]; then
-  echo "SKIPPED: no private network namespace (unshare -n) to keep the BBS's telnet port off the network"
+if ! linfbb_choose_isolation "$loopback"; then
+  echo "SKIPPED: neither a private network namespace (unshare -n) nor $loopback keeps the BBS's telnet port off the network"
   exit 77
 fi
+echo "LinFBB: $LINFBB_XFBBD, isolated by $LINFBB_ISOLATION"
 
 # The scratch directory: under /tmp, because the BBS takes paths of at most 40
 # characters, and with a lower-case name, because the BBS writes its forward file
@@ -152,12 +155,25 @@ run_case() {
 }
 
 selected=${ORVATRIX_INTEROP_CASES:-$(cd "$cases" && ls)}
+# The cases run side by side, each with BBSes of its own; their reports are shown
+# in order.
+number=0
+for name in $selected; do
+  number=$((number + 1))
+  (
+    result=failed
+    if run_case "$name" $number; then result=passed; fi
+    echo $result > "$root/case$number.result"
+  ) > "$root/case$number.report" 2>&1 &
+done
+wait
 failed=
 number=0
 for name in $selected; do
   number=$((number + 1))
   echo "== case $name"
-  if ( run_case "$name" $number ); then :; else failed="$failed $name"; fi
+  cat "$root/case$number.report"
+  [ "$(cat "$root/case$number.result" 2>/dev/null)" = passed ] || failed="$failed $name"
 done
 
 echo
