@@ -48,9 +48,12 @@ echo "LinFBB: $LINFBB_XFBBD, isolated by $LINFBB_ISOLATION"
 # under the lower-cased name it is given.
 root=/tmp/orvatrix-interop-$(od -An -N4 -tx1 /dev/urandom | tr -d ' \n')
 mkdir -m 700 "$root"
-LINFBB_PID=
+case_pids=
 cleanup() {
-  [ -z "$LINFBB_PID" ] || linfbb_stop
+  # A case stops its BBS when it is ended (its EXIT trap); every BBS ends after
+  # its lifetime in any event.
+  for pid in $case_pids; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait
   if [ -n "${ORVATRIX_INTEROP_KEEP:-}" ]; then
     echo "scratch directory kept: $root"
   else
@@ -161,12 +164,17 @@ number=0
 for name in $selected; do
   number=$((number + 1))
   (
+    LINFBB_PID=
+    trap '[ -z "$LINFBB_PID" ] || linfbb_stop' EXIT
+    trap 'exit 1' INT TERM
     result=failed
     if run_case "$name" $number; then result=passed; fi
     echo $result > "$root/case$number.result"
   ) > "$root/case$number.report" 2>&1 &
+  case_pids="$case_pids $!"
 done
 wait
+case_pids=""
 failed=
 number=0
 for name in $selected; do
