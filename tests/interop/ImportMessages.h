@@ -33,9 +33,4 @@ struct ImportFile {
 // line which merely begins with "/EX" stays in the body it was meant for.
 ImportFile ParseImportFile(const std::string& bytes);
 
-// What the BBS will do otherwise than the message says, from its measured limits:
-// one text per hazard, naming the line. Empty when the BBS should store the
-// message exactly.
-std::vector<std::string> ImportHazards(const ImportMessage& message);
-
 }  // namespace orvatrix::interop

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "BbsHazards.h"
 #include "TextQuote.h"
 
 namespace orvatrix::interop {

@@ -1,0 +1,17 @@
+// What LinFBB's import does otherwise than an import file says, from its measured
+// limits (doc/bbs-limits.md): the integration test's report names these hazards
+// beside every message that the BBS did not store as intended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ImportMessages.h"
+
+namespace orvatrix::interop {
+
+// One text per hazard, naming the field or body line; empty when the BBS should
+// store the message exactly.
+std::vector<std::string> ImportHazards(const ImportMessage& message);
+
+}  // namespace orvatrix::interop
