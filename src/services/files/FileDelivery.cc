@@ -25,19 +25,6 @@ void WriteGreetingIfDue(RunState& state, FileReplyCounter& counter) {
   counter.RunningSize += kGreetingSize;
 }
 
-void SendFileLines(RunState& state, LineReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth) {
-  const float partSize = state.Request.PartSize;
-  std::string line;
-  while (!file.AtEnd()) {
-    file.ReadLine(line);
-    if (CountLineForCut(counter, WrittenBodyLength(line), partSize)) {
-      WriteContinuationBlock(state, kFileRequestContinuation, counter.PartNumber, subjectTail, subjectWidth);
-    }
-    WriteBodyLine(state, line);
-  }
-}
-
 void DeliverRequestedFile(RunState& state, FileRequestCall& call) {
   WriteReplyLine(state, AcceptedSubject(call));
   call.Counter.PartNumber = 1;

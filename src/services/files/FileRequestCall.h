@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/LineReader.h"
+#include "platform/BlockReader.h"
 #include "reply/ReplyWriter.h"
 
 namespace orvatrix {
@@ -40,8 +40,9 @@ struct FileRequestCall {
   // TrailerAllowance and EstimatedParts are set by the checks; PartNumber and
   // RunningSize restart for every reply.
   FileReplyCounter Counter;
-  // The requested file, open from the open check until it has been sent.
-  LineReader File;
+  // The requested file, open from the open check until it has been sent; its
+  // text ends at a Ctrl-Z.
+  BlockReader File;
 };
 
 }  // namespace orvatrix

@@ -1,5 +1,6 @@
 #include "services/files/LetteredSeries.h"
 
+#include "platform/BlockReader.h"
 #include "platform/FileSystem.h"
 #include "reply/ReplyWriter.h"
 #include "run/Logs.h"
@@ -45,7 +46,7 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     state.LastFileOpened = path;
     if (!IsRequestableName(nameInside) || !IsOrdinaryFile(path)) return;
 
-    LineReader file;
+    BlockReader file;
     file.OpenOrdinary(path);
     counter.EstimatedParts = EstimatedParts(static_cast<double>(FileLength(path)), counter.TrailerAllowance,
                                             state.Request.PartSize);

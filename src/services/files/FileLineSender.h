@@ -1,0 +1,38 @@
+// Sending the text lines of an open file as the body of a file reply, cut into
+// parts by the counting rule of file replies, at close to the speed of copying
+// the file and with memory of one block whatever the file holds.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "platform/BlockReader.h"
+#include "reply/ReplyWriter.h"
+#include "run/RunState.h"
+
+namespace orvatrix {
+
+// The file is read in blocks of this size.
+inline constexpr size_t kSendBlockSize = 1024 * 1024;
+
+// Sends the lines of `file` (open, its text cut at Ctrl-Z) into the reply as
+// body lines, from where the file is read to the end of its text. The lines are
+// those of the text file rules: a line ends at LF, a CR right before the LF is
+// not part of it (a lone CR is), the last line may lack its line end, and every
+// line is written with CR LF. A line beginning with "/EX" or "/AB" in any case
+// gets its guarding blank and is counted with it.
+//
+// Every line is counted by the counting rule of file replies before it is
+// written, with its whole length, and a ContinuationBlock (subject line cut to
+// `subjectWidth` characters) comes before every line that passes the part size.
+// Lines that end with CR LF in the file, need no guard and follow no cut are
+// already as the reply wants them and go out straight from the block, many at
+// a time. A line longer than the block is measured by reading on to its end and
+// then read again from its start, so no line is ever held whole.
+//
+// `blockSize` is the size of the one block held (at least 3 bytes, the start of
+// a line that the guard looks at); smaller blocks serve to test the block edges.
+void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
+                   size_t subjectWidth = std::string_view::npos, size_t blockSize = kSendBlockSize);
+
+}  // namespace orvatrix

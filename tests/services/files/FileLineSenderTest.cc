@@ -1,0 +1,235 @@
+#include "services/files/FileLineSender.h"
+
+#include <string>
+#include <vector>
+
+#include "FileTestSupport.h"
+#include "platform/FileSystem.h"
+#include "platform/LineReader.h"
+#include "text/NumberText.h"
+
+namespace orvatrix::filetests {
+namespace {
+
+constexpr const char* kTail = "D1 FILE.TXT";
+constexpr size_t kBlock = kSendBlockSize;
+const std::string kCtrlZ = "\x1a";
+
+// How a reply's counters stand when its first file line comes.
+struct Counting {
+  const char* Name;
+  float PartSize;
+  float RunningSize;  // 60 after the greeting
+  float TrailerAllowance;
+  float EstimatedParts;
+  size_t SubjectWidth;
+};
+
+const Counting kNoCut = {"no cut", 1e9f, 0, 0, 1, std::string_view::npos};
+const Counting kCountings[] = {
+    kNoCut,
+    {"parts of 100", 100, 0, 30, 1000, std::string_view::npos},
+    // Part 2 is the expected last one, where the trailer allowance cuts early.
+    {"greeting, the last expected part", 100, 60, 41, 2, std::string_view::npos},
+    {"parts of 5000, subjects of 32", 5000, 0, 27, 3, 32},
+};
+
+FileReplyCounter Counter(const Counting& counting) {
+  FileReplyCounter counter;
+  counter.PartNumber = 1;
+  counter.RunningSize = counting.RunningSize;
+  counter.TrailerAllowance = counting.TrailerAllowance;
+  counter.EstimatedParts = counting.EstimatedParts;
+  return counter;
+}
+
+// A reply body, and where the counters ended, which the trailer lines and the
+// follow-on files depend on.
+struct Sent {
+  std::string Reply;
+  std::string Counters;
+  std::string All() const { return Reply + "\n[" + Counters + "]"; }
+};
+
+// A scratch with IN.TXT as the file to send and a run state that writes replies
+// to a fresh output file each time.
+class Sending {
+ public:
+  explicit Sending(const std::string& contents) {
+    WriteStandardSetup(scratch_);
+    scratch_.Write("IN.TXT", contents);
+    state_ = &scratch_.State();
+    state_->Request.ReplyHeader = kHeader;
+  }
+
+  // The body as the file service wrote it line by line before whole blocks were
+  // sent: each line read whole, counted, then written through WriteBodyLine.
+  Sent LineByLine(const Counting& counting) {
+    RunState& state = Start(counting);
+    FileReplyCounter counter = Counter(counting);
+    LineReader file;
+    file.OpenOrdinary("IN.TXT");
+    std::string line;
+    while (!file.AtEnd()) {
+      file.ReadLine(line);
+      if (CountLineForCut(counter, WrittenBodyLength(line), counting.PartSize)) {
+        WriteContinuationBlock(state, kFileRequestContinuation, counter.PartNumber, kTail, counting.SubjectWidth);
+      }
+      WriteBodyLine(state, line);
+    }
+    return Finish(counter);
+  }
+
+  Sent ByBlocks(const Counting& counting, size_t blockSize) {
+    RunState& state = Start(counting);
+    FileReplyCounter counter = Counter(counting);
+    BlockReader file;
+    file.OpenOrdinary("IN.TXT");
+    SendFileLines(state, file, counter, kTail, counting.SubjectWidth, blockSize);
+    return Finish(counter);
+  }
+
+ private:
+  RunState& Start(const Counting& counting) {
+    state_->Request.PartSize = counting.PartSize;
+    if (NameExists("REPLY.OUT")) DeleteFile("REPLY.OUT");
+    state_->ReplyDestination.Open("REPLY.OUT");
+    return *state_;
+  }
+
+  Sent Finish(const FileReplyCounter& counter) {
+    state_->ReplyDestination.Close();
+    return {scratch_.Read("REPLY.OUT"),
+            "part " + BareNumberText(counter.PartNumber) + ", counted " + BareNumberText(counter.RunningSize)};
+  }
+
+  Scratch scratch_;
+  RunState* state_;
+};
+
+// `length` bytes of whole CR LF lines of up to 80 bytes (length 0 or at least 2).
+std::string LinesOfLength(size_t length) {
+  std::string text;
+  while (length - text.size() > 81) text += std::string(78, 'x') + "\r\n";
+  const size_t left = length - text.size();
+  if (left > 0) text += std::string(left - 2, 'y') + "\r\n";
+  return text;
+}
+
+std::string Repeated(const std::string& text, size_t times) {
+  std::string all;
+  for (size_t k = 0; k < times; ++k) all += text;
+  return all;
+}
+
+TEST(FileLineSender, WritesWhatTheLineRulesGive) {
+  struct Case {
+    std::string file;
+    std::string reply;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"", "", "an empty file gives no line"},
+      {"one\r\ntwo\r\n", "one\r\ntwo\r\n", "CR LF lines as they stand"},
+      {"one\ntwo\n", "one\r\ntwo\r\n", "LF lines get CR LF"},
+      {"one\r\ntwo", "one\r\ntwo\r\n", "the last line lacks its line end"},
+      {"one", "one\r\n", "no line end at all"},
+      {"a\rb\r\nc\r", "a\rb\r\nc\r\r\n", "a lone CR is part of its line"},
+      {"a\r\r\n", "a\r\r\n", "of two CRs before the LF one is the line's"},
+      {"\r\n\n\r\n", "\r\n\r\n\r\n", "empty lines"},
+      {"ab\x1a" "cd\r\nef\r\n", "ab\r\n", "Ctrl-Z ends the text mid-line"},
+      {"ab\r\n\x1a\r\n", "ab\r\n", "Ctrl-Z at the start of a line"},
+      {"\x1a" "ab\r\n", "", "Ctrl-Z first"},
+      {"/ex\r\n/AB\n /EX\r\n/E\r\n/aBoRt", " /ex\r\n /AB\r\n /EX\r\n/E\r\n /aBoRt\r\n",
+       "\"/EX\" and \"/AB\" in any case get the blank, a leading blank or \"/E\" does not"},
+  };
+  for (const Case& c : cases) {
+    Sending sending(c.file);
+    for (const size_t block : {size_t{3}, size_t{4}, size_t{5}, kBlock}) {
+      EXPECT_EQ(sending.ByBlocks(kNoCut, block).Reply, c.reply) << c.what << ", blocks of " << block;
+    }
+  }
+}
+
+TEST(FileLineSender, CutsBeforeTheLineThatPassesThePartSize) {
+  // Parts of 10: "12345" counts 5, "67890" 10, "/EXab" with its blank 6 more:
+  // 16 > 10 cuts before it and it opens part 2 with 0. The CR LF lines before
+  // the cut go out as one run, the guarded line after it on its own.
+  Sending sending("12345\r\n67890\r\n/EXab\r\nxyz\r\n");
+  const Counting parts = {"parts of 10", 10, 0, 0, 1000, std::string_view::npos};
+  const std::string expected =
+      Crlf(Lines({{"12345", "67890"}, Split(2, kTail), {" /EXab", "xyz"}}));
+  for (const size_t block : {size_t{3}, size_t{8}, kBlock}) {
+    const Sent sent = sending.ByBlocks(parts, block);
+    EXPECT_EQ(sent.Reply, expected) << "blocks of " << block;
+    EXPECT_EQ(sent.Counters, "part 2, counted 3") << "blocks of " << block;
+  }
+}
+
+TEST(FileLineSender, SendsTheSameBytesAsLineByLine) {
+  struct Case {
+    std::string file;
+    const char* what;
+  };
+  const std::string mixed = "first line\r\nsecond\nthird\rstill third\r\n\r\n\n/ex guarded\r\n/Ab also\n /EX not\r\n" +
+                            std::string(150, 'w') + "\r\nlast";
+  const std::string longLine(3 * 1024 * 1024, 'L');
+  const Case cases[] = {
+      {"", "empty file"},
+      {mixed, "CR LF, LF, lone CR, empty and guarded lines"},
+      {Repeated("a line of some length\r\n", 40), "CR LF lines that cut"},
+      {Repeated("a line of some length\n", 40), "LF lines that cut"},
+      {Repeated("/EXIT\r\n/abort\r\n", 30), "guarded lines that cut"},
+      {Repeated(std::string(99, 'n') + "\r\n", 5) + std::string(101, 'o') + "\r\n", "lines around the part size"},
+      {"no line end at all, " + std::string(300, 'z'), "one line without its end"},
+      {mixed.substr(0, 40) + kCtrlZ + mixed, "Ctrl-Z mid-line"},
+      {"\r\r\r\n\r\n\r\r\n\n\r", "CRs and LFs only"},
+      {LinesOfLength(kBlock - 4) + "ab\r\nnext\r\n", "CR LF ends the block"},
+      {LinesOfLength(kBlock - 4) + "abc\r\nnext\r\n", "CR at the block edge, LF after it"},
+      {LinesOfLength(kBlock - 3) + "ab\nnext\r\n", "LF alone ends the block"},
+      {LinesOfLength(kBlock - 2) + "ab\nnext\r\n", "LF first in the next block"},
+      {LinesOfLength(kBlock) + "\n\r\nnext\r\n", "empty lines first in the next block"},
+      {LinesOfLength(kBlock) + kCtrlZ + "after\r\n", "Ctrl-Z at the start of a block"},
+      {LinesOfLength(kBlock - 2) + "/E" + "X\r\n", "a guarded line across the block edge"},
+      {std::string(kBlock, 'f') + "\r\nnext\r\n", "a line as long as the block"},
+      {std::string(kBlock - 1, 'f') + "\r\nnext\r\n", "a line whose CR ends the block"},
+      {std::string(kBlock - 1, 'f') + "\r\r\nnext\r\n", "a line with a lone CR at the block edge"},
+      {"short\r\n" + longLine + "\r\nafter\r\n", "a 3 MB line"},
+      {"short\r\n" + longLine + "\nafter\r\n", "a 3 MB line ended by LF alone"},
+      {"short\r\n/ex" + longLine + "\r\n", "a guarded 3 MB line"},
+      {"short\r\n" + longLine + "\r\r\nafter", "a 3 MB line ending in a lone CR"},
+      {"short\r\n" + longLine, "a 3 MB line without its line end"},
+      {"short\r\n" + longLine + kCtrlZ + "after\r\n", "a 3 MB line ended by Ctrl-Z"},
+      {longLine + "\r\n" + longLine + "\r\n" + longLine.substr(0, 10), "3 MB lines one after another"},
+  };
+  for (const Case& c : cases) {
+    Sending sending(c.file);
+    // Small blocks put every edge at every place of the short files.
+    std::vector<size_t> blocks = {kBlock, 4096};
+    for (size_t block = 3; block <= 40 && c.file.size() < 100000; ++block) blocks.push_back(block);
+    for (const Counting& counting : kCountings) {
+      const std::string expected = sending.LineByLine(counting).All();
+      for (const size_t block : blocks) {
+        EXPECT_EQ(sending.ByBlocks(counting, block).All(), expected)
+            << c.what << ", " << counting.Name << ", blocks of " << block;
+      }
+    }
+  }
+}
+
+TEST(FileLineSender, AWholeRunSendsA3MbLineInParts) {
+  // Parts of 5000: "before" counts 6, the long line 3 MB more: cut before it.
+  // It opens part 2 without being counted there, so "after" (5) follows it.
+  Scratch scratch;
+  WriteStandardSetup(scratch, "5000", "9000000");
+  const std::string longLine(3 * 1024 * 1024, 'L');
+  scratch.Write("FILES/BIG.TXT", "before\r\n" + longLine + "\r\nafter\r\n");
+  RunMessages(scratch, {Message("GET D1 BIG.TXT")});
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"), Crlf(Lines({{kHeader, "Accepted > D1 BIG.TXT", "before"},
+                                                    Split(2, "D1 BIG.TXT"),
+                                                    {longLine, "after"},
+                                                    Ending()})));
+}
+
+}  // namespace
+}  // namespace orvatrix::filetests
