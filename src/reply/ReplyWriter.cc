@@ -1,5 +1,7 @@
 #include "reply/ReplyWriter.h"
 
+#include <algorithm>
+
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
@@ -76,14 +78,32 @@ void BeginReply(RunState& state, std::string_view subjectLine) {
   WriteReplyLine(state, subjectLine);
 }
 
-void WriteReplyLine(RunState& state, std::string_view text) { state.ReplyDestination.WriteLine(text); }
+namespace {
+
+// The line that ends a message, written as it stands.
+void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine("/EX"); }
+
+bool BeginsWithCommand(std::string_view text) {
+  return StartsWithIgnoreCase(text, "/EX") || StartsWithIgnoreCase(text, "/AB");
+}
+
+}  // namespace
+
+void WriteReplyLine(RunState& state, std::string_view text) {
+  for (;;) {
+    const size_t end = text.find("\r\n");
+    WriteBodyLine(state, text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 2);
+  }
+}
 
 void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
                             std::string_view subjectTail, size_t subjectWidth) {
   const std::string number = NumberText(partNumber);
   WriteReplyLine(state, "");
   WriteReplyLine(state, texts.ContinuedIn + number);
-  WriteReplyLine(state, "/EX");
+  WriteEndOfMessage(state);
   WriteReplyLine(state, state.Request.ReplyHeader);
   const std::string subject = texts.PartLabel + number + texts.Separator + std::string(subjectTail);
   WriteReplyLine(state, std::string_view(subject).substr(0, subjectWidth));
@@ -105,7 +125,7 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature) {
   if (emptyLineBeforeSignature) WriteReplyLine(state, "");
   WriteReplyLine(state, state.Signature);
   WriteReplyLine(state, "");
-  WriteReplyLine(state, "/EX");
+  WriteEndOfMessage(state);
   state.ReplyDestination.Close();
 }
 
@@ -128,18 +148,56 @@ bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSiz
 }
 
 bool NeedsBodyLineGuard(std::string_view line) {
-  return StartsWithIgnoreCase(line, "/EX") || StartsWithIgnoreCase(line, "/AB");
+  for (size_t piece = 0; piece < line.size(); piece += kBbsLinePiece) {
+    if (line[piece] == '/' && BeginsWithCommand(line.substr(piece))) return true;
+  }
+  return false;
+}
+
+void AppendGuardedText(std::string& out, std::string_view line) {
+  // Pieces are counted on the line as written, so a blank moves the pieces after it.
+  size_t written = 0;
+  while (!line.empty()) {
+    if (written % kBbsLinePiece == 0 && BeginsWithCommand(line)) {
+      out += ' ';
+      ++written;
+    }
+    const size_t take = std::min(line.size(), kBbsLinePiece - written % kBbsLinePiece);
+    out.append(line.substr(0, take));
+    written += take;
+    line.remove_prefix(take);
+  }
+}
+
+size_t WrittenBodyLength(std::string_view line) {
+  if (!NeedsBodyLineGuard(line)) return line.size();
+  std::string written;
+  AppendGuardedText(written, line);
+  return written.size();
 }
 
 void WriteBodyLine(RunState& state, std::string_view line) {
-  if (NeedsBodyLineGuard(line)) state.ReplyDestination.Write(" ");
-  state.ReplyDestination.WriteLine(line);
+  if (NeedsBodyLineGuard(line)) {
+    std::string written;
+    AppendGuardedText(written, line);
+    state.ReplyDestination.WriteLine(written);
+  } else {
+    state.ReplyDestination.WriteLine(line);
+  }
 }
 
 void AppendBodyLine(std::string& reply, std::string_view line) {
-  if (NeedsBodyLineGuard(line)) reply += ' ';
-  reply.append(line);
+  AppendGuardedText(reply, line);
   reply += kCRLF;
+}
+
+void AppendGuardedLines(std::string& reply, std::string_view text) {
+  while (!text.empty()) {
+    const size_t end = text.find("\r\n");
+    AppendBodyLine(reply, text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 2);
+  }
 }
 
 }  // namespace orvatrix

@@ -59,6 +59,8 @@ void OpenReplyDestination(RunState& state, bool honourHold);
 // Writes Request.ReplyHeader and then the subject line.
 void BeginReply(RunState& state, std::string_view subjectLine);
 
+// Writes a line and CR LF; a text of several lines separated by CR LF (the
+// Signature) is written line by line. Every line is guarded.
 void WriteReplyLine(RunState& state, std::string_view text);
 
 // Ends the current message and starts message `partNumber` with its header,
@@ -95,18 +97,32 @@ bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSiz
 
 namespace orvatrix {
 
-// Whether a body line would be taken by the BBS for a command: it begins with
-// "/EX" or "/AB" in any case. Such a line is written with one leading blank.
+// The BBS reads each line in pieces of 79 bytes and takes a piece that begins
+// with "/EX" or "/AB", in any case, for a command: the message would end there,
+// or be dropped, and the rest of the line would become a message of its own.
+// Every line the system writes (but the "/EX" that ends a message) therefore
+// gets one blank in front of each piece that would begin so; the blank counts
+// as written.
+inline constexpr size_t kBbsLinePiece = 79;
+
+// Whether the line as it stands has a piece that the BBS would take for a command.
 bool NeedsBodyLineGuard(std::string_view line);
 
-// The length of a body line as written, the guarding blank included.
-inline size_t WrittenBodyLength(std::string_view line) { return line.size() + (NeedsBodyLineGuard(line) ? 1 : 0); }
+// The length of a line as written, its guarding blanks included.
+size_t WrittenBodyLength(std::string_view line);
+
+// Appends the line as written, guarded, without its line end.
+void AppendGuardedText(std::string& out, std::string_view line);
 
 // Writes a line that comes from a file (sent file, trailer, advice, index or
-// database line), guarded against being read as a BBS command.
+// database line): guarded, then CR LF.
 void WriteBodyLine(RunState& state, std::string_view line);
 
-// Appends a guarded body line and CR LF to a reply assembled in memory.
+// Appends a guarded line and CR LF to a reply assembled in memory.
 void AppendBodyLine(std::string& reply, std::string_view line);
+
+// Appends a text of lines separated by CR LF (a notice, the Signature), each
+// line guarded and ended by CR LF; a final CR LF of the text ends its last line.
+void AppendGuardedLines(std::string& reply, std::string_view text);
 
 }  // namespace orvatrix

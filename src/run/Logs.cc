@@ -2,6 +2,7 @@
 
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
+#include "reply/ReplyWriter.h"
 #include "text/DateTimeText.h"
 
 namespace orvatrix {
@@ -77,7 +78,11 @@ void AppendLogLineAndShow(RunState& state) {
       !state.RequestLogOpenedByRun && NameExists(state.RequestLogFile) && EndsWithEndLine(state.RequestLogFile);
   AppendFile log(state.RequestLogFile);
   if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
-  log.WriteLine(state.LogLine);
+  // The log is a BBS message too: its entry, which holds the requester's subject,
+  // is guarded as a reply line is.
+  std::string entry;
+  AppendBodyLine(entry, state.LogLine);
+  log.Write(entry);
   log.WriteLine(kSeparatorLine);
   log.Close();
   state.RequestLogOpenedByRun = true;

@@ -101,6 +101,26 @@ TEST(WholeRun, AClosedLogIsOpenedAgainWithItsHeader) {
                 Crlf({"12-30-1994 23:59:59  C@HOMEBBS.#REGION.ST.USA.NA Z ** Not recognized  **", kSeparator, "/EX"}));
 }
 
+TEST(WholeRun, NoLineWeWriteLetsTheBbsEndAMessageEarly) {
+  Scratch scratch;
+  scratch.WriteSetup({});
+  scratch.Write("ROTATE.TRL", Crlf({" 1  ", "/EXcellent taglines"}));
+  // "Not recognized > " and 62 characters put the subject's /EX at byte 79 of
+  // the subject line, where the BBS reads its second piece.
+  const std::string subject = std::string(62, 'A') + "/EX";
+  // In the log entry "<date> <time>  C@HOMEBBS.#REGION.ST.USA.NA " takes 49 bytes.
+  const std::string logged = std::string(30, 'B') + "/EX";
+  scratch.Write("REQFIL.IN", Message("A", subject) + Message("B", "W") + Message("C", logged));
+  ASSERT_EQ(scratch.Run(), kExitRegular);
+  const std::string output = scratch.Read("REQFIL.OUT");
+  EXPECT_NE(output.find("Not recognized > " + std::string(62, 'A') + " /EX\r\n"), std::string::npos);
+  EXPECT_NE(output.find("\r\n /EXcellent taglines\r\n"), std::string::npos) << "a tagline is guarded too";
+  const std::string log = scratch.Read("ORVA.LOG");
+  const size_t entry = log.find("12-31-1994 23:59:59  C@");
+  ASSERT_NE(entry, std::string::npos);
+  EXPECT_EQ(log.substr(entry + 79, 4), " /EX") << "the log entry is a message line as well";
+}
+
 TEST(WholeRun, RetiresTheRequestFileUnderItsOldName) {
   // Host paths below the scratch root; every run works in its folder work/.
   struct Case {

@@ -129,8 +129,9 @@ void DatabaseSearch(RunState& state, const std::string& kind, const std::string&
 
   // Two empty lines before the header; the signature follows the trailer
   // directly. The hold file is never used.
-  const std::string message =
-      std::string(kCRLF) + kCRLF + reply.Text + state.Signature + kCRLF + kMessageEnd + kCRLF;
+  std::string message = std::string(kCRLF) + kCRLF + reply.Text;
+  AppendGuardedLines(message, state.Signature);
+  message += std::string(kMessageEnd) + kCRLF;
   AppendToFile(state.OutputFile, message);
 }
 

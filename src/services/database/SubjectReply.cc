@@ -19,7 +19,7 @@ void AddCut(SubjectReply& reply, const RunState& state) {
   reply.PartNumber += 1;
   const std::string number = NumberText(reply.PartNumber);
   AddReplyLine(reply, texts.ContinuedIn + number);
-  AddReplyLine(reply, kMessageEnd);
+  reply.Text += std::string(kMessageEnd) + kCRLF;
   AddReplyLine(reply, request.ReplyHeader);
   AddReplyLine(reply, texts.PartLabel + number + texts.Separator + request.Subject);
   AddReplyLine(reply, texts.ContinuedFrom + NumberText(reply.PartNumber - 1.0f));
@@ -34,15 +34,13 @@ SubjectReply StartSubjectReply(const RequestRecord& request) {
   return reply;
 }
 
-void AddReplyLine(SubjectReply& reply, std::string_view text) {
-  reply.Text.append(text);
-  reply.Text += kCRLF;
-}
+void AddReplyLine(SubjectReply& reply, std::string_view text) { AppendBodyLine(reply.Text, text); }
 
 void AddFileLine(SubjectReply& reply, std::string_view line) { AppendBodyLine(reply.Text, line); }
 
-void ReplaceWithNotice(SubjectReply& reply, std::string notice) {
-  reply.Text = std::move(notice);
+void ReplaceWithNotice(SubjectReply& reply, std::string_view notice) {
+  reply.Text.clear();
+  AppendGuardedLines(reply.Text, notice);
   reply.NoticeGiven = true;
 }
 

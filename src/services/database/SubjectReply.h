@@ -29,15 +29,15 @@ struct SubjectReply {
 
 SubjectReply StartSubjectReply(const RequestRecord& request);
 
-// Adds one of the reply's own lines and CR LF.
+// Adds one of the reply's own lines, guarded as every written line is, and CR LF.
 void AddReplyLine(SubjectReply& reply, std::string_view text);
 
 // Adds a line taken from a file, guarded against being read as a BBS command,
 // and CR LF.
 void AddFileLine(SubjectReply& reply, std::string_view line);
 
-// Drops the text and puts the notice in its place.
-void ReplaceWithNotice(SubjectReply& reply, std::string notice);
+// Drops the text and puts the notice, lines ended by CR LF, in its place.
+void ReplaceWithNotice(SubjectReply& reply, std::string_view notice);
 
 // The most bytes of one file line that are held while the size limit applies. A
 // line longer than this passes the limit by itself wherever it is added, so it
