@@ -73,12 +73,41 @@ std::string SetupText(const std::string& sizeLimit, const std::string& partSize,
   return Crlf(lines);
 }
 
-void ResetBox(const Fixture& fixture) {
+namespace {
+
+// Whether the kept directory holds exactly the files of `kept`. Only the names
+// are compared, from the directory entries alone: sizes would cost a stat per
+// file and input, and no run writes into a database directory.
+bool KeptFilesStand(const std::string& root, const Fixture& kept) {
+  std::vector<std::string> found, wanted;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(root + "/" + kKeptDirectory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->is_regular_file()) found.push_back(entry->path().string().substr(root.size() + 1));
+  }
+  if (error) return false;
+  for (const FixtureFile& file : kept) {
+    if (!file.first.ends_with("/")) wanted.push_back(file.first);
+  }
+  std::sort(found.begin(), found.end());
+  std::sort(wanted.begin(), wanted.end());
+  return found == wanted;
+}
+
+}  // namespace
+
+void ResetBox(const Fixture& fixture, const Fixture& kept) {
   Box& box = TheBox();
   // A failed run may have left the box as the current directory's parent or
   // elsewhere; every input starts inside it.
   fs::current_path(box.Root);
-  for (const auto& entry : fs::directory_iterator(box.Root)) fs::remove_all(entry.path());
+  const bool keep = !kept.empty() && KeptFilesStand(box.Root, kept);
+  for (const auto& entry : fs::directory_iterator(box.Root)) {
+    if (!(keep && entry.path().filename() == kKeptDirectory)) fs::remove_all(entry.path());
+  }
+  if (!keep) {
+    for (const FixtureFile& file : kept) WriteBoxFile(file.first, file.second);
+  }
   for (const FixtureFile& file : fixture) WriteBoxFile(file.first, file.second);
 }
 

@@ -29,10 +29,16 @@ std::string Crlf(const std::vector<std::string>& lines);
 std::string SetupText(const std::string& sizeLimit, const std::string& partSize, const std::string& serverDir,
                       const std::vector<std::vector<std::string>>& records);
 
+// The box directory whose files outlive an input: large fixture parts that no
+// run writes to are kept there instead of being written anew for every input.
+inline constexpr const char* kKeptDirectory = "KEPT";
+
 // Makes the process's box on first use and moves into it; then empties it and
-// writes the fixture. The box lies in its own directory under TMPDIR (or /tmp),
-// which holds nothing else, and goes when the process exits normally.
-void ResetBox(const Fixture& fixture);
+// writes the fixture. The files of `kept` (paths under kKeptDirectory) are
+// written anew only when the names found there differ from theirs. The
+// box lies in its own directory under TMPDIR (or /tmp), which holds nothing
+// else, and goes when the process exits normally.
+void ResetBox(const Fixture& fixture, const Fixture& kept = {});
 
 // The directory the box lies in: it must hold the box alone after any input.
 const std::string& BoxParent();

@@ -31,7 +31,9 @@ const Fixture& FileServerFixture() {
                                  {{"D1", "D1\\", "General files"},
                                   {"Antennas", "D2\\", "Antenna plans ~ and more"},
                                   {"MODS", "MODS\\", "Modifications"},
-                                  {"GONE", "NODIR\\", "A directory that is not there"}})},
+                                  {"GONE", "NODIR\\", "A directory that is not there"},
+                                  {"Many", "KEPT\\MANY\\", "Too many files to list, with an INDEX"},
+                                  {"Crowd", "KEPT\\CROWD\\", "Too many files to list, without one"}})},
       {"ORVAPART.CFG", Crlf({"; distant and held requesters get small parts", "LOCAL 800 *2",
                              "HOLDBBS. 300 HOLD", ".NA 250 *0.5", "  ;.EU 100 an indented comment"})},
       {"CANARY.TXT", Crlf({std::string(kCanary)})},
@@ -73,6 +75,22 @@ const Fixture& FileServerFixture() {
   return fixture;
 }
 
+// Two directories too long to list, one with an INDEX to send instead; no run
+// writes to them, so they are kept from one input to the next.
+const Fixture& KeptFixture() {
+  static const Fixture fixture = [] {
+    Fixture files;
+    for (int i = 0; i < 210; ++i) {
+      const std::string name = "F" + std::to_string(1000 + i) + (i % 7 == 0 ? ".ZIP" : ".TXT");
+      files.push_back({std::string(kKeptDirectory) + "/MANY/" + name, Crlf({"file " + name})});
+      if (i < 205) files.push_back({std::string(kKeptDirectory) + "/CROWD/" + name, "x"});
+    }
+    files.push_back({std::string(kKeptDirectory) + "/MANY/INDEX", Lines(30, 50, 'i') + Crlf({"/EX index line"})});
+    return files;
+  }();
+  return fixture;
+}
+
 const Fixture& DatabaseServerFixture() {
   static const Fixture fixture = [] {
     Fixture files = FileServerFixture();
@@ -107,7 +125,7 @@ void CheckNoCanary(const std::string& text, const std::string& label) {
 
 void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
   const std::string_view input = AsText(data, size);
-  ResetBox(mode == ServerMode::DatabaseServer ? DatabaseServerFixture() : FileServerFixture());
+  ResetBox(mode == ServerMode::DatabaseServer ? DatabaseServerFixture() : FileServerFixture(), KeptFixture());
   WriteBoxFile("REQFIL.IN", input);
 
   const size_t descriptorsBefore = OpenDescriptorCount();
