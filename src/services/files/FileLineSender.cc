@@ -14,8 +14,6 @@ namespace orvatrix {
 
 namespace {
 
-// The guard looks at the first three bytes of a line.
-constexpr size_t kShortestBlock = 3;
 constexpr size_t kNoSpan = static_cast<size_t>(-1);
 constexpr size_t kNoLineFeed = static_cast<size_t>(-1);
 // Line feeds are looked for in windows of this many bytes, one bit each.
@@ -104,10 +102,8 @@ struct LineSender {
   void SendLine(size_t lineFeed) {
     const bool crLf = Block[lineFeed - 1] == '\r';
     const std::string_view text(Block + Next, lineFeed - Next - (crLf ? 1 : 0));
-    // Only a line that begins with "/" can need the guard, so most lines are told
-    // by their first byte (the line feed itself for an empty line).
-    const bool guarded = Block[Next] == '/' && NeedsBodyLineGuard(text);
-    CountLine(text.size() + (guarded ? 1 : 0));
+    const bool guarded = NeedsBodyLineGuard(text);
+    CountLine(guarded ? WrittenBodyLength(text) : text.size());
     if (crLf && !guarded) {
       if (SpanStart == kNoSpan) SpanStart = Next;
     } else {
@@ -125,63 +121,132 @@ struct LineSender {
     Next = End;
   }
 
+  // Keeps the bytes of the block from `from` on at its front and fills it up
+  // with at most `limit` more bytes of the file; false when none came.
+  bool KeepAndReadOn(size_t from, uint64_t limit) {
+    std::memmove(Block, Block + from, End - from);
+    BlockOffset += from;
+    End -= from;
+    const size_t got = File.Read(Block + End, static_cast<size_t>(std::min<uint64_t>(Capacity - End, limit)));
+    End += got;
+    return got > 0;
+  }
+
   // Moves the unsent rest to the front of the block and fills the block up.
   // The rest holds no line feed, so the look goes on after it.
   void ReadOn() {
-    std::memmove(Block, Block + Next, End - Next);
-    BlockOffset += Next;
-    End -= Next;
+    const size_t rest = End - Next;
+    if (!KeepAndReadOn(Next, UINT64_MAX)) TextEnded = true;
     Next = 0;
-    const size_t rest = End;
-    const size_t got = File.Read(Block + End, Capacity - End);
-    if (got == 0) TextEnded = true;
-    End += got;
     ScanFrom(rest);
   }
 
-  // The block is full with the start of one line. Its length is measured by
-  // reading on to its end; once it is counted, it is read again from its start
-  // and written in blocks, and sending goes on after its line end.
+  // The pieces of a long line as the BBS reads it written, walked while the
+  // line passes through the block: a piece that begins with a command gets a
+  // blank, which counts in it, so the next piece begins a byte earlier.
+  struct PieceWalk {
+    uint64_t NextPiece;  // file offset where the next piece begins
+    uint64_t Blanks = 0;
+  };
+
+  // Takes every piece that begins before `textEnd` (a file offset; the end of
+  // the line's text, or past it while unknown) whose bytes the block holds up to
+  // `available`, whole or to the end of the text. `onBlank` is told the offset
+  // of each piece that gets a blank.
+  template <typename OnBlank>
+  void WalkPieces(PieceWalk& walk, uint64_t available, uint64_t textEnd, OnBlank onBlank) {
+    while (walk.NextPiece < textEnd) {
+      const uint64_t pieceEnd = std::min(walk.NextPiece + kBbsLinePiece, textEnd);
+      if (pieceEnd > available) return;
+      // A text no longer than one piece needs the guard exactly when it begins
+      // with a command.
+      if (NeedsBodyLineGuard(std::string_view(Block + (walk.NextPiece - BlockOffset), pieceEnd - walk.NextPiece))) {
+        onBlank(walk.NextPiece);
+        ++walk.Blanks;
+        walk.NextPiece += kBbsLinePiece - 1;
+      } else {
+        walk.NextPiece += kBbsLinePiece;
+      }
+    }
+  }
+
+  struct LongLine {
+    uint64_t TextLength;
+    uint64_t Blanks;
+    bool EndedByLineFeed;
+    uint64_t NextLine;  // where the line after it begins
+  };
+
+  // Reads on from a block full with the start of one line to the line's end,
+  // keeping only the rest of the piece not yet looked at.
+  LongLine MeasureLongLine() {
+    const uint64_t lineStart = BlockOffset;
+    PieceWalk walk{lineStart};
+    size_t scanned = End;
+    char last = '\n';
+    bool more = true;
+    for (;;) {
+      const void* lineFeed = std::memchr(Block + scanned, '\n', End - scanned);
+      if (lineFeed != nullptr || !more) {
+        const size_t lineEnd = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - Block) : End;
+        const char before = lineEnd > 0 ? Block[lineEnd - 1] : last;
+        const uint64_t textEnd = BlockOffset + lineEnd - (lineFeed && before == '\r' ? 1 : 0);
+        WalkPieces(walk, textEnd, textEnd, [](uint64_t) {});
+        return {textEnd - lineStart, walk.Blanks, lineFeed != nullptr, BlockOffset + lineEnd + 1};
+      }
+      WalkPieces(walk, BlockOffset + End, UINT64_MAX, [](uint64_t) {});
+      last = Block[End - 1];
+      const size_t from = static_cast<size_t>(std::min<uint64_t>(walk.NextPiece - BlockOffset, End));
+      scanned = End - from;
+      more = KeepAndReadOn(from, UINT64_MAX);
+    }
+  }
+
+  // Writes the text of the measured line, read again from its start, with the
+  // blank before each piece that gets one. False when the file was cut short
+  // since it was measured.
+  bool WriteLongLine(uint64_t lineStart, uint64_t textLength) {
+    AppendFile& reply = State.ReplyDestination;
+    const uint64_t textEnd = lineStart + textLength;
+    auto bytes = [&](uint64_t from, uint64_t to) {
+      return std::string_view(Block + (from - BlockOffset), static_cast<size_t>(to - from));
+    };
+    File.Seek(lineStart);
+    BlockOffset = lineStart;
+    End = 0;
+    PieceWalk walk{lineStart};
+    uint64_t written = lineStart;
+    while (written < textEnd) {
+      if (!KeepAndReadOn(static_cast<size_t>(written - BlockOffset), textEnd - (BlockOffset + End))) return false;
+      const uint64_t available = BlockOffset + End;
+      WalkPieces(walk, available, textEnd, [&](uint64_t piece) {
+        reply.Write(bytes(written, piece));
+        reply.Write(" ");
+        written = piece;
+      });
+      // What lies before the next piece not yet looked at is settled.
+      const uint64_t settled = std::min(walk.NextPiece, available);
+      reply.Write(bytes(written, settled));
+      written = settled;
+    }
+    return true;
+  }
+
+  // The block is full with the start of one line. It is measured by reading on
+  // to its end, counted, then read again from its start and written, and
+  // sending goes on after its line end.
   void SendLongLine() {
     const uint64_t lineStart = BlockOffset;
-    const bool guarded = NeedsBodyLineGuard(std::string_view(Block, Capacity));
-    uint64_t length = Capacity;
-    char last = Block[Capacity - 1];
-    bool endedByLineFeed = false;
-    while (const size_t got = File.Read(Block, Capacity)) {
-      if (const void* lineFeed = std::memchr(Block, '\n', got)) {
-        const size_t before = static_cast<size_t>(static_cast<const char*>(lineFeed) - Block);
-        length += before;
-        if (before > 0) last = Block[before - 1];
-        endedByLineFeed = true;
-        break;
-      }
-      length += got;
-      last = Block[got - 1];
-    }
-    const uint64_t textLength = length - (endedByLineFeed && last == '\r' ? 1 : 0);
-    CountLine(textLength + (guarded ? 1 : 0));
-
-    AppendFile& reply = State.ReplyDestination;
-    if (guarded) reply.Write(" ");
-    File.Seek(lineStart);
-    for (uint64_t left = textLength; left > 0;) {
-      const size_t got = File.Read(Block, static_cast<size_t>(std::min<uint64_t>(left, Capacity)));
-      if (got == 0) {
-        // The file was cut short since it was measured: its text ends here.
-        endedByLineFeed = false;
-        break;
-      }
-      reply.Write(std::string_view(Block, got));
-      left -= got;
-    }
-    reply.Write(kCRLF);
+    const LongLine line = MeasureLongLine();
+    CountLine(line.TextLength + line.Blanks);
+    const bool whole = WriteLongLine(lineStart, line.TextLength);
+    State.ReplyDestination.Write(kCRLF);
 
     Next = End = 0;
     ScanFrom(0);
-    TextEnded = !endedByLineFeed;
+    TextEnded = !whole || !line.EndedByLineFeed;
     if (TextEnded) return;
-    BlockOffset = lineStart + length + 1;
+    BlockOffset = line.NextLine;
     File.Seek(BlockOffset);
   }
 
@@ -207,7 +272,7 @@ struct LineSender {
 
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
                    size_t subjectWidth, size_t blockSize) {
-  const size_t capacity = std::max(blockSize, kShortestBlock);
+  const size_t capacity = std::max(blockSize, kShortestSendBlock);
   std::unique_ptr<char[]> storage = std::make_unique_for_overwrite<char[]>(capacity + 1);
   storage[0] = '\n';
   LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,

@@ -14,24 +14,27 @@ namespace orvatrix {
 
 // The file is read in blocks of this size.
 inline constexpr size_t kSendBlockSize = 1024 * 1024;
+// A piece of a long line is looked at whole while the line passes through the
+// block, with the rest of the piece before it still held: the block holds two.
+inline constexpr size_t kShortestSendBlock = 2 * kBbsLinePiece;
 
 // Sends the lines of `file` (open, its text cut at Ctrl-Z) into the reply as
 // body lines, from where the file is read to the end of its text. The lines are
 // those of the text file rules: a line ends at LF, a CR right before the LF is
 // not part of it (a lone CR is), the last line may lack its line end, and every
-// line is written with CR LF. A line beginning with "/EX" or "/AB" in any case
-// gets its guarding blank and is counted with it.
+// line is written with CR LF and guarded as every body line is: a blank before
+// each piece that the BBS would take for a command, counted as written.
 //
 // Every line is counted by the counting rule of file replies before it is
-// written, with its whole length, and a ContinuationBlock (subject line cut to
-// `subjectWidth` characters) comes before every line that passes the part size.
-// Lines that end with CR LF in the file, need no guard and follow no cut are
-// already as the reply wants them and go out straight from the block, many at
-// a time. A line longer than the block is measured by reading on to its end and
-// then read again from its start, so no line is ever held whole.
+// written, with its whole written length, and a ContinuationBlock (subject line
+// cut to `subjectWidth` characters) comes before every line that passes the
+// part size. Lines that end with CR LF in the file, need no guard and follow no
+// cut are already as the reply wants them and go out straight from the block,
+// many at a time. A line longer than the block is measured by reading on to its
+// end and then read again from its start, so no line is ever held whole.
 //
-// `blockSize` is the size of the one block held (at least 3 bytes, the start of
-// a line that the guard looks at); smaller blocks serve to test the block edges.
+// `blockSize` is the size of the one block held, at least kShortestSendBlock;
+// smaller blocks than the default serve to test the block edges.
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
                    size_t subjectWidth = std::string_view::npos, size_t blockSize = kSendBlockSize);
 

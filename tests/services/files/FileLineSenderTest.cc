@@ -13,6 +13,7 @@ namespace {
 
 constexpr const char* kTail = "D1 FILE.TXT";
 constexpr size_t kBlock = kSendBlockSize;
+constexpr size_t kSmallest = kShortestSendBlock;
 const std::string kCtrlZ = "\x1a";
 
 // How a reply's counters stand when its first file line comes.
@@ -123,6 +124,7 @@ std::string Repeated(const std::string& text, size_t times) {
 }
 
 TEST(FileLineSender, WritesWhatTheLineRulesGive) {
+  const std::string x79(79, 'x');
   struct Case {
     std::string file;
     std::string reply;
@@ -142,10 +144,12 @@ TEST(FileLineSender, WritesWhatTheLineRulesGive) {
       {"\x1a" "ab\r\n", "", "Ctrl-Z first"},
       {"/ex\r\n/AB\n /EX\r\n/E\r\n/aBoRt", " /ex\r\n /AB\r\n /EX\r\n/E\r\n /aBoRt\r\n",
        "\"/EX\" and \"/AB\" in any case get the blank, a leading blank or \"/E\" does not"},
+      {x79 + "/EX forged\r\n" + x79 + "x/EX\r\n", x79 + " /EX forged\r\n" + x79 + "x/EX\r\n",
+       "a command that begins the second piece, and one that does not"},
   };
   for (const Case& c : cases) {
     Sending sending(c.file);
-    for (const size_t block : {size_t{3}, size_t{4}, size_t{5}, kBlock}) {
+    for (const size_t block : {kSmallest, kSmallest + 1, kSmallest + 2, kBlock}) {
       EXPECT_EQ(sending.ByBlocks(kNoCut, block).Reply, c.reply) << c.what << ", blocks of " << block;
     }
   }
@@ -159,7 +163,7 @@ TEST(FileLineSender, CutsBeforeTheLineThatPassesThePartSize) {
   const Counting parts = {"parts of 10", 10, 0, 0, 1000, std::string_view::npos};
   const std::string expected =
       Crlf(Lines({{"12345", "67890"}, Split(2, kTail), {" /EXab", "xyz"}}));
-  for (const size_t block : {size_t{3}, size_t{8}, kBlock}) {
+  for (const size_t block : {kSmallest, kBlock}) {
     const Sent sent = sending.ByBlocks(parts, block);
     EXPECT_EQ(sent.Reply, expected) << "blocks of " << block;
     EXPECT_EQ(sent.Counters, "part 2, counted 3") << "blocks of " << block;
@@ -174,9 +178,13 @@ TEST(FileLineSender, SendsTheSameBytesAsLineByLine) {
   const std::string mixed = "first line\r\nsecond\nthird\rstill third\r\n\r\n\n/ex guarded\r\n/Ab also\n /EX not\r\n" +
                             std::string(150, 'w') + "\r\nlast";
   const std::string longLine(3 * 1024 * 1024, 'L');
+  // A command every 7 bytes: the pieces of 79 bytes, moved on by each blank,
+  // meet one now here, now there, across every block edge.
+  const std::string commands = Repeated("/EXyyyy", 3 * 1024 * 1024 / 7);
+  const std::string everyPiece = Repeated("/ab" + std::string(75, 'y'), 3 * 1024 * 1024 / 78);
   const Case cases[] = {
       {"", "empty file"},
-      {mixed, "CR LF, LF, lone CR, empty and guarded lines"},
+      {mixed + mixed + mixed, "CR LF, LF, lone CR, empty and guarded lines"},
       {Repeated("a line of some length\r\n", 40), "CR LF lines that cut"},
       {Repeated("a line of some length\n", 40), "LF lines that cut"},
       {Repeated("/EXIT\r\n/abort\r\n", 30), "guarded lines that cut"},
@@ -201,12 +209,19 @@ TEST(FileLineSender, SendsTheSameBytesAsLineByLine) {
       {"short\r\n" + longLine, "a 3 MB line without its line end"},
       {"short\r\n" + longLine + kCtrlZ + "after\r\n", "a 3 MB line ended by Ctrl-Z"},
       {longLine + "\r\n" + longLine + "\r\n" + longLine.substr(0, 10), "3 MB lines one after another"},
+      {commands.substr(0, 2000) + "\r\n" + commands.substr(3, 1000) + "\nnext\r\n", "commands along lines"},
+      {"short\r\n" + commands + "\r\nafter\r\n", "a 3 MB line with commands along it"},
+      {"short\r\n" + commands.substr(1) + "/E", "a 3 MB line with commands, without its line end"},
+      {everyPiece + "\r\n" + everyPiece.substr(0, 5000) + "\r\n", "every piece begins with a command"},
   };
   for (const Case& c : cases) {
     Sending sending(c.file);
-    // Small blocks put every edge at every place of the short files.
+    // Small blocks put every edge at every place of the short files, and of the
+    // pieces of their lines.
     std::vector<size_t> blocks = {kBlock, 4096};
-    for (size_t block = 3; block <= 40 && c.file.size() < 100000; ++block) blocks.push_back(block);
+    for (size_t block = kSmallest; block <= kSmallest + 80 && c.file.size() < 100000; ++block) {
+      blocks.push_back(block);
+    }
     for (const Counting& counting : kCountings) {
       const std::string expected = sending.LineByLine(counting).All();
       for (const size_t block : blocks) {
