@@ -27,15 +27,12 @@ bool Exists(const std::string& hostPath) {
 }
 
 // The names of directories read before, so that a name missing in the case given
-// costs a stat of its directory rather than reading the directory again. An entry
-// holds while the directory's identity and times are those it was read with;
-// every file this process creates, renames or deletes empties the cache, and so
-// does each run at its start. Large directories are not kept.
+// costs no more than the one try of the name as given. Every file this process
+// creates, renames or deletes empties the cache, and so does each run at its
+// start; a name that someone else gives a file of such a directory in another
+// case while a run goes on is found by the next run (the name in the case given
+// is always tried afresh). Large directories are not kept.
 struct CachedDirectory {
-  dev_t Device = 0;
-  ino_t Inode = 0;
-  timespec Modified{};
-  timespec Changed{};
   // Upper-cased name to the first name in byte order that has it.
   std::unordered_map<std::string, std::string> ByUpperName;
 };
@@ -47,32 +44,26 @@ std::unordered_map<std::string, CachedDirectory>& DirectoryCache() {
   return cache;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
-
-bool StillCurrent(const CachedDirectory& cached, const struct stat& info) {
-  return cached.Device == info.st_dev && cached.Inode == info.st_ino && SameTime(cached.Modified, info.st_mtim) &&
-         SameTime(cached.Changed, info.st_ctim);
+// The cached match for `component` in `directory` ("" when it has none), or
+// nothing when the directory is not cached.
+const std::string* CachedMatch(const std::string& directory, std::string_view component) {
+  static const std::string kNone;
+  auto& cache = DirectoryCache();
+  const auto cached = cache.find(directory.empty() ? "." : directory);
+  if (cached == cache.end()) return nullptr;
+  const auto found = cached->second.ByUpperName.find(ToUpperAscii(component));
+  return found == cached->second.ByUpperName.end() ? &kNone : &found->second;
 }
 
 // The entry of `directory` that equals `component` without regard to case, the
-// first in byte order; empty when there is none. `info` is the directory's stat,
-// when the caller has it.
-std::string FindIgnoringCase(const std::string& directory, std::string_view component,
-                             const struct stat* info = nullptr) {
+// first in byte order; empty when there is none. With `keep`, the directory's
+// names are cached.
+std::string FindIgnoringCase(const std::string& directory, std::string_view component, bool keep = false) {
   const std::string key = directory.empty() ? "." : directory;
   auto& cache = DirectoryCache();
-  const std::string upper = ToUpperAscii(component);
-  if (info != nullptr) {
-    const auto cached = cache.find(key);
-    if (cached != cache.end() && StillCurrent(cached->second, *info)) {
-      const auto found = cached->second.ByUpperName.find(upper);
-      return found == cached->second.ByUpperName.end() ? "" : found->second;
-    }
-  }
   DIR* dir = ::opendir(key.c_str());
   if (dir == nullptr) return "";
   CachedDirectory read;
-  bool keep = info != nullptr;
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
@@ -87,13 +78,7 @@ std::string FindIgnoringCase(const std::string& directory, std::string_view comp
     if (!added && name < slot->second) slot->second = name;
   }
   ::closedir(dir);
-  if (keep) {
-    read.Device = info->st_dev;
-    read.Inode = info->st_ino;
-    read.Modified = info->st_mtim;
-    read.Changed = info->st_ctim;
-    cache[key] = std::move(read);
-  }
+  if (keep) cache[key] = std::move(read);
   return best;
 }
 
@@ -130,9 +115,12 @@ std::string ResolveMissing(std::string_view dosName, const std::string& direct) 
       lastSeparator == std::string::npos ? std::string_view(direct) : std::string_view(direct).substr(lastSeparator + 1);
   if (!last.empty() && last != "." && last != "..") {
     const std::string parent = lastSeparator == std::string::npos ? "" : direct.substr(0, lastSeparator + 1);
+    if (const std::string* match = CachedMatch(parent, last)) {
+      return parent + (match->empty() ? std::string(last) : *match);
+    }
     struct stat info;
     if (::stat(parent.empty() ? "." : parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      const std::string match = FindIgnoringCase(parent, last, &info);
+      const std::string match = FindIgnoringCase(parent, last, true);
       return parent + (match.empty() ? std::string(last) : match);
     }
   }
@@ -195,8 +183,8 @@ int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath) {
     ::close(fd);
     throw RunError(kFileNotFound, hostPath);
   }
-  // Reads of an ordinary file never wait; the flag goes for what follows.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // O_NONBLOCK, which kept a FIFO from being waited on, changes nothing for the
+  // reads of an ordinary file, so it stays.
   return fd;
 }
 

@@ -91,6 +91,22 @@ void CreateIfMissing(std::string_view dosName) {
   fd.CloseChecked(host);
 }
 
+std::string ReadFileCreatingIt(std::string_view dosName) {
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDWR | O_CREAT, host));
+  std::string bytes;
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd.get(), block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ThrowForErrno(errno, host);
+    if (got == 0) break;
+    bytes.append(block, static_cast<size_t>(got));
+  }
+  fd.CloseChecked(host);
+  return bytes;
+}
+
 std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
   std::string host;
   Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
@@ -192,16 +208,13 @@ AppendFile::~AppendFile() {
 void AppendFile::Open(std::string_view dosName) {
   Close();
   fd_ = OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
-  struct stat info;
-  committed_ = ::fstat(fd_, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
-  lengthAtOpen_ = committed_;
+  written_ = 0;
   buffer_.clear();
-  buffer_.reserve(kWriteBlock);
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) {
   WriteAll(fd_, data, size, hostPath_);
-  committed_ += size;
+  written_ += size;
 }
 
 void AppendFile::Write(std::string_view bytes) {
@@ -223,10 +236,13 @@ void AppendFile::WriteLine(std::string_view text) {
 
 void AppendFile::Flush() {
   if (fd_ < 0 || buffer_.empty()) return;
+  // Taken out first, so that bytes a failed write leaves are not written again
+  // when the file is closed.
   std::string pending;
   pending.swap(buffer_);
-  buffer_.reserve(kWriteBlock);
   WriteOut(pending.data(), pending.size());
+  pending.clear();
+  buffer_.swap(pending);  // its room serves the next block
 }
 
 void AppendFile::Close() {
@@ -240,7 +256,10 @@ void AppendFile::Close() {
 void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
-  if (::ftruncate(fd_, static_cast<off_t>(lengthAtOpen_)) != 0) {
+  // What this opening wrote is the end of the file: no one else appends to it.
+  struct stat info;
+  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ ||
+      ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - written_)) != 0) {
     // Nothing more can be undone; the caller is already handling a failure.
   }
   ::close(fd_);

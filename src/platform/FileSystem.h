@@ -29,6 +29,10 @@ std::optional<uint64_t> ExistingFileLength(std::string_view dosName);
 // afterwards, empty.
 void CreateIfMissing(std::string_view dosName);
 
+// Opens the file for reading and writing, which creates it empty when missing,
+// and reads all of it.
+std::string ReadFileCreatingIt(std::string_view dosName);
+
 // The file's first `maxBytes` bytes (all of a shorter file), read in binary.
 std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes);
 
@@ -70,8 +74,6 @@ class AppendFile {
   // Drops what this opening wrote: the file is cut back to its length at Open and
   // closed. For a reply that a failure left unfinished; failures are ignored.
   void Abandon();
-  // The file's length as written so far, buffered bytes included.
-  uint64_t Length() const { return committed_ + buffer_.size(); }
 
  private:
   void WriteOut(const char* data, size_t size);
@@ -79,8 +81,8 @@ class AppendFile {
   int fd_ = -1;
   std::string hostPath_;
   std::string buffer_;
-  uint64_t committed_ = 0;
-  uint64_t lengthAtOpen_ = 0;
+  // Bytes this opening has written to the file, its buffer aside.
+  uint64_t written_ = 0;
 };
 
 // Appends the bytes to the file in one open-write-close; on a failure the file is

@@ -33,7 +33,6 @@ void LineReader::OpenOrdinary(std::string_view dosName) {
 }
 
 void LineReader::StartReading() {
-  if (buffer_.size() != kBlockSize) buffer_.resize(kBlockSize);
   pos_ = end_ = 0;
   bufferOffset_ = 0;
   finished_ = false;
@@ -66,10 +65,14 @@ bool LineReader::Fill() {
   if (pos_ < end_) return true;
   if (finished_ || fd_ < 0) return false;
   bufferOffset_ += end_;
+  if (capacity_ == 0 || (end_ == capacity_ && capacity_ < kBlockSize)) {
+    capacity_ = capacity_ == 0 ? kFirstBlockSize : std::min(capacity_ * 2, kBlockSize);
+    buffer_.reset(new char[capacity_]);
+  }
   pos_ = end_ = 0;
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_.data(), buffer_.size());
+    got = ::read(fd_, buffer_.get(), capacity_);
   } while (got < 0 && errno == EINTR);
   if (got < 0) ThrowForErrno(errno, hostPath_);
   if (got == 0) {
@@ -77,8 +80,8 @@ bool LineReader::Fill() {
     return false;
   }
   end_ = static_cast<size_t>(got);
-  if (const void* mark = std::memchr(buffer_.data(), kCtrlZ, end_)) {
-    end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.data());
+  if (const void* mark = std::memchr(buffer_.get(), kCtrlZ, end_)) {
+    end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
     finished_ = true;
     ctrlZ_ = true;
   }
@@ -103,7 +106,7 @@ bool LineReader::ReadLineKeeping(std::string& line, size_t keep, bool dropLeadin
   const size_t hold = keep == std::string::npos ? keep : keep + 1;
   bool endedByLineFeed = false;
   do {
-    const char* begin = buffer_.data() + pos_;
+    const char* begin = buffer_.get() + pos_;
     const size_t available = end_ - pos_;
     const void* lf = std::memchr(begin, '\n', available);
     const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : available;

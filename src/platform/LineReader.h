@@ -7,13 +7,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 namespace orvatrix {
 
 class LineReader {
  public:
   static constexpr size_t kBlockSize = 256 * 1024;
+  // The first read of a file takes this much; each read that fills the buffer
+  // doubles it, up to kBlockSize, so a short file costs a short buffer.
+  static constexpr size_t kFirstBlockSize = 16 * 1024;
 
   LineReader() = default;
   // Opens the DOS name for reading; throws RunError when it cannot.
@@ -68,7 +71,8 @@ class LineReader {
 
   int fd_ = -1;
   std::string hostPath_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t capacity_ = 0;
   size_t pos_ = 0;
   size_t end_ = 0;
   uint64_t bufferOffset_ = 0;

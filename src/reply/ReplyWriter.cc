@@ -15,10 +15,11 @@ bool GreetingIsDue(const std::string& senderName) { return SortsAfter(senderName
 void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline) {
   state.Signature = state.Banner;
   if (!trailerTextFile.empty()) {
-    const std::string name = state.Setup.ServerDir + std::string(trailerTextFile);
-    CreateIfMissing(name);
-    const uint64_t length = FileLength(name);
-    if (length > 3) state.Signature = ReadFileStart(name, length - 1) + kCRLF + state.Signature;
+    std::string text = ReadFileCreatingIt(state.Setup.ServerDir + std::string(trailerTextFile));
+    if (text.size() > 3) {
+      text.pop_back();
+      state.Signature = text + kCRLF + state.Signature;
+    }
   }
   if (withTagline) {
     if (const std::optional<std::string> tagline = TakeTagline(state)) {

@@ -1,5 +1,6 @@
 #include "text/NumberText.h"
 
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,13 @@ void DropTrailingZeros(std::string& digits) {
 std::string BareNumberText(double value) {
   const float single = ToSingle(value);
   if (single == 0.0f) return "0";
+  // Whole numbers of up to seven digits, the sizes, counts and part numbers that
+  // most texts hold, are their digits.
+  if (std::fabs(single) < 1e7f && single == std::trunc(single)) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(single)).ptr;
+    return std::string(digits, end);
+  }
   // Seven significant digits in exponent form tell the decimal exponent of the
   // value as it will be written, after rounding.
   char scientific[32];

@@ -21,7 +21,7 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 std::optional<std::string> MatchedRejectEntry(const RunState& state, const std::string& fileName) {
   const std::string name = ToUpperAscii(fileName);
   const std::string listName = state.Setup.ServerDir + kRejectListFile;
-  if (NameExists(listName)) {
+  if (IsOrdinaryFile(listName)) {
     LineReader list(listName);
     std::string line;
     while (!list.AtEnd()) {
