@@ -1,5 +1,7 @@
 #include "services/files/BatchRequest.h"
 
+#include <optional>
+
 #include <string_view>
 #include <vector>
 
@@ -21,24 +23,6 @@ bool IsRequestLine(std::string_view line) {
   return line.find(':') == std::string_view::npos && !TrimBlanks(line).empty();
 }
 
-// The BatchList: the first body line when it is not empty, then the request lines
-// up to the message's end line, at most 25 in all. Reading goes on to the end line
-// (or the end of the request file) whatever the count, so that the next message
-// starts where the request reader expects it.
-std::vector<std::string> CollectBatchList(RunState& state, const std::string& firstBodyLine) {
-  std::vector<std::string> list;
-  if (!firstBodyLine.empty()) list.push_back(firstBodyLine);
-  LineReader& requests = state.RequestReader;
-  std::string current = firstBodyLine;
-  while (!IsEndOfMessageLine(current) && !requests.AtEnd()) {
-    requests.ReadLine(current, kRequestLineLimit);
-    if (IsEndOfMessageLine(current)) break;
-    if (!IsRequestLine(current)) continue;
-    if (list.size() < kBatchListLimit) list.push_back(current);
-  }
-  return list;
-}
-
 struct BatchItem {
   std::string DatabaseName;
   std::string FileName;
@@ -53,18 +37,44 @@ BatchItem SplitRequestLine(std::string_view entry) {
   return {std::string(entry.substr(0, blank)), std::string(entry.substr(blank + 1))};
 }
 
+// An entry of the BatchList as it will be answered: nothing for a line whose file
+// name is too long to be requested, so that such a line, of whatever length,
+// costs no memory while the list is collected.
+std::optional<BatchItem> ListEntry(std::string_view line) {
+  BatchItem item = SplitRequestLine(TrimBlanks(line));
+  if (item.FileName.size() > kLongestFileName) return std::nullopt;
+  return item;
+}
+
+// The BatchList: the first body line when it is not empty, then the request lines
+// up to the message's end line, at most 25 in all. Reading goes on to the end line
+// (or the end of the request file) whatever the count, so that the next message
+// starts where the request reader expects it.
+std::vector<std::optional<BatchItem>> CollectBatchList(RunState& state, const std::string& firstBodyLine) {
+  std::vector<std::optional<BatchItem>> list;
+  if (!firstBodyLine.empty()) list.push_back(ListEntry(firstBodyLine));
+  LineReader& requests = state.RequestReader;
+  std::string current = firstBodyLine;
+  while (!IsEndOfMessageLine(current) && !requests.AtEnd()) {
+    requests.ReadLine(current, kRequestLineLimit);
+    if (IsEndOfMessageLine(current)) break;
+    if (!IsRequestLine(current)) continue;
+    if (list.size() < kBatchListLimit) list.push_back(ListEntry(current));
+  }
+  return list;
+}
+
 }  // namespace
 
 void AnswerBatchRequest(RunState& state, const std::string& firstBodyLine, std::string& result) {
-  const std::vector<std::string> list = CollectBatchList(state, firstBodyLine);
+  const std::vector<std::optional<BatchItem>> list = CollectBatchList(state, firstBodyLine);
   if (list.empty()) {
     result = "No requests found >";
     return;
   }
-  for (const std::string& line : list) {
-    const BatchItem item = SplitRequestLine(TrimBlanks(line));
-    if (item.FileName.size() > kLongestFileName) continue;
-    AnswerFileRequest(state, item.DatabaseName, item.FileName, kBatchItemKind, result);
+  for (const std::optional<BatchItem>& item : list) {
+    if (!item) continue;
+    AnswerFileRequest(state, item->DatabaseName, item->FileName, kBatchItemKind, result);
     result = "Batch request ";
   }
 }
