@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <queue>
 #include <cerrno>
 
 #include "platform/DosPath.h"
@@ -172,25 +174,41 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
+  return ListMatchingFiles(fileSpec, std::numeric_limits<size_t>::max(), nullptr);
+}
+
+std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t limit, const std::string* after) {
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
   std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
-  std::vector<std::string> names;
+  // The page so far, its last name in byte order on top.
+  std::priority_queue<std::string> page;
   DIR* dir = ::opendir(hostDirectory.c_str());
-  if (dir == nullptr) return names;
+  if (dir == nullptr || limit == 0) {
+    if (dir != nullptr) ::closedir(dir);
+    return {};
+  }
   if (hostDirectory.back() != '/') hostDirectory += '/';
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
     if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
+    if (after != nullptr && name <= *after) continue;
+    if (page.size() >= limit && name >= page.top()) continue;
     bool ordinary = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info;
       ordinary = StatHost(hostDirectory + entry->d_name, info) && S_ISREG(info.st_mode);
     }
-    if (ordinary) names.emplace_back(name);
+    if (!ordinary) continue;
+    page.emplace(name);
+    if (page.size() > limit) page.pop();
   }
   ::closedir(dir);
-  std::sort(names.begin(), names.end());
+  std::vector<std::string> names(page.size());
+  for (size_t i = names.size(); i > 0; --i) {
+    names[i - 1] = page.top();
+    page.pop();
+  }
   return names;
 }
 

@@ -90,6 +90,27 @@ TEST(FileSystem, ListsOrdinaryFilesInByteOrder) {
   EXPECT_TRUE(ListMatchingFiles("missing\\*.*").empty());
 }
 
+TEST(FileSystem, ListsALargeDirectoryAPageAtATime) {
+  Scratch scratch;
+  std::vector<std::string> all;
+  for (int i = 999; i >= 0; --i) {
+    const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
+    scratch.Write("db/" + name, "");
+    all.insert(all.begin(), name);
+  }
+  scratch.MakeDirectory("db/F0000.TXT");  // not a file: never on a page
+  std::vector<std::string> paged;
+  std::vector<std::string> page = ListMatchingFiles("DB\\*.TXT", 300, nullptr);
+  while (!page.empty()) {
+    EXPECT_LE(page.size(), 300u);
+    paged.insert(paged.end(), page.begin(), page.end());
+    const std::string last = page.back();
+    page = ListMatchingFiles("DB\\*.TXT", 300, &last);
+  }
+  EXPECT_EQ(paged, all);
+  EXPECT_EQ(ListMatchingFiles("DB\\*.TXT"), all);
+}
+
 TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
   Scratch scratch;
   scratch.MakeDirectory("adir");

@@ -296,3 +296,23 @@ TEST(DirectoryListing, TheIndexInPlaceOfTheListingIsCutByItsLinesAsWritten) {
 
 }  // namespace
 }  // namespace orvatrix
+
+namespace orvatrix {
+namespace {
+
+TEST(DirectoryListing, FilesLeftOutForTheirSizeDoNotShortenALargeListing) {
+  // 700 files; F001 to F399 are over the limit, so the 200 entries are F000 and
+  // F400 to F598: the names come from the directory a page at a time.
+  ListingScratch s;
+  for (int i = 0; i < 700; ++i) s.File("D1/" + NumberedName(i), i >= 1 && i <= 399 ? 600 : 1);
+  const std::vector<std::string> reply = s.Answer("", 500, 100000);
+  std::string all;
+  for (const std::string& line : reply) all += line + "\n";
+  EXPECT_NE(all.find("399 files over the N0BBS filesize limit of  500 were not included"), std::string::npos) << all;
+  EXPECT_EQ(ListedCells(reply), 200u);
+  for (const char* name : {"F000.TXT", "F400.TXT", "F598.TXT"}) EXPECT_NE(all.find(name), std::string::npos) << name;
+  for (const char* name : {"F001.TXT", "F399.TXT", "F599.TXT"}) EXPECT_EQ(all.find(name), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace orvatrix
