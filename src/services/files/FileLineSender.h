@@ -18,8 +18,8 @@ inline constexpr size_t kSendBlockSize = 1024 * 1024;
 // block, with the rest of the piece before it still held: the block holds two.
 inline constexpr size_t kShortestSendBlock = 2 * kBbsLinePiece;
 
-// Sends the lines of `file` (open, its text cut at Ctrl-Z) into the reply as
-// body lines, from where the file is read to the end of its text. The lines are
+// Sends the lines of `file` (just opened, its text cut at Ctrl-Z) into the
+// reply as body lines, from its start to the end of its text. The lines are
 // those of the text file rules: a line ends at LF, a CR right before the LF is
 // not part of it (a lone CR is), the last line may lack its line end, and every
 // line is written with CR LF and guarded as every body line is: a blank before
