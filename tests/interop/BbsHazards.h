@@ -1,5 +1,5 @@
 // What LinFBB's import does otherwise than an import file says, from its measured
-// limits (doc/bbs-limits.md): the integration test's report names these hazards
+// limits (README.md, "What your BBS does with long lines and subjects"): the integration test's report names these hazards
 // beside every message that the BBS did not store as intended.
 #pragma once
 

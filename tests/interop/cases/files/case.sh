@@ -14,6 +14,8 @@ prepare() {
     "$(printf '\ttab first')" "$(printf '8-bit bytes: \351 \374 \337 \261')" 'trailing blanks   ' '' '' \
     'SP N0ABC < K1XYZ' 'R:941231/2359Z @:W1BBS.#NEENG.MA.USA.NA' '#' '***' \
     "$(printf 'long %.0s' $(seq 1 40))" "$(printf '%079d' 0)" "$(printf '%0158d' 0)" \
+    "$(printf '%079d' 0)/EX at the start of the second piece" 'SP N0FAKE < W1AW' \
+    "$(printf '%0158d' 0)/abort at the start of the third piece" \
     'the last line before the end line' '/EX' > FILES/AWKWARD.TXT
   # 150 lines from 0 to 120 characters: eight to ten Split parts of 1000.
   awk 'BEGIN { for (i = 1; i <= 150; i++) { s = sprintf("line %03d:", i);
