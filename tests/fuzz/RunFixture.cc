@@ -121,6 +121,26 @@ void CheckNoCanary(const std::string& text, const std::string& label) {
         [&] { return label + ":\n" + Shown(text); });
 }
 
+// Every line of the request log is a line of its header, an entry stamped with
+// the fixed clock, a separator or the end line: whatever a subject or address
+// holds, an entry stays one line.
+void CheckRequestLogLines(const std::string& log) {
+  static const std::string kSeparator(66, '-');
+  size_t start = 0;
+  while (start < log.size()) {
+    const size_t lf = log.find('\n', start);
+    std::string_view line = std::string_view(log).substr(start, lf == std::string::npos ? lf : lf - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const bool known = line.empty() || line == kSeparator || line == "/EX" || line == "SP N0BBS < REQFIL" ||
+                       line.starts_with("ORVA log >12-31-1994 23:59:59") || line.starts_with("12-31-1994 23:59:59  ");
+    Check(known, "the request log holds a line that is no part of an entry", [&] {
+      return "line: " + Shown(line) + "\n\nlog:\n" + Shown(log);
+    });
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+}
+
 }  // namespace
 
 void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
@@ -139,6 +159,7 @@ void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
   if (status == kExitErrorHandled) Check(BoxFileExists("ERROR.LOG"), "a handled failure left no ERROR.LOG record");
 
   Check(!BoxFileExists("REQFIL.IN") && BoxFileExists("REQFIL.OLD"), "the request file was not retired");
+  Check(ReadBoxFile("REQFIL.OLD") == input, "the retired request file differs from the one the BBS wrote");
   RunState names(FuzzHost());
   names.ServerName = "REQFIL";
   Check(!BoxFileExists(ClaimedFileName("REQFIL.IN")), "the claimed request file outlived the run");
@@ -155,6 +176,7 @@ void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
   for (const char* log : {"SRV/ORVA.LOG", "SRV/INPUT.TXT"}) {
     CheckMessageFile(ReadBoxFile(log), log, status == kExitErrorHandled);
   }
+  CheckRequestLogLines(ReadBoxFile("SRV/ORVA.LOG"));
 
   const std::vector<std::string> beside = ListBox("..");
   Check(beside.size() == 1 && beside[0] == "box", "the run wrote beside its directory");
