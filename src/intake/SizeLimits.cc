@@ -48,9 +48,9 @@ void ApplySizeLimitFloors(SizeLimits& limits, const SetupValues& setup) {
 void ApplySizeLimits(RunState& state) {
   SizeLimits limits;
   limits.SizeLimit = state.Setup.SizeLimit;
-  if (IsOrdinaryFile(kPartConfigFile)) {
+  LineReader file;
+  if (file.OpenIfPresent(kPartConfigFile)) {
     state.LastFileOpened = kPartConfigFile;
-    LineReader file(kPartConfigFile);
     std::string line;
     while (!file.AtEnd()) {
       file.ReadLine(line);

@@ -26,6 +26,16 @@ void LineReader::Open(std::string_view dosName) {
   StartReading();
 }
 
+bool LineReader::OpenIfPresent(std::string_view dosName) {
+  try {
+    Open(dosName);
+  } catch (const RunError& failure) {
+    if (failure.Number() == kFileNotFound || failure.Number() == kPathNotFound) return false;
+    throw;
+  }
+  return true;
+}
+
 void LineReader::OpenOrdinary(std::string_view dosName) {
   Close();
   fd_ = OpenDosOrdinaryFile(dosName, hostPath_);

@@ -29,6 +29,9 @@ class LineReader {
   // Opens the DOS name only when it is an ordinary file; anything else is "File
   // NOT found" (53). For files named by requesters.
   void OpenOrdinary(std::string_view dosName);
+  // Opens the DOS name when it exists; false, and nothing open, when there is no
+  // file of that name. Other failures throw as Open does.
+  bool OpenIfPresent(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Close();
 

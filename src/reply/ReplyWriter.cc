@@ -84,9 +84,6 @@ namespace {
 // The line that ends a message, written as it stands.
 void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine("/EX"); }
 
-bool BeginsWithCommand(std::string_view text) {
-  return StartsWithIgnoreCase(text, "/EX") || StartsWithIgnoreCase(text, "/AB");
-}
 
 }  // namespace
 
@@ -135,31 +132,15 @@ float EstimatedParts(double fileSize, double trailerAllowance, double partSize) 
   return ToSingle(static_cast<double>(RoundHalfEven(total / ToSingle(partSize))));
 }
 
-bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize) {
-  counter.RunningSize += static_cast<float>(lineLength);
-  if (counter.PartNumber == counter.EstimatedParts && counter.RunningSize + counter.TrailerAllowance > partSize) {
-    counter.RunningSize += counter.TrailerAllowance / 2;
-  }
-  if (counter.RunningSize > partSize) {
-    counter.RunningSize = 0;
-    counter.PartNumber += 1;
-    return true;
-  }
-  return false;
-}
-
-bool NeedsBodyLineGuard(std::string_view line) {
-  for (size_t piece = 0; piece < line.size(); piece += kBbsLinePiece) {
-    if (line[piece] == '/' && BeginsWithCommand(line.substr(piece))) return true;
-  }
-  return false;
+bool BeginsWithBbsCommand(std::string_view piece) {
+  return StartsWithIgnoreCase(piece, "/EX") || StartsWithIgnoreCase(piece, "/AB");
 }
 
 void AppendGuardedText(std::string& out, std::string_view line) {
   // Pieces are counted on the line as written, so a blank moves the pieces after it.
   size_t written = 0;
   while (!line.empty()) {
-    if (written % kBbsLinePiece == 0 && BeginsWithCommand(line)) {
+    if (written % kBbsLinePiece == 0 && BeginsWithBbsCommand(line)) {
       out += ' ';
       ++written;
     }

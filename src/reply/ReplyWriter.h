@@ -90,8 +90,19 @@ float EstimatedParts(double fileSize, double trailerAllowance, double partSize);
 
 // Counts a line of `lineLength` characters that is about to be written; true when
 // a cut is due before it, in which case PartNumber has been increased and
-// RunningSize restarted.
-bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize);
+// RunningSize restarted. Called for every line of a sent file, so it is inline.
+inline bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize) {
+  counter.RunningSize += static_cast<float>(lineLength);
+  if (counter.PartNumber == counter.EstimatedParts && counter.RunningSize + counter.TrailerAllowance > partSize) {
+    counter.RunningSize += counter.TrailerAllowance / 2;
+  }
+  if (counter.RunningSize > partSize) {
+    counter.RunningSize = 0;
+    counter.PartNumber += 1;
+    return true;
+  }
+  return false;
+}
 
 }  // namespace orvatrix
 
@@ -105,8 +116,15 @@ namespace orvatrix {
 // as written.
 inline constexpr size_t kBbsLinePiece = 79;
 
-// Whether the line as it stands has a piece that the BBS would take for a command.
-bool NeedsBodyLineGuard(std::string_view line);
+// Whether the line as it stands has a piece that the BBS would take for a
+// command. Tested for every line written, so the common answer is quick.
+bool BeginsWithBbsCommand(std::string_view piece);
+inline bool NeedsBodyLineGuard(std::string_view line) {
+  for (size_t piece = 0; piece < line.size(); piece += kBbsLinePiece) {
+    if (line[piece] == '/' && BeginsWithBbsCommand(line.substr(piece))) return true;
+  }
+  return false;
+}
 
 // The length of a line as written, its guarding blanks included.
 size_t WrittenBodyLength(std::string_view line);

@@ -33,7 +33,14 @@ constexpr const char* kSetupLineRoles[kSetupLines] = {"the call replies come fro
 constexpr const char* kLayout = "record does not follow the layout \"n~ NAME ~ PATH ~ Description\"";
 constexpr const char* kStopsAtOnce = "; a run stops at once (exit status 2)";
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted += '"';
+  quoted += text;
+  quoted += '"';
+  return quoted;
+}
 
 std::string Where(size_t line = 0) { return FindingPlace(kSetupFile, line); }
 
