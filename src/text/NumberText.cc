@@ -1,5 +1,6 @@
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <cmath>
@@ -116,22 +117,24 @@ double NumberValue(std::string_view text) {
   if (!sawDigit) return 0;
   skipBlanks();
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
-    std::string exponent = "e";
+    std::string sign;
     size_t j = i + 1;
     while (j < text.size() && text[j] == ' ') ++j;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) sign = text[j++];
     bool exponentDigits = false;
+    int exponent = 0;
     for (;; ++j) {
       while (j < text.size() && text[j] == ' ') ++j;
       if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-        // Exponents beyond a few digits only overflow or underflow.
-        if (exponent.size() < 8) exponent += text[j];
+        // Leading zeros count for nothing; exponents past a few digits only
+        // overflow or underflow, so the count is held there.
+        exponent = std::min(exponent * 10 + (text[j] - '0'), 99999);
         exponentDigits = true;
       } else {
         break;
       }
     }
-    if (exponentDigits) number += exponent;
+    if (exponentDigits) number += "e" + sign + std::to_string(exponent);
   }
   return std::strtod(number.c_str(), nullptr);
 }

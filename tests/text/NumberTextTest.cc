@@ -58,6 +58,8 @@ TEST(NumberValue, ReadsTheNumberAtTheStart) {
       {"2e-2", 0.02, "negative exponent"},
       {"1D2", 100, "D exponent"},
       {"5E", 5, "exponent without digits"},
+      {"1E00000005", 100000, "exponent with leading zeros"},
+      {"1E-0000002", 0.01, "negative exponent with leading zeros"},
       {"&H99", 153, "hexadecimal"},
       {"&hff", 255, "hexadecimal lower case"},
       {"&H", 0, "hexadecimal without digits"},
