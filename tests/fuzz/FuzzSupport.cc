@@ -14,6 +14,7 @@
 
 #include "platform/Callbook.h"
 #include "platform/LineReader.h"
+#include "reply/ReplyWriter.h"
 #include "run/Setup.h"
 #include "text/AsciiText.h"
 
@@ -229,9 +230,19 @@ void CheckMessageFile(std::string_view text, std::string_view label, bool lastMa
         if (!line.starts_with("SP ")) Fail("a message does not start with a send line", at());
         inMessage = true;
       }
-    } else if (StartsWithIgnoreCase(line, "/EX") || StartsWithIgnoreCase(line, "/AB")) {
-      if (line != "/EX") Fail("a line inside a message would end or abort it", at());
+    } else if (line == "/EX") {
       inMessage = false;
+      start = lf + 1;
+      continue;
+    }
+    // The BBS reads a line in pieces of kBbsLinePiece bytes and takes a piece
+    // that begins with "/EX" or "/AB" for a command; only the end line may.
+    for (size_t piece = 0; piece < line.size(); piece += kBbsLinePiece) {
+      const std::string_view rest = line.substr(piece);
+      if (StartsWithIgnoreCase(rest, "/EX") || StartsWithIgnoreCase(rest, "/AB")) {
+        Fail("a piece of a line would end or abort its message",
+             at() + "\n(the piece at byte " + std::to_string(piece) + ")");
+      }
     }
     start = lf + 1;
   }

@@ -80,10 +80,10 @@ void Check(bool holds, std::string_view what, Explain&& explain) {
 std::string Shown(std::string_view text, size_t limit = 2000);
 
 // Checks a file of BBS messages (replies or a log): the BBS imports it message by
-// message, so every message starts with a send line ("SP ", after empty lines
-// only), every line that begins with "/EX" or "/AB" in any case is exactly the
-// end line "/EX" and ends its message, and the text ends with a complete end
-// line. An empty text holds no message and passes. With `lastMayStayOpen` the
+// message, reading each line in pieces of 79 bytes, so every message starts with
+// a send line ("SP ", after empty lines only), it ends with the line "/EX", no
+// other piece of any line begins with "/EX" or "/AB" in any case, and the text
+// ends with a complete end line. An empty text holds no message and passes. With `lastMayStayOpen` the
 // last message may lack its end line (a log that a failed run leaves for the next
 // run to go on with), but no line may be cut.
 void CheckMessageFile(std::string_view text, std::string_view label, bool lastMayStayOpen = false);

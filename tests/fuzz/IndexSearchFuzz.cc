@@ -104,9 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (lines.empty()) continue;
     body += "\r\nIn the database  " + std::string(name) + "             Description \r\n" + Joined(lines);
   }
-  const std::string wanted = body.empty()
-                                 ? "found nothing matching your search criteria of " + searchText + "\r\n"
-                                 : "for { " + searchText + " } found the following \r\n" + body;
+  std::string wanted;
+  if (body.empty()) {
+    AppendBodyLine(wanted, "found nothing matching your search criteria of " + searchText);
+  } else {
+    AppendBodyLine(wanted, "for { " + searchText + " } found the following ");
+    wanted += body;
+  }
   Check(reply.find(wanted + kWhatTrailer + "\r\n") != std::string::npos,
         "the reply does not show the matching lines database by database",
         [&] { return "search " + Shown(searchText) + "\nwanted:\n" + Shown(wanted) + "\nreply:\n" + Shown(reply); });
