@@ -31,15 +31,6 @@ using namespace orvatrix::interop;
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
-  return true;
-}
-
 int Compare(std::map<std::string, std::string> options) {
   const std::string label = options["--label"];
   std::string bytes;

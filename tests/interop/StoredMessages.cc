@@ -5,7 +5,6 @@
 #include <sstream>
 
 namespace orvatrix::interop {
-namespace {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -15,6 +14,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   bytes = all.str();
   return true;
 }
+
+namespace {
 
 std::string FieldText(const std::string& record, std::size_t offset, std::size_t size) {
   std::string text = record.substr(offset, size);

@@ -14,6 +14,9 @@
 
 namespace orvatrix::interop {
 
+// The whole of a file, read in binary; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 namespace dirmes {
 constexpr std::size_t kRecordSize = 222;
 constexpr std::size_t kType = 0;      // one character: P private, B bulletin
