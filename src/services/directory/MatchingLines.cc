@@ -1,7 +1,7 @@
 #include "services/directory/MatchingLines.h"
 
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "platform/RunError.h"
 #include "platform/BlockReader.h"
@@ -62,24 +62,31 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
   } catch (const RunError&) {
     return;
   }
-  std::vector<char> buffer(kBlockSize);
+  // Not zero-filled: every byte is read into before it is looked at.
+  size_t capacity = kBlockSize;
+  std::unique_ptr<char[]> buffer(new char[capacity]);
   // The buffer holds the unfinished last line of the blocks before (which holds
   // no line feed) and then the block just read.
   size_t held = 0;
   bool ended = false;
   while (!ended) {
     // A line longer than the buffer makes it grow until the line fits.
-    if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+    if (held == capacity) {
+      std::unique_ptr<char[]> larger(new char[capacity * 2]);
+      std::memcpy(larger.get(), buffer.get(), held);
+      buffer = std::move(larger);
+      capacity *= 2;
+    }
     const size_t carried = held;
     size_t got = 0;
     try {
-      got = file.Read(buffer.data() + carried, buffer.size() - carried);
+      got = file.Read(buffer.get() + carried, capacity - carried);
     } catch (const RunError&) {
       return;
     }
     held += got;
     ended = got == 0;
-    const char* const begin = buffer.data();
+    const char* const begin = buffer.get();
     const char* end = begin + held;
     if (!ended) {
       // Only complete lines are scanned; the unfinished one waits for the next block.
@@ -89,7 +96,7 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
     }
     if (!ScanLines(finder, begin, end, onMatch)) return;
     held = static_cast<size_t>(begin + held - end);
-    std::memmove(buffer.data(), end, held);
+    std::memmove(buffer.get(), end, held);
   }
 }
 
