@@ -27,7 +27,7 @@ void BlockReader::Open(std::string_view dosName, bool cutAtCtrlZ) {
 void BlockReader::OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ) {
   Close();
   cutAtCtrlZ_ = cutAtCtrlZ;
-  fd_ = OpenDosOrdinaryFile(dosName, hostPath_);
+  fd_ = OpenDosOrdinaryFile(dosName, hostPath_, lengthAtOpen_);
   ended_ = false;
 }
 

@@ -26,6 +26,9 @@ class BlockReader {
   void OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ = true);
   void Close();
 
+  // The length of the file when OpenOrdinary opened it.
+  uint64_t LengthAtOpen() const { return lengthAtOpen_; }
+
   // Goes on reading at `offset` of the file.
   void Seek(uint64_t offset);
 
@@ -38,6 +41,7 @@ class BlockReader {
   std::string hostPath_;
   bool ended_ = true;
   bool cutAtCtrlZ_ = true;
+  uint64_t lengthAtOpen_ = 0;
 };
 
 }  // namespace orvatrix

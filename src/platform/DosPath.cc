@@ -176,13 +176,14 @@ int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
   return fd;
 }
 
-int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath) {
+int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_t& length) {
   const int fd = OpenDosName(dosName, O_RDONLY | O_NONBLOCK, hostPath);
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     throw RunError(kFileNotFound, hostPath);
   }
+  length = static_cast<uint64_t>(info.st_size);
   // O_NONBLOCK, which kept a FIFO from being waited on, changes nothing for the
   // reads of an ordinary file, so it stays.
   return fd;

@@ -2,6 +2,7 @@
 // only ("C:\FILES\README.TXT", "REQFIL.OUT"); these functions say where they are.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ int OpenDosName(std::string_view dosName, int flags, std::string& hostPath);
 // Opens a DOS name for reading only when it is an ordinary file (a link to one
 // counts), tested on the open descriptor itself, so that no other file can take
 // its place between the test and the open; a FIFO or device is never waited on.
-// Anything else is "File NOT found" (53).
-int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath);
+// Anything else is "File NOT found" (53). `length` is set to the length of the
+// file opened.
+int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_t& length);
 
 // stat(2) of a DOS name, following links, tried the same way; false when nothing
 // of that name exists. `hostPath`, when given, is set to the name found.

@@ -38,7 +38,8 @@ bool LineReader::OpenIfPresent(std::string_view dosName) {
 
 void LineReader::OpenOrdinary(std::string_view dosName) {
   Close();
-  fd_ = OpenDosOrdinaryFile(dosName, hostPath_);
+  uint64_t length = 0;
+  fd_ = OpenDosOrdinaryFile(dosName, hostPath_, length);
   StartReading();
 }
 

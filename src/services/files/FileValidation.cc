@@ -76,7 +76,7 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
   }
   if (!OpensRequestedFile(call)) return false;
 
-  const float length = ToSingle(static_cast<double>(FileLength(call.Path)));
+  const float length = ToSingle(static_cast<double>(call.File.LengthAtOpen()));
   if (length > state.Request.SizeLimit) {
     call.Reason = ReasonCode::B;
     call.SizeText = " < " + BareNumberText(length / 1000.0f) + " K >";

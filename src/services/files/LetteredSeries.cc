@@ -48,7 +48,7 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
 
     BlockReader file;
     file.OpenOrdinary(path);
-    counter.EstimatedParts = EstimatedParts(static_cast<double>(FileLength(path)), counter.TrailerAllowance,
+    counter.EstimatedParts = EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance,
                                             state.Request.PartSize);
 
     state.LastFileOpened = ReplyDestinationName(state, true);
