@@ -20,10 +20,6 @@ using namespace orvatrix::fuzz;
 
 namespace {
 
-struct Limits {
-  float SizeLimit;
-  float PartSize;
-};
 // The first has room for any input: no cut and no notice.
 constexpr Limits kLimits[] = {{1e6f, 1e6f}, {500, 100}, {2000, 1}, {20000, 300}};
 

@@ -17,6 +17,13 @@
 
 namespace orvatrix::fuzz {
 
+// The size limit and part size a search target sets for the request it answers.
+struct Limits {
+  float SizeLimit;
+  float PartSize;
+};
+
+
 // A file of a fixture: host path relative to the box ("/" separated) and bytes.
 using FixtureFile = std::pair<std::string, std::string>;
 using Fixture = std::vector<FixtureFile>;

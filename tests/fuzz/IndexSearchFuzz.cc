@@ -24,10 +24,6 @@ using namespace orvatrix::fuzz;
 
 namespace {
 
-struct Limits {
-  float SizeLimit;
-  float PartSize;
-};
 // The first has room for any input: the reply then shows every matching line.
 constexpr Limits kLimits[] = {{1e6f, 1e6f}, {1000, 100}, {500, 1}, {20000, 300}};
 
