@@ -22,16 +22,19 @@ constexpr size_t kWriteBlock = 256 * 1024;
 
 bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
 
-void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath) {
+// Writes all of the bytes, adding each byte written to `written` as it goes:
+// after a failure part way it counts what reached the file.
+void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written) {
   while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
+    const ssize_t wrote = ::write(fd, data, size);
+    if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);
     }
-    if (written == 0) throw RunError(kDiskFull, hostPath);
-    data += written;
-    size -= static_cast<size_t>(written);
+    if (wrote == 0) throw RunError(kDiskFull, hostPath);
+    written += static_cast<uint64_t>(wrote);
+    data += wrote;
+    size -= static_cast<size_t>(wrote);
   }
 }
 
@@ -155,7 +158,8 @@ void TruncateFile(std::string_view dosName, uint64_t length) {
 void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
   std::string host;
   Descriptor fd(OpenDosName(dosName, O_WRONLY | O_CREAT, host));
-  WriteAll(fd.get(), bytes.data(), bytes.size(), host);
+  uint64_t written = 0;
+  WriteAll(fd.get(), bytes.data(), bytes.size(), host, written);
   fd.CloseChecked(host);
 }
 
@@ -230,10 +234,7 @@ void AppendFile::Open(std::string_view dosName) {
   buffer_.clear();
 }
 
-void AppendFile::WriteOut(const char* data, size_t size) {
-  WriteAll(fd_, data, size, hostPath_);
-  written_ += size;
-}
+void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
 
 void AppendFile::Write(std::string_view bytes) {
   if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a file that is not open");

@@ -18,7 +18,11 @@ std::string DateAndTime(RunState& state) {
   return DateText(now) + " " + TimeText(now);
 }
 
-std::string FreeMemoryText(RunState& state) { return " " + std::to_string(state.TheHost.FreeMemory()); }
+std::string FreeMemoryText(RunState& state) {
+  std::string text = " ";
+  text += std::to_string(state.TheHost.FreeMemory());
+  return text;
+}
 
 void WriteLogHeader(RunState& state, AppendFile& log, const std::string& sendLine, const std::string& subjectStart) {
   log.WriteLine(sendLine);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -171,6 +174,35 @@ TEST(FileSystem, AppendsToAnExistingFileOfAnotherCase) {
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT"));
   OverwriteFileStart("REQFIL.OUT", "OLD");
   EXPECT_EQ(scratch.Read("reqfil.out"), "OLD\r\nnew\r\n");
+}
+
+TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {
+  // A file size limit lets the kernel write part of a block and then refuse
+  // the rest, as a disk that fills up does: the bytes that did reach the file
+  // belong to the reply that is given up, and must go with it.
+  Scratch scratch;
+  scratch.Write("REQFIL.OUT", "earlier reply\r\n");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 100000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  int number = 0;
+  AppendFile reply("REQFIL.OUT");
+  try {
+    reply.Write(std::string(300000, 'x'));
+    reply.Flush();
+  } catch (const RunError& error) {
+    number = error.Number();
+  }
+  reply.Abandon();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedSignal);
+  EXPECT_EQ(number, kDiskFull);
+  const std::string left = scratch.Read("REQFIL.OUT");
+  EXPECT_EQ(left.size(), 15u) << "bytes of the given-up reply were left";
+  EXPECT_EQ(left.substr(0, 15), "earlier reply\r\n");
 }
 
 }  // namespace
