@@ -19,34 +19,63 @@ constexpr size_t kNoLineFeed = static_cast<size_t>(-1);
 // Line feeds are looked for in windows of this many bytes, one bit each.
 constexpr size_t kWindow = 64;
 
-// The line feeds among the first `length` bytes (at most kWindow), as bits from
-// the lowest. A whole window takes four vector compares with SSE2 (every
-// x86-64); a shorter one, or any without SSE2, a plain loop.
-uint64_t LineFeedBits(const char* bytes, size_t length) {
-  uint64_t bits = 0;
+// The line feeds, carriage returns and slashes among the first `length` bytes
+// (at most kWindow), as bits from the lowest. A whole window takes twelve vector
+// compares with SSE2 (every x86-64); a shorter one, or any without SSE2, a plain
+// loop.
+struct WindowBytes {
+  uint64_t LineFeeds = 0;
+  uint64_t CarriageReturns = 0;
+  uint64_t Slashes = 0;
+};
+
+inline WindowBytes ScanWindow(const char* bytes, size_t length) {
+  WindowBytes found;
 #if defined(__SSE2__)
   if (length >= kWindow) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i slash = _mm_set1_epi8('/');
+    auto bits = [](__m128i matches, size_t quarter) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << quarter;
+    };
     for (size_t quarter = 0; quarter < kWindow; quarter += 16) {
       const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + quarter));
-      bits |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, lineFeed))))
-              << quarter;
+      found.LineFeeds |= bits(_mm_cmpeq_epi8(chunk, lineFeed), quarter);
+      found.CarriageReturns |= bits(_mm_cmpeq_epi8(chunk, carriageReturn), quarter);
+      found.Slashes |= bits(_mm_cmpeq_epi8(chunk, slash), quarter);
     }
-    return bits;
+    return found;
   }
 #endif
   length = std::min(length, kWindow);
-  for (size_t k = 0; k < length; ++k) bits |= static_cast<uint64_t>(bytes[k] == '\n') << k;
-  return bits;
+  for (size_t k = 0; k < length; ++k) {
+    found.LineFeeds |= static_cast<uint64_t>(bytes[k] == '\n') << k;
+    found.CarriageReturns |= static_cast<uint64_t>(bytes[k] == '\r') << k;
+    found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
+  }
+  return found;
 }
+
+// The bits set in `bits`. std::popcount is a library call on x86-64 machines
+// without the POPCNT instruction, which the baseline does not require.
+inline size_t BitCount(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<size_t>((bits * 0x0101010101010101u) >> 56);
+}
+
+// Single precision holds every whole number below this exactly.
+constexpr float kExactWholeNumbers = 16777216.0f;
 
 // One sending of a file. The block holds the bytes of the file from
 // `BlockOffset` on; [Next, End) are not yet sent. [SpanStart, Next) are whole
 // lines, each ended by CR LF, that have been counted and go out as they stand
 // when the span ends: before anything else is written and before the block is
 // read again. The line feeds of the block are found one window at a time:
-// `WindowBits` holds those of the window at `WindowStart` not yet taken, and no
-// byte before the window is a line feed not yet taken.
+// `Window.LineFeeds` holds those of the window at `WindowStart` not yet taken,
+// and no byte before the window is a line feed not yet taken.
 struct LineSender {
   RunState& State;
   BlockReader& File;
@@ -65,23 +94,47 @@ struct LineSender {
   size_t SpanStart = kNoSpan;
   bool TextEnded = false;
   size_t WindowStart = 0;
-  uint64_t WindowBits = 0;
+  WindowBytes Window{};
 
   // Looks for line feeds from `from` on, in a block whose contents changed.
   void ScanFrom(size_t from) {
     WindowStart = from;
-    WindowBits = LineFeedBits(Block + from, End - from);
+    Window = ScanWindow(Block + from, End - from);
   }
 
   // The next line feed of the block, or kNoLineFeed when the block has no more.
   size_t NextLineFeed() {
-    while (WindowBits == 0) {
+    while (Window.LineFeeds == 0) {
       if (End - WindowStart <= kWindow) return kNoLineFeed;
       ScanFrom(WindowStart + kWindow);
     }
-    const size_t at = WindowStart + static_cast<size_t>(std::countr_zero(WindowBits));
-    WindowBits &= WindowBits - 1;
+    const size_t at = WindowStart + static_cast<size_t>(std::countr_zero(Window.LineFeeds));
+    Window.LineFeeds &= Window.LineFeeds - 1;
     return at;
+  }
+
+  // Takes at once the lines from `next` to the last line feed of the window
+  // when every one of them is already as the reply wants it and they all fit in
+  // the part: most windows of a text file. Their lengths add up to the bytes
+  // taken less the CR LF of each. Only for a whole-number running size, whose
+  // sums stay exact, so that the result is what counting them one by one gives.
+  bool TakeWindowOfLines(size_t& next, float& running) {
+    const uint64_t lineFeeds = Window.LineFeeds;
+    if (lineFeeds == 0) return false;
+    const uint64_t crBefore = (Window.CarriageReturns << 1) | static_cast<uint64_t>(Block[WindowStart - 1] == '\r');
+    // The lines after the first begin inside the window, and are shorter than a
+    // piece: a slash anywhere else cannot begin a command.
+    if ((lineFeeds & ~crBefore) != 0 || (Window.Slashes & (lineFeeds << 1)) != 0) return false;
+    const size_t firstLineFeed = WindowStart + static_cast<size_t>(std::countr_zero(lineFeeds));
+    if (NeedsBodyLineGuard(std::string_view(Block + next, firstLineFeed - 1 - next))) return false;
+    const size_t after = WindowStart + kWindow - static_cast<size_t>(std::countl_zero(lineFeeds));
+    const size_t lines = BitCount(lineFeeds);
+    const float counted = running + static_cast<float>(after - next - 2 * lines);
+    if (counted > PartSize) return false;
+    running = counted;
+    next = after;
+    Window.LineFeeds = 0;
+    return true;
   }
 
   void EndSpan() {
@@ -96,6 +149,47 @@ struct LineSender {
     if (!CountLineForCut(Counter, static_cast<size_t>(writtenLength), PartSize)) return;
     EndSpan();
     WriteContinuationBlock(State, kFileRequestContinuation, Counter.PartNumber, SubjectTail, SubjectWidth);
+  }
+
+  // Takes the lines from Next on into the span for as long as they are already
+  // as the reply wants them and are counted without a cut: most lines of a text
+  // file. Does what CountLineForCut would do for them, with the running size
+  // held in a register. Returns the line feed of the first line it leaves to
+  // SendLine, or kNoLineFeed when the block holds no more line feeds.
+  size_t TakePlainLines() {
+    float running = Counter.RunningSize;
+    // The last part also makes room for the trailer allowance; a line that
+    // brings it into play is left to CountLineForCut, and so is every line of
+    // it, whose running size may have a fraction.
+    const bool lastPart = Counter.PartNumber == Counter.EstimatedParts;
+    const float allowance = lastPart ? Counter.TrailerAllowance : 0.0f;
+    const bool wholeWindows = !lastPart && PartSize + static_cast<float>(Capacity) < kExactWholeNumbers;
+    size_t next = Next;
+    size_t lineFeed;
+    for (;;) {
+      if (Window.LineFeeds == 0) {
+        if (End - WindowStart <= kWindow) {
+          lineFeed = kNoLineFeed;
+          break;
+        }
+        ScanFrom(WindowStart + kWindow);
+        if (wholeWindows) TakeWindowOfLines(next, running);
+        continue;
+      }
+      lineFeed = NextLineFeed();
+      if (Block[lineFeed - 1] != '\r') break;
+      const std::string_view text(Block + next, lineFeed - 1 - next);
+      const float counted = running + static_cast<float>(text.size());
+      if (counted > PartSize || counted + allowance > PartSize || NeedsBodyLineGuard(text)) break;
+      running = counted;
+      next = lineFeed + 1;
+    }
+    if (next != Next) {
+      if (SpanStart == kNoSpan) SpanStart = Next;
+      Next = next;
+      Counter.RunningSize = running;
+    }
+    return lineFeed;
   }
 
   // The line from Next up to the LF at `lineFeed`, all of it in the block.
@@ -252,7 +346,7 @@ struct LineSender {
 
   void Send() {
     for (;;) {
-      if (const size_t lineFeed = NextLineFeed(); lineFeed != kNoLineFeed) {
+      if (const size_t lineFeed = TakePlainLines(); lineFeed != kNoLineFeed) {
         SendLine(lineFeed);
         continue;
       }

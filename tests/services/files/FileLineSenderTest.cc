@@ -123,6 +123,26 @@ std::string Repeated(const std::string& text, size_t times) {
   return all;
 }
 
+// `count` lines of lengths from 0 to a little over a piece, most ended by CR LF,
+// some by LF alone, some beginning with a slash or a command, some with a slash
+// inside: whole windows of plain lines beside every kind of line that is not.
+std::string MixedLines(size_t count) {
+  const char* const starts[] = {"", "", "", "", "/", "/ex", "/AB", " /EX", "x/EX"};
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  std::string text;
+  for (size_t k = 0; k < count; ++k) {
+    std::string line = next(4) == 0 ? starts[next(9)] : "";
+    line += std::string(next(next(8) == 0 ? 100 : 40), static_cast<char>('a' + k % 26));
+    if (next(10) == 0) line.insert(line.size() / 2, "/");
+    text += line + (next(12) == 0 ? "\n" : "\r\n");
+  }
+  return text;
+}
+
 TEST(FileLineSender, WritesWhatTheLineRulesGive) {
   const std::string x79(79, 'x');
   struct Case {
@@ -213,6 +233,8 @@ TEST(FileLineSender, SendsTheSameBytesAsLineByLine) {
       {"short\r\n" + commands + "\r\nafter\r\n", "a 3 MB line with commands along it"},
       {"short\r\n" + commands.substr(1) + "/E", "a 3 MB line with commands, without its line end"},
       {everyPiece + "\r\n" + everyPiece.substr(0, 5000) + "\r\n", "every piece begins with a command"},
+      {MixedLines(1500), "plain lines among lines that need more, cut in parts"},
+      {Repeated("12345678\r\n", 3000), "short plain lines only"},
   };
   for (const Case& c : cases) {
     Sending sending(c.file);
