@@ -19,16 +19,17 @@ constexpr size_t kNoLineFeed = static_cast<size_t>(-1);
 // Line feeds are looked for in windows of this many bytes, one bit each.
 constexpr size_t kWindow = 64;
 
-// The line feeds, carriage returns and slashes among the first `length` bytes
-// (at most kWindow), as bits from the lowest. A whole window takes twelve vector
-// compares with SSE2 (every x86-64); a shorter one, or any without SSE2, a plain
-// loop.
+// The line feeds, carriage returns and slashes of a window, one bit a byte
+// from the lowest.
 struct WindowBytes {
   uint64_t LineFeeds = 0;
   uint64_t CarriageReturns = 0;
   uint64_t Slashes = 0;
 };
 
+// Those among the first `length` bytes (at most kWindow). A whole window takes
+// twelve vector compares with SSE2 (every x86-64); a shorter one, or any
+// without SSE2, a plain loop.
 inline WindowBytes ScanWindow(const char* bytes, size_t length) {
   WindowBytes found;
 #if defined(__SSE2__)
@@ -57,8 +58,8 @@ inline WindowBytes ScanWindow(const char* bytes, size_t length) {
   return found;
 }
 
-// The bits set in `bits`. std::popcount is a library call on x86-64 machines
-// without the POPCNT instruction, which the baseline does not require.
+// The bits set in `bits`. std::popcount becomes a library call where the build
+// may not assume the POPCNT instruction, as for the x86-64 baseline.
 inline size_t BitCount(uint64_t bits) {
   bits -= (bits >> 1) & 0x5555555555555555u;
   bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
