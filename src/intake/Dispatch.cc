@@ -45,11 +45,6 @@ std::string SearchText(const RequestRecord& request) {
   return std::string(TrimBlanks(w[1] + " " + w[2] + " " + w[3] + " " + w[4]));
 }
 
-std::string DatabaseFileName(const RunState& state) {
-  const std::string& file = state.RequestFile;
-  return state.Setup.ServerDir + file.substr(0, file.size() >= 3 ? file.size() - 3 : 0) + ".DAT";
-}
-
 DispatchDecision DecideDispatch(const RequestRecord& request, bool databaseMode) {
   const auto& words = request.Words;
   const std::string& keyword = words[0];

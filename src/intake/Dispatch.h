@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 
@@ -31,10 +31,6 @@ struct DispatchDecision {
 // The second to fifth words joined by single blanks, without leading or trailing
 // blanks: the text that FIND and INDEX search for.
 std::string SearchText(const RequestRecord& request);
-
-// The subject database whose presence makes a database server:
-// Setup.ServerDir + RequestFile less its last three characters + ".DAT".
-std::string DatabaseFileName(const RunState& state);
 
 // The dispatch table, first match wins; a pure function of the request and mode.
 DispatchDecision DecideDispatch(const RequestRecord& request, bool databaseMode);

@@ -1,13 +1,9 @@
 // The request reader: the next message of the open request file into the Request.
 #pragma once
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
-
-// A line of the request file is judged by, and kept to, its first 64 KB: no BBS
-// writes longer lines, and a longer one must not cost memory that grows with it.
-inline constexpr size_t kRequestLineLimit = 64 * 1024;
 
 // Reads the next message. False when the file ends before another header line;
 // otherwise fills Sender, ReturnAddress, SenderName (through the sender check),

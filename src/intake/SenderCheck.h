@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -114,4 +114,9 @@ void ConsoleBeep(Console& console) {
 
 void ConsoleFinish(Console& console) { FlushPendingLine(console); }
 
+void ShowOnStatusRow(Console& console, std::string_view text) {
+  ConsoleMoveTo(console, 24, 1);
+  ConsoleWrite(console, text.substr(0, 80), false);
+}
+
 }  // namespace orvatrix

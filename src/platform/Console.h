@@ -36,6 +36,8 @@ void ConsoleWrite(Console& console, std::string_view text, bool lineEnd,
                   ConsoleChannel channel = ConsoleChannel::Status);
 void ConsoleClear(Console& console);
 void ConsoleBeep(Console& console);
+// Writes the first 80 characters of `text` on the status row, row 24.
+void ShowOnStatusRow(Console& console, std::string_view text);
 // Ends a pending plain line; called before the program ends.
 void ConsoleFinish(Console& console);
 

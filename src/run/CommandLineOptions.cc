@@ -1,6 +1,6 @@
 #include "run/CommandLineOptions.h"
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 #ifndef ORVATRIX_VERSION
 #error "ORVATRIX_VERSION is set for this file by cmake/Packaging.cmake"

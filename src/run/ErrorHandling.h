@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

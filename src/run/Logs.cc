@@ -70,12 +70,6 @@ void CloseLogs(RunState& state) {
   state.RequestLogOpenedByRun = false;
 }
 
-void ShowOnStatusRow(RunState& state, const std::string& text) {
-  Console& console = state.TheHost.TheConsole;
-  ConsoleMoveTo(console, 24, 1);
-  ConsoleWrite(console, std::string_view(text).substr(0, 80), false);
-}
-
 void AppendLogLineAndShow(RunState& state) {
   state.LastFileOpened = state.RequestLogFile;
   const bool closed =
@@ -91,7 +85,7 @@ void AppendLogLineAndShow(RunState& state) {
   log.Close();
   state.RequestLogOpenedByRun = true;
   state.LogLine += kFortyBlanks;
-  ShowOnStatusRow(state, "SRV>:" + state.LogLine.substr(0, 74));
+  ShowOnStatusRow(state.TheHost.TheConsole, "SRV>:" + state.LogLine.substr(0, 74));
 }
 
 void RecordRequest(RunState& state) {
@@ -104,13 +98,13 @@ void RecordRequest(RunState& state) {
 void ShowStatusBegun(RunState& state) {
   state.StatusLine = "SRV>:" + state.Banner.substr(0, 16) + " processing begun, Mem =" + FreeMemoryText(state) +
                      kStatusCredit + kTwentySevenBlanks;
-  ShowOnStatusRow(state, state.StatusLine);
+  ShowOnStatusRow(state.TheHost.TheConsole, state.StatusLine);
 }
 
 void ShowStatusEnded(RunState& state) {
   state.StatusLine =
       "SRV>:" + state.Banner.substr(0, 16) + " processing ended, Mem =" + FreeMemoryText(state) + kTwentySevenBlanks;
-  ShowOnStatusRow(state, state.StatusLine);
+  ShowOnStatusRow(state.TheHost.TheConsole, state.StatusLine);
 }
 
 }  // namespace orvatrix

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 
@@ -30,8 +30,5 @@ void AppendLogLineAndShow(RunState& state);
 
 void ShowStatusBegun(RunState& state);
 void ShowStatusEnded(RunState& state);
-
-// Writes the first 80 characters of `text` on row 24 from column 1.
-void ShowOnStatusRow(RunState& state, const std::string& text);
 
 }  // namespace orvatrix

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "check/SetupCheck.h"
 #include "run/CommandLineOptions.h"
 #include "run/RunServer.h"
-#include "run/SetupCheck.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {

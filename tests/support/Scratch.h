@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Host.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix::testing {
 

@@ -1,6 +1,5 @@
 #include "services/database/DatabaseSearch.h"
 
-#include "intake/Dispatch.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "reply/ReplyWriter.h"
@@ -94,6 +93,8 @@ void AddTrailer(const RunState& state, const std::string& fileName, SubjectReply
 }
 
 }  // namespace
+
+std::string DatabaseFileName(const RunState& state) { return state.Setup.ServerDir + DatabaseName(state) + ".DAT"; }
 
 void DatabaseSearch(RunState& state, const std::string& kind, const std::string& number, std::string& result) {
   PrepareSignature(state, "", true);

@@ -4,9 +4,13 @@
 
 #include <string>
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
+
+// The subject database whose presence makes a database server:
+// Setup.ServerDir + RequestFile less its last three characters + ".DAT".
+std::string DatabaseFileName(const RunState& state);
 
 // Answers one request from the server's .DAT file with one reply assembled in
 // memory and appended to the output file in one write; `result` is "OK".

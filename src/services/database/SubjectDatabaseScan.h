@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "run/RunState.h"
 #include "services/database/SubjectReply.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "run/RunState.h"
 #include "services/directory/DirectoryReply.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

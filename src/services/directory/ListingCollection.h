@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/RunState.h"
 #include "services/directory/ListingTarget.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

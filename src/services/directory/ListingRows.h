@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/RunState.h"
 #include "services/directory/DirectoryReply.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/RunError.h"
 #include "platform/BlockReader.h"
+#include "platform/RunError.h"
 
 namespace orvatrix {
 

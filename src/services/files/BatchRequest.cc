@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "intake/RequestReader.h"
 #include "services/files/FileRequest.h"
+#include "state/Limits.h"
 #include "text/AsciiText.h"
 
 namespace orvatrix {

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "reply/ReplyWriter.h"
-#include "run/RunState.h"
 #include "services/files/FileLineSender.h"
 #include "services/files/FileRequestCall.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

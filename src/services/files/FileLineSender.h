@@ -8,7 +8,7 @@
 
 #include "platform/BlockReader.h"
 #include "reply/ReplyWriter.h"
-#include "run/RunState.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "run/RunState.h"
 #include "services/files/FileRequestCall.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

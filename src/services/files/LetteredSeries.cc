@@ -1,9 +1,9 @@
 #include "services/files/LetteredSeries.h"
 
 #include "platform/BlockReader.h"
+#include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "reply/ReplyWriter.h"
-#include "run/Logs.h"
 #include "services/files/FileDelivery.h"
 #include "services/files/SafeFileName.h"
 
@@ -57,7 +57,7 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     WriteReplyLine(state, state.Request.ReplyHeader);
     WriteReplyLine(state, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth));
     WriteGreetingIfDue(state, counter);
-    ShowOnStatusRow(state, FollowOnStatusLine(state.Request, k));
+    ShowOnStatusRow(state.TheHost.TheConsole, FollowOnStatusLine(state.Request, k));
 
     SendFileLines(state, file, counter, tail, kFollowOnSubjectWidth);
     file.Close();

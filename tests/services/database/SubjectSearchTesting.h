@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "intake/RequestReader.h"
-#include "run/RunState.h"
 #include "services/database/DatabaseSearch.h"
+#include "state/RunState.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::testing {

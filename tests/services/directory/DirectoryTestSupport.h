@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "run/RunState.h"
 #include "services/directory/DirectoryService.h"
+#include "state/RunState.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::testing {

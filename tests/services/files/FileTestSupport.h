@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/RunState.h"
+#include "state/RunState.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::filetests {

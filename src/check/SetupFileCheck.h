@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "run/CheckReport.h"
-#include "run/RunState.h"
+#include "check/CheckReport.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "check/SetupCheck.h"
 #include "platform/Host.h"
 #include "run/CommandLineOptions.h"
 #include "run/RunServer.h"
-#include "run/SetupCheck.h"
 
 namespace {
 

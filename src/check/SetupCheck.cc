@@ -1,7 +1,10 @@
-#include "run/SetupCheck.h"
+#include "check/SetupCheck.h"
 
 #include <string_view>
 
+#include "check/PartConfigCheck.h"
+#include "check/SetupFileCheck.h"
+#include "check/TaglineCheck.h"
 #include "intake/Dispatch.h"
 #include "intake/RequestReader.h"
 #include "platform/Callbook.h"
@@ -10,11 +13,9 @@
 #include "platform/RunError.h"
 #include "run/ErrorHandling.h"
 #include "run/ErrorTable.h"
-#include "run/PartConfigCheck.h"
 #include "run/Recovery.h"
 #include "run/RunServer.h"
-#include "run/SetupFileCheck.h"
-#include "run/TaglineCheck.h"
+#include "services/database/DatabaseSearch.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 

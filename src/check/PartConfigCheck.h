@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "run/CheckReport.h"
-#include "run/RunState.h"
+#include "check/CheckReport.h"
+#include "state/RunState.h"
 
 namespace orvatrix {
 

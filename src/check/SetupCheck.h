@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "check/CheckReport.h"
 #include "platform/Host.h"
-#include "run/CheckReport.h"
 
 namespace orvatrix {
 

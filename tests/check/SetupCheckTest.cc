@@ -10,14 +10,14 @@
 #include <map>
 #include <sstream>
 
+#include "check/PartConfigCheck.h"
+#include "check/SetupCheck.h"
+#include "check/TaglineCheck.h"
 #include "intake/SizeLimits.h"
 #include "reply/ReplyWriter.h"
 #include "run/ErrorHandling.h"
-#include "run/PartConfigCheck.h"
 #include "run/Recovery.h"
 #include "run/RunServer.h"
-#include "run/SetupCheck.h"
-#include "run/TaglineCheck.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {

@@ -1,4 +1,4 @@
-#include "run/SetupFileCheck.h"
+#include "check/SetupFileCheck.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "run/TaglineCheck.h"
+#include "check/TaglineCheck.h"
 
 #include <algorithm>
 

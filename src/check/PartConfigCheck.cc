@@ -1,4 +1,4 @@
-#include "run/PartConfigCheck.h"
+#include "check/PartConfigCheck.h"
 
 #include <vector>
 

@@ -9,15 +9,10 @@
 #include "platform/Host.h"
 #include "platform/LineReader.h"
 #include "platform/StateFiles.h"
+#include "state/Limits.h"
+#include "state/MessageTexts.h"
 
 namespace orvatrix {
-
-inline constexpr const char* kCRLF = "\r\n";
-inline constexpr const char* kBannerStart = "Orvatrix V2.13A ";
-inline constexpr const char* kBanner = "Orvatrix V2.13A file server";
-// The outcome of a request that went as asked.
-inline constexpr const char* kResultOk = "OK";
-inline constexpr const char* kSeparatorLine = "------------------------------------------------------------------";
 
 struct SetupValues {
   std::string ReplyFrom;
@@ -34,9 +29,6 @@ struct DatabaseEntry {
   std::string Description;
 };
 
-// Room for the configured databases: positions 1 to 50 are loaded, position 0 is
-// never used, and the empty entry at DatabaseEnd may sit at 51.
-inline constexpr int kMaxDatabases = 50;
 using DatabaseList = std::array<DatabaseEntry, kMaxDatabases + 2>;
 
 struct RequestRecord {
