@@ -7,14 +7,9 @@
 
 #include "check/CheckReport.h"
 #include "platform/Host.h"
+#include "state/ExitStatus.h"
 
 namespace orvatrix {
-
-// Exit statuses of the check.
-enum CheckStatus : int {
-  kCheckWouldServe = 0,
-  kCheckWouldNotServe = 1,
-};
 
 // The check of the server that `commandLine` names, in the working directory.
 // Takes the environment and the free memory from `host`.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "state/ExitStatus.h"
+
 namespace orvatrix {
 
 enum class ProgramAction { Run, Help, Version, Check, UsageError };
@@ -17,9 +19,6 @@ struct ProgramCommand {
   // For a usage error: what is wrong.
   std::string Problem;
 };
-
-// Exit status of a command line that asks for an unknown option.
-inline constexpr int kExitUsage = 64;
 
 // Reads the program's arguments (without the program name).
 ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments);

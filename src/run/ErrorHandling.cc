@@ -5,6 +5,7 @@
 #include "platform/RunError.h"
 #include "run/ErrorTable.h"
 #include "run/Recovery.h"
+#include "state/ExitStatus.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -61,7 +62,7 @@ int HandleRunError(RunState& state, int number) {
     CloseAllFiles(state);
     ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
   }
-  return 1;
+  return kExitErrorHandled;
 }
 
 std::string RetiredName(const std::string& requestFile) {

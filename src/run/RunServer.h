@@ -4,18 +4,10 @@
 #include <string>
 
 #include "platform/Host.h"
+#include "state/ExitStatus.h"
 #include "state/RunState.h"
 
 namespace orvatrix {
-
-// Exit statuses of a run.
-enum ExitStatus : int {
-  kExitRegular = 0,
-  kExitErrorHandled = 1,
-  kExitSetupUnreadable = 2,
-  kExitMemoryAbort = 3,
-  kExitServerBusy = 4,
-};
 
 // Works out ServerName, RequestFile and OutputFile from the command line: the
 // whole line upper-cased; after the first "/" one character is passed over and

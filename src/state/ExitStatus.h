@@ -1,0 +1,24 @@
+// The exit statuses of the program, the only numbers a BBS or a unit sees of a run.
+#pragma once
+
+namespace orvatrix {
+
+enum ExitStatus : int {
+  // A regular or quiet end.
+  kExitRegular = 0,
+  // A run ended by the error handling.
+  kExitErrorHandled = 1,
+  // The setup file could not be read.
+  kExitSetupUnreadable = 2,
+  // Could not serve now; the requests are kept for the next run.
+  kExitMemoryAbort = 3,
+  // Another run holds the same server; nothing was touched.
+  kExitServerBusy = 4,
+  // The statuses of --check.
+  kCheckWouldServe = 0,
+  kCheckWouldNotServe = 1,
+  // A command line the program does not understand.
+  kExitUsage = 64,
+};
+
+}  // namespace orvatrix
