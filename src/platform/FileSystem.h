@@ -61,6 +61,9 @@ std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t lim
 
 // A file opened for appending (created when missing), written through a large
 // buffer. Close flushes and reports failures; the destructor flushes what it can.
+// Bytes the caller holds in a block of its own may be lent instead of copied
+// (WriteBorrowed): they go out in their place among the buffered ones, all of
+// them with one writev at the next flush.
 class AppendFile {
  public:
   AppendFile() = default;
@@ -72,6 +75,9 @@ class AppendFile {
   void Open(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view bytes);
+  // Writes bytes that the caller keeps unchanged until its next Flush, Close or
+  // Abandon of this file, without copying them.
+  void WriteBorrowed(std::string_view bytes);
   // Writes the text and CR LF.
   void WriteLine(std::string_view text);
   void Flush();
@@ -83,9 +89,18 @@ class AppendFile {
  private:
   void WriteOut(const char* data, size_t size);
 
+  // What goes out at the next flush, in order: a lent span, or (Borrowed null)
+  // bytes of buffer_ from Offset.
+  struct Piece {
+    const char* Borrowed;
+    size_t Offset;
+    size_t Size;
+  };
+
   int fd_ = -1;
   std::string hostPath_;
   std::string buffer_;
+  std::vector<Piece> pieces_;
   // Bytes this opening has written to the file, its buffer aside.
   uint64_t written_ = 0;
 };

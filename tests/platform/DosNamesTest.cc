@@ -176,33 +176,78 @@ TEST(FileSystem, AppendsToAnExistingFileOfAnotherCase) {
   EXPECT_EQ(scratch.Read("reqfil.out"), "OLD\r\nnew\r\n");
 }
 
+TEST(FileSystem, LentBytesGoOutInTheirPlaceAmongCopiedOnes) {
+  // Spans lent from a block of the caller's, among copied bytes, more of them
+  // than one writev takes and than the file holds between two flushes, and a
+  // copied write of more than the buffer in between.
+  Scratch scratch;
+  scratch.Write("REQFIL.OUT", "earlier\r\n");
+  std::string block;
+  for (int k = 0; k < 5000; ++k) block += static_cast<char>('a' + k % 26);
+  std::string expected = "earlier\r\n";
+  AppendFile reply("REQFIL.OUT");
+  for (size_t k = 0; k < 6000; ++k) {
+    const std::string_view lent = std::string_view(block).substr(k % 4000, k % 7);
+    reply.WriteBorrowed(lent);
+    expected += lent;
+    if (k % 3 == 0) {
+      reply.Write("|");
+      expected += "|";
+    }
+    if (k == 3000) {
+      const std::string big(300000, 'B');
+      reply.Write(big);
+      expected += big;
+    }
+  }
+  reply.Close();
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"), expected);
+}
+
 TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {
   // A file size limit lets the kernel write part of a block and then refuse
   // the rest, as a disk that fills up does: the bytes that did reach the file
-  // belong to the reply that is given up, and must go with it.
-  Scratch scratch;
-  scratch.Write("REQFIL.OUT", "earlier reply\r\n");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 100000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  int number = 0;
-  AppendFile reply("REQFIL.OUT");
-  try {
-    reply.Write(std::string(300000, 'x'));
-    reply.Flush();
-  } catch (const RunError& error) {
-    number = error.Number();
+  // belong to the reply that is given up, and must go with it. Copied in one
+  // write, and gathered from lent spans.
+  const std::string block(100000, 'y');
+  const struct {
+    const char* what;
+    void (*write)(AppendFile& reply, const std::string& block);
+  } ways[] = {
+      {"copied", [](AppendFile& reply, const std::string&) { reply.Write(std::string(300000, 'x')); }},
+      {"lent",
+       [](AppendFile& reply, const std::string& lent) {
+         for (int k = 0; k < 3; ++k) {
+           reply.WriteBorrowed(lent);
+           reply.Write("\r\n");
+         }
+       }},
+  };
+  for (const auto& way : ways) {
+    Scratch scratch;
+    scratch.Write("REQFIL.OUT", "earlier reply\r\n");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    int number = 0;
+    AppendFile reply("REQFIL.OUT");
+    try {
+      way.write(reply, block);
+      reply.Flush();
+    } catch (const RunError& error) {
+      number = error.Number();
+    }
+    reply.Abandon();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(number, kDiskFull) << way.what;
+    const std::string left = scratch.Read("REQFIL.OUT");
+    EXPECT_EQ(left.size(), 15u) << way.what << ": bytes of the given-up reply were left";
+    EXPECT_EQ(left.substr(0, 15), "earlier reply\r\n") << way.what;
   }
-  reply.Abandon();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, savedSignal);
-  EXPECT_EQ(number, kDiskFull);
-  const std::string left = scratch.Read("REQFIL.OUT");
-  EXPECT_EQ(left.size(), 15u) << "bytes of the given-up reply were left";
-  EXPECT_EQ(left.substr(0, 15), "earlier reply\r\n");
 }
 
 }  // namespace
