@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <limits>
-#include <queue>
 #include <cerrno>
 
+#include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
 #include "platform/RunError.h"
@@ -209,41 +209,10 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
-  return ListMatchingFiles(fileSpec, std::numeric_limits<size_t>::max(), nullptr);
-}
-
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t limit, const std::string* after) {
-  std::string_view directory, pattern;
-  SplitDosPath(fileSpec, directory, pattern);
-  std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
-  // The page so far, its last name in byte order on top.
-  std::priority_queue<std::string> page;
-  DIR* dir = ::opendir(hostDirectory.c_str());
-  if (dir == nullptr || limit == 0) {
-    if (dir != nullptr) ::closedir(dir);
-    return {};
-  }
-  if (hostDirectory.back() != '/') hostDirectory += '/';
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
-    if (after != nullptr && name <= *after) continue;
-    if (page.size() >= limit && name >= page.top()) continue;
-    bool ordinary = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat info;
-      ordinary = StatHost(hostDirectory + entry->d_name, info) && S_ISREG(info.st_mode);
-    }
-    if (!ordinary) continue;
-    page.emplace(name);
-    if (page.size() > limit) page.pop();
-  }
-  ::closedir(dir);
-  std::vector<std::string> names(page.size());
-  for (size_t i = names.size(); i > 0; --i) {
-    names[i - 1] = page.top();
-    page.pop();
-  }
+  DirectoryPass pass(fileSpec, "");
+  std::vector<std::string> names;
+  std::string_view name;
+  while (pass.Next(name)) names.emplace_back(name);
   return names;
 }
 

@@ -54,10 +54,6 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName);
 // beginning with "." are not ordinary files here. A missing directory gives none.
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec);
 
-// The same list a page at a time: the first `limit` names in byte order that sort
-// after `after` (all of them without it). Every name must be read for byte
-// order, but only a page is held, whatever the size of the directory.
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t limit, const std::string* after);
 
 // A file opened for appending (created when missing), written through a large
 // buffer. Close flushes and reports failures; the destructor flushes what it can.

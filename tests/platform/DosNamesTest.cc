@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
 #include "platform/FileSystem.h"
@@ -93,25 +94,47 @@ TEST(FileSystem, ListsOrdinaryFilesInByteOrder) {
   EXPECT_TRUE(ListMatchingFiles("missing\\*.*").empty());
 }
 
-TEST(FileSystem, ListsALargeDirectoryAPageAtATime) {
+TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
   Scratch scratch;
   std::vector<std::string> all;
   for (int i = 999; i >= 0; --i) {
     const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
-    scratch.Write("db/" + name, "");
+    scratch.Write("db/" + name, std::string(static_cast<size_t>(i % 7), 'x'));
     all.insert(all.begin(), name);
   }
-  scratch.MakeDirectory("db/F0000.TXT");  // not a file: never on a page
-  std::vector<std::string> paged;
-  std::vector<std::string> page = ListMatchingFiles("DB\\*.TXT", 300, nullptr);
-  while (!page.empty()) {
-    EXPECT_LE(page.size(), 300u);
-    paged.insert(paged.end(), page.begin(), page.end());
-    const std::string last = page.back();
-    page = ListMatchingFiles("DB\\*.TXT", 300, &last);
+  scratch.MakeDirectory("db/F0000.TXT");  // not a file: never handed out
+  scratch.Write("db/index", "");
+  scratch.Write("db/Index", "");
+  DirectoryPass pass("DB\\*.TXT", "INDEX");
+  std::vector<std::string> handedOut;
+  std::string_view name;
+  while (pass.Next(name)) {
+    EXPECT_EQ(pass.LengthOf(name), static_cast<uint64_t>(std::stoi(std::string(name.substr(1, 4))) - 1000) % 7)
+        << name;
+    handedOut.emplace_back(name);
   }
-  EXPECT_EQ(paged, all);
+  EXPECT_EQ(handedOut, all);
   EXPECT_EQ(ListMatchingFiles("DB\\*.TXT"), all);
+  // The first of the names that differ only in case, as HostPath takes it.
+  EXPECT_EQ(pass.FoundName(), "Index");
+  EXPECT_TRUE(pass.FoundIsOrdinaryFile());
+}
+
+TEST(DirectoryPass, FindsTheOtherNameAmongAllEntriesButOnlyFilesAreOrdinary) {
+  Scratch scratch;
+  scratch.Write("db/A.TXT", "");
+  scratch.MakeDirectory("db/INDEX");
+  DirectoryPass directory("db\\*.*", "index");
+  EXPECT_EQ(directory.FoundName(), "INDEX");
+  EXPECT_FALSE(directory.FoundIsOrdinaryFile());
+  DirectoryPass none("db\\*.*", "INDEX.TXT");
+  EXPECT_EQ(none.FoundName(), "");
+  EXPECT_FALSE(none.FoundIsOrdinaryFile());
+  DirectoryPass missing("nodir\\*.*", "INDEX");
+  std::string_view name;
+  EXPECT_FALSE(missing.Next(name));
+  EXPECT_FALSE(missing.FoundIsOrdinaryFile());
+  EXPECT_THROW(missing.LengthOf("A.TXT"), RunError);
 }
 
 TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
