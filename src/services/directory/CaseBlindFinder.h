@@ -1,9 +1,11 @@
 // Finding a text inside a buffer with ASCII letters compared without regard to
-// case, by a Boyer-Moore-Horspool skip over the raw bytes: the buffer is never
-// copied or case-folded, only the needle is, once.
+// case, without copying or case-folding the buffer: two of the needle's bytes,
+// the rarest in text, are looked for together 32 (AVX2) or 16 (SSE2) places
+// at a time, and only where both stand is the whole needle compared. The
+// vector width is chosen once at run time; a processor without either takes
+// a plain loop of the same shape.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -13,12 +15,10 @@ namespace orvatrix {
 struct CaseBlindFinder {
   // The needle with its ASCII letters lower-cased.
   std::string Folded;
-  // For each byte, how far the window may move when that byte is under its
-  // last position; 0 for the needle's last byte (in either case), which calls
-  // for a comparison instead.
-  std::array<size_t, 256> Skip{};
-  // How far the window moves after a comparison that failed.
-  size_t LastShift = 1;
+  // The two places of the needle looked for first (the same for a needle of
+  // one byte), First before Second.
+  size_t First = 0;
+  size_t Second = 0;
 };
 
 CaseBlindFinder MakeCaseBlindFinder(std::string_view needle);
@@ -26,5 +26,11 @@ CaseBlindFinder MakeCaseBlindFinder(std::string_view needle);
 // The first place in [begin, end) where the needle starts, or end when it does
 // not occur. An empty needle is found at begin.
 const char* FindCaseBlind(const CaseBlindFinder& finder, const char* begin, const char* end);
+
+// The ways of looking, for tests that hold each against the plain one.
+enum class FinderInstructions { Plain, Sse2, Avx2 };
+// False (and `found` untouched) when the processor lacks those instructions.
+bool FindCaseBlindWith(FinderInstructions instructions, const CaseBlindFinder& finder, const char* begin,
+                       const char* end, const char*& found);
 
 }  // namespace orvatrix
