@@ -1,6 +1,6 @@
 #include "text/ByteMasks.h"
 
-#include <initializer_list>
+#include <utility>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -82,43 +82,24 @@ void ClassifyPlain(const char* bytes, size_t windows, WindowMasks* into) {
   for (size_t k = 0; k < windows; ++k, bytes += kMaskWindow) into[k] = ClassifyShortWindow(bytes, kMaskWindow);
 }
 
-// The classifier for those instructions, or null when the processor lacks them.
-Classifier ClassifierFor(MaskInstructions instructions) {
-  if (instructions == MaskInstructions::Plain) return ClassifyPlain;
+constexpr std::pair<VectorInstructions, Classifier> kWays[] = {
 #if defined(ORVATRIX_X86)
-  __builtin_cpu_init();
-  const bool popcnt = __builtin_cpu_supports("popcnt");
-  switch (instructions) {
-    case MaskInstructions::Sse2:
-      return ClassifySse2;
-    case MaskInstructions::Sse2Popcnt:
-      return popcnt ? ClassifySse2Popcnt : nullptr;
-    case MaskInstructions::Avx2:
-      return popcnt && __builtin_cpu_supports("avx2") ? ClassifyAvx2 : nullptr;
-    case MaskInstructions::Plain:
-      break;
-  }
+    {VectorInstructions::Avx2, ClassifyAvx2},
+    {VectorInstructions::Sse2Popcnt, ClassifySse2Popcnt},
+    {VectorInstructions::Sse2, ClassifySse2},
 #endif
-  return nullptr;
-}
-
-Classifier BestClassifier() {
-  for (const MaskInstructions best :
-       {MaskInstructions::Avx2, MaskInstructions::Sse2Popcnt, MaskInstructions::Sse2, MaskInstructions::Plain}) {
-    if (const Classifier classifier = ClassifierFor(best)) return classifier;
-  }
-  return ClassifyPlain;
-}
+    {VectorInstructions::Plain, ClassifyPlain},
+};
 
 }  // namespace
 
 void ClassifyWindows(const char* bytes, size_t windows, WindowMasks* into) {
-  static const Classifier best = BestClassifier();
+  static const Classifier best = WidestWay(kWays);
   best(bytes, windows, into);
 }
 
-bool ClassifyWindowsWith(MaskInstructions instructions, const char* bytes, size_t windows, WindowMasks* into) {
-  const Classifier classifier = ClassifierFor(instructions);
+bool ClassifyWindowsWith(VectorInstructions instructions, const char* bytes, size_t windows, WindowMasks* into) {
+  const Classifier classifier = WayFor(kWays, instructions);
   if (classifier == nullptr) return false;
   classifier(bytes, windows, into);
   return true;

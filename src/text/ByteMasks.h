@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text/VectorInstructions.h"
+
 namespace orvatrix {
 
 // Bytes per window: one bit each in a mask.
@@ -25,10 +27,9 @@ struct WindowMasks {
 // the best of the ways below that the processor has.
 void ClassifyWindows(const char* bytes, size_t windows, WindowMasks* into);
 
-// The ways of classifying, for tests that hold each against the plain one.
-enum class MaskInstructions { Plain, Sse2, Sse2Popcnt, Avx2 };
-// False (and nothing classified) when the processor lacks those instructions.
-bool ClassifyWindowsWith(MaskInstructions instructions, const char* bytes, size_t windows, WindowMasks* into);
+// Classifies with the way built for those instructions; false (and nothing
+// classified) when there is none or the processor lacks them.
+bool ClassifyWindowsWith(VectorInstructions instructions, const char* bytes, size_t windows, WindowMasks* into);
 
 // The masks of the first `length` bytes (less than a window).
 WindowMasks ClassifyShortWindow(const char* bytes, size_t length);

@@ -22,7 +22,7 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
   }
   const size_t windows = bytes.size() / kMaskWindow;
   std::vector<WindowMasks> plain(windows);
-  ASSERT_TRUE(ClassifyWindowsWith(MaskInstructions::Plain, bytes.data(), windows, plain.data()));
+  ASSERT_TRUE(ClassifyWindowsWith(VectorInstructions::Plain, bytes.data(), windows, plain.data()));
   for (size_t k = 0; k < windows; ++k) {
     const std::string_view window(bytes.data() + k * kMaskWindow, kMaskWindow);
     for (size_t at = 0; at < kMaskWindow; ++at) {
@@ -33,11 +33,11 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
     ASSERT_EQ(plain[k].LineFeedCount, static_cast<uint32_t>(std::count(window.begin(), window.end(), '\n')));
   }
   const struct {
-    MaskInstructions instructions;
+    VectorInstructions instructions;
     const char* name;
-  } ways[] = {{MaskInstructions::Sse2, "SSE2"},
-              {MaskInstructions::Sse2Popcnt, "SSE2 and POPCNT"},
-              {MaskInstructions::Avx2, "AVX2"}};
+  } ways[] = {{VectorInstructions::Sse2, "SSE2"},
+              {VectorInstructions::Sse2Popcnt, "SSE2 and POPCNT"},
+              {VectorInstructions::Avx2, "AVX2"}};
   for (const auto& way : ways) {
     std::vector<WindowMasks> masks(windows);
     if (!ClassifyWindowsWith(way.instructions, bytes.data(), windows, masks.data())) continue;

@@ -3,7 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <initializer_list>
+#include <utility>
 
 #include "text/AsciiText.h"
 
@@ -121,30 +121,13 @@ __attribute__((target("avx2"))) const char* FindAvx2(const CaseBlindFinder& find
 
 #endif
 
-Finder FinderFor(FinderInstructions instructions) {
-  switch (instructions) {
-    case FinderInstructions::Plain:
-      return FindPlain;
+constexpr std::pair<VectorInstructions, Finder> kWays[] = {
 #if defined(ORVATRIX_X86)
-    case FinderInstructions::Sse2:
-      return FindSse2;
-    case FinderInstructions::Avx2:
-      __builtin_cpu_init();
-      return __builtin_cpu_supports("avx2") ? FindAvx2 : nullptr;
-#else
-    default:
-      break;
+    {VectorInstructions::Avx2, FindAvx2},
+    {VectorInstructions::Sse2, FindSse2},
 #endif
-  }
-  return nullptr;
-}
-
-Finder BestFinder() {
-  for (const FinderInstructions best : {FinderInstructions::Avx2, FinderInstructions::Sse2}) {
-    if (const Finder finder = FinderFor(best)) return finder;
-  }
-  return FindPlain;
-}
+    {VectorInstructions::Plain, FindPlain},
+};
 
 const char* FindWith(Finder find, const CaseBlindFinder& finder, const char* begin, const char* end) {
   const size_t length = finder.Folded.size();
@@ -182,13 +165,13 @@ CaseBlindFinder MakeCaseBlindFinder(std::string_view needle) {
 }
 
 const char* FindCaseBlind(const CaseBlindFinder& finder, const char* begin, const char* end) {
-  static const Finder best = BestFinder();
+  static const Finder best = WidestWay(kWays);
   return FindWith(best, finder, begin, end);
 }
 
-bool FindCaseBlindWith(FinderInstructions instructions, const CaseBlindFinder& finder, const char* begin,
+bool FindCaseBlindWith(VectorInstructions instructions, const CaseBlindFinder& finder, const char* begin,
                        const char* end, const char*& found) {
-  const Finder find = FinderFor(instructions);
+  const Finder find = WayFor(kWays, instructions);
   if (find == nullptr) return false;
   found = FindWith(find, finder, begin, end);
   return true;

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/VectorInstructions.h"
+
 namespace orvatrix {
 
 struct CaseBlindFinder {
@@ -27,10 +29,9 @@ CaseBlindFinder MakeCaseBlindFinder(std::string_view needle);
 // not occur. An empty needle is found at begin.
 const char* FindCaseBlind(const CaseBlindFinder& finder, const char* begin, const char* end);
 
-// The ways of looking, for tests that hold each against the plain one.
-enum class FinderInstructions { Plain, Sse2, Avx2 };
-// False (and `found` untouched) when the processor lacks those instructions.
-bool FindCaseBlindWith(FinderInstructions instructions, const CaseBlindFinder& finder, const char* begin,
+// The same with the way built for those instructions; false (and `found`
+// untouched) when there is none or the processor lacks them.
+bool FindCaseBlindWith(VectorInstructions instructions, const CaseBlindFinder& finder, const char* begin,
                        const char* end, const char*& found);
 
 }  // namespace orvatrix

@@ -144,12 +144,12 @@ TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
         const char* const begin = text.data();
         const char* const end = begin + text.size();
         const char* plain = nullptr;
-        ASSERT_TRUE(FindCaseBlindWith(FinderInstructions::Plain, finder, begin, end, plain));
+        ASSERT_TRUE(FindCaseBlindWith(VectorInstructions::Plain, finder, begin, end, plain));
         // The plain way against a fold and find of the whole text.
         const size_t expected = ToLowerAscii(text).find(ToLowerAscii(needle));
         EXPECT_EQ(plain - begin, static_cast<std::ptrdiff_t>(expected == std::string::npos ? size : expected))
             << needle << " in " << text;
-        for (const FinderInstructions way : {FinderInstructions::Sse2, FinderInstructions::Avx2}) {
+        for (const VectorInstructions way : {VectorInstructions::Sse2, VectorInstructions::Avx2}) {
           const char* found = nullptr;
           if (!FindCaseBlindWith(way, finder, begin, end, found)) continue;
           EXPECT_EQ(found, plain) << needle << " in " << text << ", way " << static_cast<int>(way);
