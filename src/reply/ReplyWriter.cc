@@ -1,10 +1,9 @@
 #include "reply/ReplyWriter.h"
 
-#include <algorithm>
-
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
+#include "text/BbsLineGuard.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -130,32 +129,6 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature) {
 float EstimatedParts(double fileSize, double trailerAllowance, double partSize) {
   const float total = ToSingle(fileSize) + ToSingle(trailerAllowance);
   return ToSingle(static_cast<double>(RoundHalfEven(total / ToSingle(partSize))));
-}
-
-bool BeginsWithBbsCommand(std::string_view piece) {
-  return StartsWithIgnoreCase(piece, "/EX") || StartsWithIgnoreCase(piece, "/AB");
-}
-
-void AppendGuardedText(std::string& out, std::string_view line) {
-  // Pieces are counted on the line as written, so a blank moves the pieces after it.
-  size_t written = 0;
-  while (!line.empty()) {
-    if (written % kBbsLinePiece == 0 && BeginsWithBbsCommand(line)) {
-      out += ' ';
-      ++written;
-    }
-    const size_t take = std::min(line.size(), kBbsLinePiece - written % kBbsLinePiece);
-    out.append(line.substr(0, take));
-    written += take;
-    line.remove_prefix(take);
-  }
-}
-
-size_t WrittenBodyLength(std::string_view line) {
-  if (!NeedsBodyLineGuard(line)) return line.size();
-  std::string written;
-  AppendGuardedText(written, line);
-  return written.size();
 }
 
 void WriteBodyLine(RunState& state, std::string_view line) {

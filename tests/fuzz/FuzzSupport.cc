@@ -17,6 +17,7 @@
 #include "reply/ReplyWriter.h"
 #include "run/Setup.h"
 #include "text/AsciiText.h"
+#include "text/BbsLineGuard.h"
 
 namespace orvatrix::fuzz {
 

@@ -9,6 +9,7 @@
 #include "platform/BlockReader.h"
 #include "reply/ReplyWriter.h"
 #include "state/RunState.h"
+#include "text/BbsLineGuard.h"
 
 namespace orvatrix {
 
