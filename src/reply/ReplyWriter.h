@@ -1,21 +1,14 @@
-// The reply writer: where replies go, the line layout of a reply message, the
-// Signature with its rotating tagline, and the cutting of long replies into
-// numbered messages. Every line written ends with CR LF; replies are only ever
+// The reply writer: where replies go, the line layout of a reply message and the
+// cutting of long replies into numbered messages. Every line written ends with CR LF; replies are only ever
 // appended.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "state/RunState.h"
 
 namespace orvatrix {
-
-inline constexpr const char* kRotateFile = "ROTATE.TRL";
-// The signature trailer text of the file request service, which the subject
-// search also copies as its trailer.
-inline constexpr const char* kServerTrailerFile = "ORVATRIX.TRL";
 
 // The texts of a ContinuationBlock, one set per service.
 struct ContinuationTexts {
@@ -34,16 +27,6 @@ inline constexpr ContinuationTexts kSubjectSearchContinuation = {"Continued in s
 
 // The greeting test of the services: the name sorts after a text of two blanks.
 bool GreetingIsDue(const std::string& senderName);
-
-// Sets Signature to Banner, then puts the trailer text of `trailerTextFile` (in
-// Setup.ServerDir; "" for none) and then, when `withTagline`, the next tagline
-// in front of it. A trailer text file is used only when it is longer than 3
-// bytes, without its very last byte; a missing one is created empty.
-void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline);
-
-// The next tagline of ROTATE.TRL in Setup.ServerDir, advancing its counter in
-// place; nothing when the file is missing, unreadable or has no tagline line.
-std::optional<std::string> TakeTagline(RunState& state);
 
 // The hold file for a part size: the part size as number text without its blank,
 // then ".OUT".
