@@ -73,11 +73,6 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature) {
   state.ReplyDestination.Close();
 }
 
-float EstimatedParts(double fileSize, double trailerAllowance, double partSize) {
-  const float total = ToSingle(fileSize) + ToSingle(trailerAllowance);
-  return ToSingle(static_cast<double>(RoundHalfEven(total / ToSingle(partSize))));
-}
-
 void WriteBodyLine(RunState& state, std::string_view line) {
   if (NeedsBodyLineGuard(line)) {
     std::string written;

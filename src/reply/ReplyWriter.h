@@ -1,6 +1,6 @@
-// The reply writer: where replies go, the line layout of a reply message and the
-// cutting of long replies into numbered messages. Every line written ends with CR LF; replies are only ever
-// appended.
+// The reply writer: where replies go, the line layout of a reply message, and the
+// ContinuationBlock that cuts a long reply into numbered messages. Every line
+// written ends with CR LF; replies are only ever appended.
 #pragma once
 
 #include <string>
@@ -10,20 +10,13 @@
 
 namespace orvatrix {
 
-// The texts of a ContinuationBlock, one set per service.
+// The texts of a ContinuationBlock; each service has its own.
 struct ContinuationTexts {
   const char* ContinuedIn;
   const char* PartLabel;
   const char* Separator;
   const char* ContinuedFrom;
 };
-
-inline constexpr ContinuationTexts kFileRequestContinuation = {"Continued in Split #", "Split #", " > ",
-                                                               "Continued from Split #"};
-inline constexpr ContinuationTexts kDirectoryContinuation = {"Continued in Orvapart #", "Orvapart #", " > ",
-                                                             "Continued from Orvapart #"};
-inline constexpr ContinuationTexts kSubjectSearchContinuation = {"Continued in split ", "Orvapart #", "  > ",
-                                                                 "Continued from split "};
 
 // The greeting test of the services: the name sorts after a text of two blanks.
 bool GreetingIsDue(const std::string& senderName);
@@ -59,33 +52,6 @@ void CopyTrailerLines(RunState& state, const std::string& fileName);
 // Writes the empty line before the signature (unless told not to), the
 // Signature, an empty line and "/EX", and closes the destination.
 void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
-
-// The counters by which the file request service cuts its replies.
-struct FileReplyCounter {
-  float PartNumber = 1;
-  float RunningSize = 0;
-  float TrailerAllowance = 0;
-  float EstimatedParts = 0;
-};
-
-// (file size + trailer allowance) / part size, rounded half to even.
-float EstimatedParts(double fileSize, double trailerAllowance, double partSize);
-
-// Counts a line of `lineLength` characters that is about to be written; true when
-// a cut is due before it, in which case PartNumber has been increased and
-// RunningSize restarted. Called for every line of a sent file, so it is inline.
-inline bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize) {
-  counter.RunningSize += static_cast<float>(lineLength);
-  if (counter.PartNumber == counter.EstimatedParts && counter.RunningSize + counter.TrailerAllowance > partSize) {
-    counter.RunningSize += counter.TrailerAllowance / 2;
-  }
-  if (counter.RunningSize > partSize) {
-    counter.RunningSize = 0;
-    counter.PartNumber += 1;
-    return true;
-  }
-  return false;
-}
 
 // Writes a line that comes from a file (sent file, trailer, advice, index or
 // database line): guarded, then CR LF.
