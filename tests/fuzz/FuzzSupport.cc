@@ -14,7 +14,6 @@
 
 #include "platform/Callbook.h"
 #include "platform/LineReader.h"
-#include "reply/ReplyWriter.h"
 #include "run/Setup.h"
 #include "text/AsciiText.h"
 #include "text/BbsLineGuard.h"
