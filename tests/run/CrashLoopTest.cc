@@ -4,8 +4,6 @@
 // what one undisturbed run leaves: nothing lost, torn or doubled. The kill table
 // beside it tests real signals at random moments; this loop reaches every point.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -23,6 +21,7 @@ namespace {
 using testing::BbsFiles;
 using testing::FirstDifference;
 using testing::PrepareMixedBbs;
+using testing::RunDyingAt;
 using testing::Scratch;
 
 // The writing calls of a run that serves; a run cuts files back (truncate) only
@@ -33,21 +32,6 @@ constexpr DoorCall kWritingCalls[] = {DoorCall::Write, DoorCall::Pwrite, DoorCal
 
 // The two servers of the sample BBS: a file server and a database server.
 constexpr const char* kServers[] = {"", "/XITEMS"};
-
-// Runs the server in a child process that dies at the `nth` call of `kind`;
-// the child's exit status, kFaultSeamCrashStatus when it died.
-int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth) {
-  std::fflush(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ResetFaultSeam();
-    ArmFaultSeam(kind, nth, 0);
-    ::_exit(scratch.Run(commandLine));
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
 
 struct KindReport {
   int points = 0;

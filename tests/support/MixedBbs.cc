@@ -1,5 +1,9 @@
 #include "support/MixedBbs.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,6 +97,19 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
     if (!expected.count(name)) return name + " should not be there (" + std::to_string(text.size()) + " bytes)";
   }
   return "";
+}
+
+int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ResetFaultSeam();
+    ArmFaultSeam(kind, nth, 0);
+    ::_exit(scratch.Run(commandLine));
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace orvatrix::testing

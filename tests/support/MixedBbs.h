@@ -5,8 +5,11 @@
 // of runs left there, compared file by file.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+
+#include "platform/FaultSeam.h"
 
 namespace orvatrix::testing {
 
@@ -22,5 +25,11 @@ std::map<std::string, std::string> BbsFiles(const std::string& dir);
 // The first difference between two such pictures, "" when they are equal.
 std::string FirstDifference(const std::map<std::string, std::string>& expected,
                             const std::map<std::string, std::string>& got);
+
+class Scratch;
+
+// Runs the server in `scratch` in a child process that dies at the `nth` call of
+// `kind`; the child's exit status, kFaultSeamCrashStatus when it died.
+int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth);
 
 }  // namespace orvatrix::testing
