@@ -121,6 +121,7 @@ int RunServer(const std::string& commandLine, Host& host) {
       state.LastFileOpened = state.RequestFile;
     }
     if (!found) {
+      RemoveStaleJournal(state);
       RestoreCursor(state);
       return kExitRegular;
     }
