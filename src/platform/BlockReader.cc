@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/DosPath.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -47,7 +48,7 @@ size_t BlockReader::Read(char* into, size_t size) {
   if (ended_ || size == 0) return 0;
   ssize_t got;
   do {
-    got = ::read(fd_, into, size);
+    got = FailsHere(DoorCall::Read) ? -1 : ::read(fd_, into, size);
   } while (got < 0 && errno == EINTR);
   if (got < 0) ThrowForErrno(errno, hostPath_);
   if (got == 0) {

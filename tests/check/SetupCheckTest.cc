@@ -14,7 +14,7 @@
 #include "check/SetupCheck.h"
 #include "check/TaglineCheck.h"
 #include "intake/SizeLimits.h"
-#include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "run/ErrorHandling.h"
 #include "run/Recovery.h"
 #include "run/RunServer.h"

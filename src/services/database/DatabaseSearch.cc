@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "services/database/SubjectDatabaseScan.h"
 #include "services/database/SubjectNotices.h"
 #include "services/database/SubjectReply.h"

@@ -1,6 +1,7 @@
 #include "services/directory/DirectoryService.h"
 
 #include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "services/directory/DatabaseList.h"
 #include "services/directory/DirectoryListing.h"
 #include "services/directory/DirectoryReply.h"

@@ -1,3 +1,4 @@
+#include "reply/ReplyWriter.h"
 #include "services/files/FileDelivery.h"
 
 namespace orvatrix {

@@ -1,6 +1,7 @@
 #include "services/files/FileRequest.h"
 
 #include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "services/files/FileDelivery.h"
 #include "services/files/FileRequestCall.h"
 #include "services/files/FileValidation.h"

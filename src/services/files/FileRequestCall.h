@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/BlockReader.h"
-#include "reply/ReplyWriter.h"
+#include "services/files/FileReplyCounter.h"
 
 namespace orvatrix {
 

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "services/files/FileReplyCounter.h"
 #include "services/files/RejectList.h"
 #include "services/files/SafeFileName.h"
 #include "text/AsciiText.h"

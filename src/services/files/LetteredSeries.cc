@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "reply/ReplyWriter.h"
 #include "services/files/FileDelivery.h"
+#include "services/files/FileReplyCounter.h"
 #include "services/files/SafeFileName.h"
 
 namespace orvatrix {

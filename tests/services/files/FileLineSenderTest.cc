@@ -6,6 +6,7 @@
 #include "FileTestSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
+#include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
 
 namespace orvatrix::filetests {
