@@ -6,6 +6,7 @@
 #include "services/files/FileRequestCall.h"
 #include "services/files/FileValidation.h"
 #include "services/files/LetteredSeries.h"
+#include "services/files/SevenPlusDelivery.h"
 
 namespace orvatrix {
 
@@ -31,7 +32,7 @@ void AnswerFileRequest(RunState& state, const std::string& databaseName, const s
   call.StartsSeries = StartsLetteredSeries(state.Request, call.FileName, call.Information);
   result = kResultOk;
 
-  if (!PassesFileChecks(state, call)) {
+  if (!PassesFileChecks(state, call) || !PassesSevenPlusChecks(state, call)) {
     WriteRejection(state, call, result);
     return;
   }
