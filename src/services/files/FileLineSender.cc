@@ -11,6 +11,8 @@
 #include "platform/RunError.h"
 #include "text/ByteMasks.h"
 
+#include "reply/ReplyWriter.h"
+
 namespace orvatrix {
 
 namespace {
