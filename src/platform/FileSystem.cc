@@ -236,6 +236,7 @@ void AppendFile::Open(std::string_view dosName) {
   written_ = 0;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
@@ -264,6 +265,21 @@ void AppendFile::WriteBorrowed(std::string_view bytes) {
   constexpr size_t kMostPiecesHeld = 4096;
   if (pieces_.size() >= kMostPiecesHeld) Flush();
   pieces_.push_back({bytes.data(), 0, bytes.size()});
+  borrowedBytes_ += bytes.size();
+}
+
+void AppendFile::ReturnBorrowed() {
+  if (borrowedBytes_ == 0) return;
+  if (buffer_.size() + borrowedBytes_ > kWriteBlock) {
+    Flush();
+    return;
+  }
+  std::string owned;
+  owned.reserve(buffer_.size() + borrowedBytes_);
+  for (const Piece& piece : pieces_) owned.append(piece.Borrowed ? piece.Borrowed : buffer_.data() + piece.Offset, piece.Size);
+  buffer_.swap(owned);
+  pieces_.assign(1, {nullptr, 0, buffer_.size()});
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteLine(std::string_view text) {
@@ -279,6 +295,7 @@ void AppendFile::Flush() {
   pending.swap(buffer_);
   std::vector<Piece> pieces;
   pieces.swap(pieces_);
+  borrowedBytes_ = 0;
   if (pieces.size() == 1 && pieces[0].Borrowed == nullptr) {
     WriteOut(pending.data(), pending.size());
   } else {
@@ -308,6 +325,7 @@ void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
   // What this opening wrote is the end of the file: no one else appends to it.
   struct stat info;
   if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||

@@ -227,6 +227,25 @@ TEST(FileSystem, LentBytesGoOutInTheirPlaceAmongCopiedOnes) {
   EXPECT_EQ(scratch.Read("REQFIL.OUT"), expected);
 }
 
+TEST(FileSystem, LentBytesGivenBackAreTheBytesAsLent) {
+  // Given back small, they are copied into the buffer; given back large, they
+  // are written out: either way the block may change afterwards.
+  for (const size_t size : {size_t{100}, size_t{400000}}) {
+    Scratch scratch;
+    std::string block(size, 'a');
+    AppendFile reply("REQFIL.OUT");
+    reply.Write("<");
+    reply.WriteBorrowed(block);
+    reply.Write(">");
+    reply.WriteBorrowed(std::string_view(block).substr(0, 3));
+    reply.ReturnBorrowed();
+    block.assign(size, 'z');
+    reply.Write("|");
+    reply.Close();
+    EXPECT_EQ(scratch.Read("REQFIL.OUT"), "<" + std::string(size, 'a') + ">aaa|") << size;
+  }
+}
+
 TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {
   // A file size limit lets the kernel write part of a block and then refuse
   // the rest, as a disk that fills up does: the bytes that did reach the file
