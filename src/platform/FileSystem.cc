@@ -199,16 +199,17 @@ void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+  NoteNameRemoved(host);
 }
 
 void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string from = HostPath(fromDosName);
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+  NoteNameRemoved(from);
+  NoteNameCreated(to);
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
