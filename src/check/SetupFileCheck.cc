@@ -44,7 +44,7 @@ std::string Bytes(float value) { return BareNumberText(value) + " bytes"; }
 void CheckSetupNumber(CheckReport& report, size_t line, std::string_view text, float used) {
   const std::string role = std::string(kSetupLineRoles[line - 1]) + " " + Quoted(text);
   if (const std::string misreading = NumberMisreading(text); !misreading.empty()) {
-    AddFinding(report, FindingKind::Problem, Where(line), role + " " + misreading + "; a run uses " + Bytes(used));
+    AddFinding(report, FindingKind::Misreading, Where(line), role + " " + misreading + "; a run uses " + Bytes(used));
   } else if (!HasDigit(text)) {
     AddFinding(report, FindingKind::Warning, Where(line), role + " holds no number; a run uses " + Bytes(used));
   } else if (ToSingle(NumberValue(text)) != used) {
@@ -62,7 +62,7 @@ void CheckServerDirLine(CheckReport& report, const std::string& written, const s
                    Quoted(used));
     return;
   }
-  AddFinding(report, FindingKind::Problem, Where(11),
+  AddFinding(report, FindingKind::Misreading, Where(11),
              "the server directory " + Quoted(written) +
                  " is no directory and does not end with \"\\\" or \"/\"; a run puts its files beside it, as " +
                  Quoted(written + "ORVA.LOG") + " and " + Quoted(written + "INPUT.TXT"));
@@ -84,7 +84,7 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   const std::string& countText = lines[12];
   const float count = setup.DatabaseCount;
   if (const std::string misreading = NumberMisreading(countText); !misreading.empty()) {
-    AddFinding(report, FindingKind::Problem, Where(13),
+    AddFinding(report, FindingKind::Misreading, Where(13),
                "the number of databases " + Quoted(countText) + " " + misreading + "; a run reads " +
                    Records(state.DatabaseEnd - 1));
   } else if (!TrimBlanks(countText).empty() && !HasDigit(countText)) {
@@ -136,7 +136,7 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
     const std::string reads = "a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
                               ", description " + Quoted(entry.Description);
     if (written.Tildes < 3 || written.Name != entry.Name || written.Path != entry.Path) {
-      AddFinding(report, FindingKind::Problem, Where(line),
+      AddFinding(report, FindingKind::Misreading, Where(line),
                  Layout() + "; " + reads + ", not name " + Quoted(written.Name) + ", path " + Quoted(written.Path));
     } else {
       AddFinding(report, FindingKind::Warning, Where(line), Layout() + "; " + reads);

@@ -330,7 +330,8 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
     const int status = scratch.Run();
     EXPECT_EQ(status, c.runStatus) << c.what;
     EXPECT_EQ(CheckExitStatus(report), c.checkStatus) << c.what;
-    EXPECT_EQ(RunWouldServe(report), c.checkStatus == kCheckWouldServe) << c.what;
+    EXPECT_EQ(RunWouldServe(report), status == kExitRegular) << c.what;
+    EXPECT_EQ(CheckPasses(report), c.checkStatus == kCheckWouldServe) << c.what;
   }
 }
 
@@ -679,6 +680,23 @@ TEST(SetupCheck, TheVerdictNamesEveryPlaceToFix) {
   report.Findings = {{FindingKind::Warning, "X", "a"}, {FindingKind::Note, "Y", "b"}, {FindingKind::Warning, "Z", "c"}};
   report.WaitingRequestFile = "REQFIL.IN";
   EXPECT_EQ(VerdictLine(report), "orvatrix: a run would serve REQFIL.IN (2 warnings above)");
+  EXPECT_EQ(CheckExitStatus(report), kCheckWouldServe);
+  // A run that serves, but reads a setting otherwise than written, fails the check.
+  AddFinding(report, FindingKind::Misreading, "ORVACONF.CFG:9", "d");
+  AddFinding(report, FindingKind::Misreading, "ORVACONF.CFG:14", "e");
+  EXPECT_EQ(VerdictLine(report),
+            "orvatrix: a run would serve REQFIL.IN, but not as the setup is written; fix ORVACONF.CFG:9, "
+            "ORVACONF.CFG:14 (2 warnings above)");
+  EXPECT_TRUE(RunWouldServe(report));
+  EXPECT_EQ(CheckExitStatus(report), kCheckWouldNotServe);
+  report.WaitingRequestFile.clear();
+  EXPECT_EQ(VerdictLine(report),
+            "orvatrix: a run would serve, but not as the setup is written; fix ORVACONF.CFG:9, ORVACONF.CFG:14 (2 "
+            "warnings above)");
+  report.Findings.resize(1);
+  EXPECT_EQ(VerdictLine(report), "orvatrix: a run would serve; no request file is waiting (1 warning above)");
+  AddFinding(report, FindingKind::Problem, "memory", "f");
+  EXPECT_EQ(VerdictLine(report), "orvatrix: a run would not serve; fix memory");
 }
 
 }  // namespace
