@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
+#include "reply/ReplyWriter.h"
 #include "run/ErrorAdvice.h"
 #include "run/ErrorTable.h"
 #include "run/Recovery.h"
@@ -34,7 +35,7 @@ int HandleRunError(RunState& state, int number) {
   Console& console = state.TheHost.TheConsole;
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
-  if (state.ServingReply) state.ReplyDestination.Abandon();
+  if (state.ServingReply) AbandonReply(state);
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
                ConsoleChannel::Error);

@@ -123,6 +123,7 @@ int RunServer(const std::string& commandLine, Host& host) {
       state.LastFileOpened = state.RequestFile;
     }
     if (!found) {
+      RemoveStaleJournal(state);
       RestoreCursor(state);
       return kExitRegular;
     }
