@@ -13,7 +13,7 @@
 namespace orvatrix {
 
 std::string ErrorRecord(const RunState& state, int number) {
-  std::string record = "*** Orvatrix *** Execution error #" + NumberText(number) + kCRLF;
+  std::string record = kErrorRecordStart + NumberText(number) + kCRLF;
   record += std::string(ErrorMessage(number)) + kCRLF;
   record += state.LogLine + kCRLF;
   if (!state.LastFileOpened.empty()) record += "Last file opened " + state.LastFileOpened + kCRLF;

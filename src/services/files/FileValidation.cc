@@ -7,6 +7,7 @@
 #include "services/files/FileReplyCounter.h"
 #include "services/files/RejectList.h"
 #include "services/files/SafeFileName.h"
+#include "services/files/SevenPlusDelivery.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -118,6 +119,12 @@ std::string WriteRejection(RunState& state, FileRequestCall& call) {
     case ReasonCode::RJ:
       WriteReplyLine(state, "is " + call.MatchedEntry + " & has been made unvavailable for REQFIL request.");
       result = "Wrong type file ";
+      break;
+    case ReasonCode::SevenPlusEmpty:
+    case ReasonCode::SevenPlusParts:
+    case ReasonCode::SevenPlusBbsCommand:
+      WriteReplyLine(state, SevenPlusRefusalLine(state, call.Reason));
+      result = SevenPlusRefusalOutcome(call.Reason);
       break;
     case ReasonCode::None:
       WriteReplyLine(state, call.Information ? "Has not been provided by the sysop at this time"
