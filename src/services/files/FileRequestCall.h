@@ -24,7 +24,7 @@ struct FileRequestCall {
   std::string DatabaseName;
   std::string FileName;
   bool Information = false;
-  // The dispatcher gave the NoRequestMark in place of the result.
+  // The dispatcher gave the NoRequestMark.
   bool NoRequestMark = false;
   bool StartsSeries = false;
 

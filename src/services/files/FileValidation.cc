@@ -94,8 +94,9 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
   return true;
 }
 
-void WriteRejection(RunState& state, FileRequestCall& call, std::string& result) {
+std::string WriteRejection(RunState& state, FileRequestCall& call) {
   call.File.Close();
+  std::string result;
   const std::string fileName = call.Information ? "" : call.FileName;
   const std::string requested = call.DatabaseName + " " + fileName;
   WriteReplyLine(state, "Rejected > " + requested);
@@ -132,6 +133,7 @@ void WriteRejection(RunState& state, FileRequestCall& call, std::string& result)
       break;
   }
   EndReply(state);
+  return result;
 }
 
 }  // namespace orvatrix
