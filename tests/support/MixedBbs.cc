@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,12 +45,11 @@ std::vector<std::string> Taglines(const std::string& rotateFile) {
 void PrepareMixedBbs(const std::string& dir) {
   fs::copy(fs::path(ORVATRIX_SOURCE_DIR) / "examples/demo", dir, fs::copy_options::recursive);
   const fs::path root(dir);
-  // A file sent as 7plus carries its modification time in every footer: every
-  // copy gets the same one, so that the runs of two copies can be compared.
-  const fs::file_time_type fixed = std::chrono::file_clock::from_sys(
-      std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year(2026) / 1 / 1)));
+  // A file sent as 7plus carries its modification date: every copy gets the same
+  // one, so that runs on copies made at different moments write the same bytes.
+  const fs::file_time_type sampleTime = fs::last_write_time(fs::path(ORVATRIX_SOURCE_DIR) / "examples/demo/REQFIL.IN");
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) fs::last_write_time(entry.path(), fixed);
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), sampleTime);
   }
   // Held requesters, one with a small size limit and one with a large one, before
   // the demo's own lines.
