@@ -12,6 +12,7 @@
 
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -24,9 +25,10 @@ bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(ho
 
 // Writes all of the bytes, adding each byte written to `written` as it goes:
 // after a failure part way it counts what reached the file.
-void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written) {
+void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
+              DoorCall kind = DoorCall::Write) {
   while (size > 0) {
-    const ssize_t wrote = ::write(fd, data, size);
+    const ssize_t wrote = FailsHere(kind) ? -1 : ::write(fd, data, size);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);
@@ -102,7 +104,7 @@ std::string ReadFileCreatingIt(std::string_view dosName) {
   std::string bytes;
   char block[64 * 1024];
   for (;;) {
-    const ssize_t got = ::read(fd.get(), block, sizeof block);
+    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::read(fd.get(), block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowForErrno(errno, host);
     if (got == 0) break;
@@ -119,7 +121,7 @@ std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
   while (bytes.size() < maxBytes) {
     char block[64 * 1024];
     const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof block, maxBytes - bytes.size()));
-    const ssize_t got = ::read(fd.get(), block, want);
+    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::read(fd.get(), block, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, host);
@@ -140,7 +142,7 @@ std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
   std::string bytes(static_cast<size_t>(size - start), '\0');
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowForErrno(errno, host);
     if (got == 0) break;
@@ -152,21 +154,21 @@ std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
 
 void TruncateFile(std::string_view dosName, uint64_t length) {
   const std::string host = HostPath(dosName);
-  if (::truncate(host.c_str(), static_cast<off_t>(length)) != 0) ThrowForErrno(errno, host);
+  if (FailsHere(DoorCall::Truncate) || ::truncate(host.c_str(), static_cast<off_t>(length)) != 0) ThrowForErrno(errno, host);
 }
 
 void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
   std::string host;
   Descriptor fd(OpenDosName(dosName, O_WRONLY | O_CREAT, host));
   uint64_t written = 0;
-  WriteAll(fd.get(), bytes.data(), bytes.size(), host, written);
+  WriteAll(fd.get(), bytes.data(), bytes.size(), host, written, DoorCall::Pwrite);
   fd.CloseChecked(host);
 }
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
   ForgetDirectoryNames();
-  if (::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+  if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
 }
 
 void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
@@ -174,7 +176,7 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
   ForgetDirectoryNames();
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+  if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
@@ -277,7 +279,7 @@ void AppendFile::Abandon() {
   buffer_.clear();
   // What this opening wrote is the end of the file: no one else appends to it.
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ ||
+  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||
       ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - written_)) != 0) {
     // Nothing more can be undone; the caller is already handling a failure.
   }

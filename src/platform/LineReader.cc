@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/DosPath.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -83,7 +84,7 @@ bool LineReader::Fill() {
   pos_ = end_ = 0;
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_.get(), capacity_);
+    got = FailsHere(DoorCall::Read) ? -1 : ::read(fd_, buffer_.get(), capacity_);
   } while (got < 0 && errno == EINTR);
   if (got < 0) ThrowForErrno(errno, hostPath_);
   if (got == 0) {

@@ -8,6 +8,7 @@
 #include "services/directory/ListingCollection.h"
 #include "services/directory/ListingRows.h"
 #include "services/directory/ListingTarget.h"
+#include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
 
 namespace orvatrix {

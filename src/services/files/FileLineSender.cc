@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "reply/ReplyWriter.h"
+
 namespace orvatrix {
 
 namespace {
