@@ -1,6 +1,8 @@
 #include "platform/BlockReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +38,14 @@ void BlockReader::Seek(uint64_t offset) {
   if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "seek in a file that is not open");
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowForErrno(errno, hostPath_);
   ended_ = false;
+}
+
+LocalTime BlockReader::ModifiedLocalTime() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) ThrowForErrno(errno, hostPath_);
+  struct tm parts {};
+  ::localtime_r(&status.st_mtime, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
 void BlockReader::Close() {

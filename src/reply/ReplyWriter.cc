@@ -2,6 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
+#include "platform/RunError.h"
 #include "text/AsciiText.h"
 #include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
@@ -71,6 +72,19 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature) {
   WriteReplyLine(state, "");
   WriteEndOfMessage(state);
   state.ReplyDestination.Close();
+}
+
+void AbandonReply(RunState& state) { state.ReplyDestination.Abandon(); }
+
+void WriteAssembledReply(RunState& state, std::string_view reply) {
+  OpenReplyDestination(state, false);
+  try {
+    state.ReplyDestination.Write(reply);
+    state.ReplyDestination.Close();
+  } catch (const RunError&) {
+    AbandonReply(state);
+    throw;
+  }
 }
 
 void WriteBodyLine(RunState& state, std::string_view line) {

@@ -53,6 +53,16 @@ void CopyTrailerLines(RunState& state, const std::string& fileName);
 // Signature, an empty line and "/EX", and closes the destination.
 void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
 
+// Drops what the destination has taken of the reply being written and closes
+// it: an unfinished reply is no message the BBS can import. The replies written
+// before stay. Failures are ignored; the caller is handling one already.
+void AbandonReply(RunState& state);
+
+// Appends a reply assembled in memory (lines ended by CR LF, "/EX" included) to
+// the output file, never the hold file, and closes it: the file holds all of
+// the reply or none of it.
+void WriteAssembledReply(RunState& state, std::string_view reply);
+
 // Writes a line that comes from a file (sent file, trailer, advice, index or
 // database line): guarded, then CR LF.
 void WriteBodyLine(RunState& state, std::string_view line);

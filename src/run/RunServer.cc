@@ -19,8 +19,6 @@ namespace orvatrix {
 
 namespace {
 
-constexpr uint64_t kMinimumFreeMemory = 10000;
-
 void RestoreCursor(RunState& state) {
   ConsoleMoveTo(state.TheHost.TheConsole, state.SavedCursorRow, state.SavedCursorColumn);
   ConsoleFinish(state.TheHost.TheConsole);

@@ -35,5 +35,28 @@ TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
   EXPECT_EQ(HoldFileName(0.5f), ".5.OUT");
 }
 
+TEST(ReplyWriter, AbandonsAnUnfinishedReplyAndAppendsAnAssembledOneWhole) {
+  Scratch scratch;
+  scratch.WriteSetup({});
+  RunState& state = scratch.State();
+  state.Request.ReplyHeader = "SP A@B.NA < REQFIL";
+  state.Request.Hold = 1;
+  state.Request.PartSize = 2000;
+  const std::string earlier = Crlf({"SP C@D.NA < REQFIL", "Accepted > D1 A.TXT", "/EX"});
+  scratch.Write("2000.OUT", earlier);
+  scratch.Write("REQFIL.OUT", earlier);
+
+  OpenReplyDestination(state, true);
+  BeginReply(state, "Accepted > D1 README.TXT");
+  WriteReplyLine(state, std::string(300000, 'x'));  // past the write buffer: on disk
+  AbandonReply(state);
+  EXPECT_EQ(scratch.Read("2000.OUT"), earlier) << "the unfinished reply is gone, the one before stays";
+
+  const std::string assembled = Crlf({"", "", "SP A@B.NA < REQFIL", "Accepted > 14", kBanner, "/EX"});
+  WriteAssembledReply(state, assembled);
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"), earlier + assembled) << "an assembled reply never goes to the hold file";
+  EXPECT_EQ(scratch.Read("2000.OUT"), earlier);
+}
+
 }  // namespace
 }  // namespace orvatrix

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <random>
 #include <sstream>
 
 namespace orvatrix::testing {
@@ -278,6 +279,19 @@ struct Decoder {
 };
 
 }  // namespace
+
+std::string RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+std::string EveryByteValue() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
+  return bytes;
+}
 
 uint16_t TestSevenPlusCheck(std::string_view bytes) {
   uint16_t r = 0;

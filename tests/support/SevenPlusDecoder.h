@@ -38,6 +38,11 @@ struct DecodedSevenPlus {
 // messages a requester saved.
 DecodedSevenPlus DecodeSevenPlus(std::string_view text);
 
+// Inputs for round trips: `size` bytes from a seeded generator, and the 256
+// byte values in order.
+std::string RandomBytes(size_t size, unsigned seed);
+std::string EveryByteValue();
+
 // The 16-bit check of the format over `bytes`, fed one byte at a time.
 uint16_t TestSevenPlusCheck(std::string_view bytes);
 

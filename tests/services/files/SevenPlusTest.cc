@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -13,19 +12,8 @@ namespace {
 
 using testing::DecodeSevenPlus;
 using testing::DecodedSevenPlus;
-
-std::string RandomBytes(size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& b : bytes) b = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
-std::string EveryByteValue() {
-  std::string bytes;
-  for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
-  return bytes;
-}
+using testing::EveryByteValue;
+using testing::RandomBytes;
 
 // The parts of `bytes` as the encoder gives them, one after the other, with a
 // line of the BBS message between them that the decoder must pass over.
