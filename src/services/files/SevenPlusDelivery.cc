@@ -180,8 +180,7 @@ void WriteSevenPlusRefusal(RunState& state, const std::string& databaseName, con
   refused.DatabaseName = databaseName;
   refused.FileName = fileName;
   refused.Reason = reason;
-  std::string outcome;
-  WriteRejection(state, refused, outcome);
+  WriteRejection(state, refused);
 }
 
 }  // namespace orvatrix
