@@ -47,6 +47,12 @@ std::vector<std::string> Taglines(const std::string& rotateFile) {
 void PrepareMixedBbs(const std::string& dir) {
   fs::copy(fs::path(ORVATRIX_SOURCE_DIR) / "examples/demo", dir, fs::copy_options::recursive);
   const fs::path root(dir);
+  // A file sent as 7plus carries its modification date: every copy gets the same
+  // one, so that runs on copies made at different moments write the same bytes.
+  const fs::file_time_type sampleTime = fs::last_write_time(fs::path(ORVATRIX_SOURCE_DIR) / "examples/demo/REQFIL.IN");
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) fs::last_write_time(entry.path(), sampleTime);
+  }
   // Held requesters, one with a small size limit and one with a large one, before
   // the demo's own lines.
   std::ofstream(root / "ORVAPART.CFG", std::ios::binary)
