@@ -1,7 +1,5 @@
 #include "support/MixedBbs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,12 +68,6 @@ void PrepareMixedBbs(const std::string& dir) {
              Message("K6HLP", "HELP", neeng) + Message("K7DIR", "W NOSUCH", neeng) +
              Message("K8BAT", "BATCH", held, {"HAM PROG.ZIA", "D1 README.TXT"}) +
              Message("K9BIG", "GET D1 BIG.TXT", "BIG.#NEENG.MA.USA.NA");
-  // Every file one modification time, which a 7plus reply carries: the copies
-  // of one run and of the next must answer alike.
-  const struct timespec fixed[2] = {{788918399, 0}, {788918399, 0}};
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    ::utimensat(AT_FDCWD, entry.path().c_str(), fixed, 0);
-  }
 }
 
 std::map<std::string, std::string> BbsFiles(const std::string& dir) {
