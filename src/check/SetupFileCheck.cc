@@ -10,6 +10,7 @@
 #include "platform/RunError.h"
 #include "run/ErrorTable.h"
 #include "run/Setup.h"
+#include "services/directory/DirectoryReply.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -277,11 +278,13 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
     if (!entry.Path.empty() && !EndsWithSeparator(entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the path " + Quoted(entry.Path) +
-                     " does not end with \"\\\" or \"/\"; file names are put directly after it");
+                     " does not end with \"\\\" or \"/\"; file names are put directly after it (FIND and INDEX "
+                     "read " +
+                     Quoted(entry.Path + kIndexFile) + ")");
     } else if (!entry.Path.empty() && !IsDirectory(entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
-    } else if (!IsOrdinaryFile(entry.Path + "INDEX")) {
+    } else if (!IsOrdinaryFile(entry.Path + kIndexFile)) {
       AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
     }
   }

@@ -319,7 +319,7 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        {"ORVACONF.CFG:15: database name d1 is also on line 14; requests get that one",
         "ORVACONF.CFG:16: database HAM: the directory \"NOPE\\\" does not exist; its requests find no files",
         "ORVACONF.CFG:17: database X: the path \"FILES\" does not end with \"\\\" or \"/\"; file names are put "
-        "directly after it"},
+        "directly after it (FIND and INDEX read \"FILESINDEX\")"},
        kExitRegular},
   };
   for (const Case& c : cases) {
