@@ -102,27 +102,19 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   }
 }
 
-// The fields as a person reads a record: the texts between the "~", without
-// their blanks. Fewer than three "~" leave the later fields empty.
-struct WrittenFields {
-  int Tildes = 0;
-  std::string Name, Path;
-};
-
-WrittenFields FieldsAsWritten(std::string_view record) {
-  WrittenFields fields;
-  size_t at = record.find('~');
-  std::string* field[] = {&fields.Name, &fields.Path};
-  while (at != std::string_view::npos && fields.Tildes < 3) {
-    ++fields.Tildes;
-    const size_t next = record.find('~', at + 1);
-    if (fields.Tildes <= 2) {
-      const size_t end = next == std::string_view::npos ? record.size() : next;
-      *field[fields.Tildes - 1] = std::string(TrimBlanks(record.substr(at + 1, end - at - 1)));
-    }
-    at = next;
-  }
-  return fields;
+// The name and the path as a person reads a record: the texts after the first
+// and the second "~", up to the next "~" (the path without a third "~": its
+// first word), without their blanks. False when the record lacks the two "~".
+bool FieldsAsWritten(std::string_view record, std::string& name, std::string& path) {
+  const size_t first = record.find('~');
+  const size_t second = first == std::string_view::npos ? first : record.find('~', first + 1);
+  if (second == std::string_view::npos) return false;
+  name = std::string(TrimBlanks(record.substr(first + 1, second - first - 1)));
+  const std::string_view rest = TrimLeadingBlanks(record.substr(second + 1));
+  const size_t third = rest.find('~');
+  const std::string_view field = third == std::string_view::npos ? rest.substr(0, rest.find(' ')) : rest.substr(0, third);
+  path = std::string(TrimBlanks(field));
+  return true;
 }
 
 // The records a run loaded, against the layout, and the lines after them.
@@ -133,12 +125,14 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
     file.ReadLine(record);
     if (FollowsRecordLayout(record)) continue;
     const DatabaseEntry& entry = state.Databases[k];
-    const WrittenFields written = FieldsAsWritten(record);
+    std::string name, path;
     const std::string reads = "a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
                               ", description " + Quoted(entry.Description);
-    if (written.Tildes < 3 || written.Name != entry.Name || written.Path != entry.Path) {
+    if (!FieldsAsWritten(record, name, path)) {
+      AddFinding(report, FindingKind::Misreading, Where(line), Layout() + ": no \"~\" before its path; " + reads);
+    } else if (name != entry.Name || path != entry.Path) {
       AddFinding(report, FindingKind::Misreading, Where(line),
-                 Layout() + "; " + reads + ", not name " + Quoted(written.Name) + ", path " + Quoted(written.Path));
+                 Layout() + "; " + reads + ", not name " + Quoted(name) + ", path " + Quoted(path));
     } else {
       AddFinding(report, FindingKind::Warning, Where(line), Layout() + "; " + reads);
     }
