@@ -10,6 +10,7 @@
 
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 #include "text/AsciiText.h"
 
@@ -19,7 +20,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
   hostDirectory_ = directory.empty() ? "." : HostPath(directory);
-  DIR* dir = ::opendir(hostDirectory_.c_str());
+  DIR* dir = FailsHere(DoorCall::Open) ? nullptr : ::opendir(hostDirectory_.c_str());
   if (dir == nullptr) return;
   foundDirectory_ = true;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';

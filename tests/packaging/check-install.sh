@@ -5,6 +5,8 @@
 #   check-install.sh units   BUILD_DIR SOURCE_DIR   systemd-analyze verify and security
 #   check-install.sh deb     BUILD_DIR SOURCE_DIR   cpack -G DEB, dpkg-deb -c / -I, lintian
 #   check-install.sh scripts BUILD_DIR SOURCE_DIR   the maintainer scripts on a scratch root
+#   check-install.sh syscalls BUILD_DIR SOURCE_DIR  the demo's system calls against the
+#                                                   service's SystemCallFilter=
 #   check-install.sh cross   BUILD_DIR SOURCE_DIR ARCH
 #                                                   the package cross-built for ARCH (arm64,
 #                                                   armhf), and its demo run under qemu
@@ -80,8 +82,10 @@ check_install() {
   # The crontab line: five time fields and a command that runs the program.
   grep -v -e '^#' -e '^$' "$source/contrib/orvatrix.crontab" >"$work/cron"
   [ "$(wc -l <"$work/cron")" -eq 1 ] || fail "contrib/orvatrix.crontab holds more than one line"
-  grep -Eq '^[0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ cd [^ ]+ && /usr/bin/orvatrix$' "$work/cron" ||
-    fail "the crontab line is not of the form 'm h dom mon dow cd DIR && /usr/bin/orvatrix'"
+  grep -Eq '^[0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ cd [^ ]+ && \{ /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over [^ ]+; \}$' "$work/cron" ||
+    fail "the crontab line is not of the form 'm h dom mon dow cd DIR && { /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over FILE; }'"
+  # cron hands the line to sh: it must be one that sh reads.
+  sed 's/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* //' "$work/cron" | sh -n || fail "sh cannot read the crontab's command"
 }
 
 check_units() {
@@ -139,6 +143,7 @@ check_units() {
 check_deb() {
   command -v dpkg-deb >/dev/null 2>&1 || skip "dpkg-deb is missing: the Debian package is not built"
   command -v dpkg-shlibdeps >/dev/null 2>&1 || skip "dpkg-shlibdeps is missing: the package's dependencies cannot be computed"
+  command -v file >/dev/null 2>&1 || skip "file is missing: cpack cannot find the program to compute its dependencies"
   (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package") >"$work/cpack.log" 2>&1 ||
     { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
   set -- "$work"/package/*.deb
@@ -235,6 +240,53 @@ check_scripts() {
   [ ! -s "$work/calls" ] || fail "postinst created the user or group again: $(cat "$work/calls")"
 }
 
+# Every system call that the demo's runs, a --check and a hand-over make is one
+# that the service's SystemCallFilter= lines allow, so that no run fails under
+# systemd alone (a refused call returns EPERM).
+check_syscalls() {
+  command -v strace >/dev/null 2>&1 || skip "strace is missing: the system calls are not checked"
+  command -v systemd-analyze >/dev/null 2>&1 || skip "systemd-analyze is missing: the filter cannot be read"
+  calls_of() {
+    systemd-analyze syscall-filter "$1" | sed -n 's/^    //p' | while read -r name; do
+      case $name in
+        @*) calls_of "$name" ;;
+        '#'* | '') ;;
+        *) echo "$name" ;;
+      esac
+    done
+  }
+  : >"$work/allowed"
+  : >"$work/denied"
+  sed -n 's/^SystemCallFilter=//p' "$source/contrib/orvatrix@.service" >"$work/filters"
+  while read -r line; do
+    case $line in
+      '~'*) list=$work/denied line=${line#\~} ;;
+      *) list=$work/allowed ;;
+    esac
+    for group in $line; do calls_of "$group" >>"$list"; done
+  done <"$work/filters"
+  LC_ALL=C sort -u "$work/denied" >"$work/denied.sorted"
+  LC_ALL=C sort -u "$work/allowed" | LC_ALL=C comm -23 - "$work/denied.sorted" >"$work/permitted"
+  [ -s "$work/permitted" ] || fail "the service's SystemCallFilter= allows no call"
+
+  cp -R "$source/examples/demo" "$work/demo"
+  mkdir "$work/demo/outbox"
+  for arguments in "" /XITEMS --check "--hand-over outbox/REQFIL.IMP"; do
+    # shellcheck disable=SC2086
+    (cd "$work/demo" && ORVATRIX_CALLBOOK=CALLBOOK.TXT strace -f -qq -o "$work/trace" "$build/orvatrix" $arguments \
+      >/dev/null 2>&1) || true
+    sed -n 's/^[0-9]* *\([a-z0-9_]*\)(.*/\1/p' "$work/trace" >>"$work/used"
+  done
+  LC_ALL=C sort -u "$work/used" >"$work/used.sorted"
+  grep -qx openat "$work/used.sorted" || fail "strace saw none of the runs' calls"
+  echo "== system calls of the demo's runs, --check and --hand-over:"
+  tr '\n' ' ' <"$work/used.sorted"
+  echo
+  LC_ALL=C comm -23 "$work/used.sorted" "$work/permitted" >"$work/refused"
+  [ ! -s "$work/refused" ] || fail "orvatrix@.service would refuse: $(tr '\n' ' ' <"$work/refused")"
+  echo "all of them allowed by the service's SystemCallFilter="
+}
+
 # The package for another architecture, built with Debian's cross compiler,
 # and the demo's two runs (the file server and the database server) under
 # qemu-user-static compared byte for byte with the same runs of this build:
@@ -319,6 +371,7 @@ case $mode in
   units) check_units ;;
   deb) check_deb ;;
   scripts) check_scripts ;;
+  syscalls) check_syscalls ;;
   cross) check_cross "$4" ;;
   *) fail "unknown check $mode" ;;
 esac
