@@ -148,6 +148,8 @@ ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std
 }
 
 bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call) {
+  // The information text is the sysop's own and goes as text whatever it holds.
+  if (call.Information) return true;
   call.Reason = ChooseSevenPlusIfBinary(state, call.File, call.Path, call.FileName, call.Counter, call.SevenPlus);
   return call.Reason == ReasonCode::None;
 }
