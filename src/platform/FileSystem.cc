@@ -51,7 +51,7 @@ void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& ho
       --count;
       continue;
     }
-    const ssize_t wrote = ::writev(fd, pieces, static_cast<int>(std::min(count, kMostPieces)));
+    const ssize_t wrote = FailsHere(DoorCall::Write) ? -1 : ::writev(fd, pieces, static_cast<int>(std::min(count, kMostPieces)));
     if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);

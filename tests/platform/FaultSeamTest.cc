@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "platform/StateFiles.h"
@@ -93,6 +97,33 @@ TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
   EXPECT_EQ(WEXITSTATUS(status), kFaultSeamCrashStatus);
   EXPECT_EQ(scratch.Read("OUT.TXT"), "") << "no destructor flushed the buffer";
   EXPECT_TRUE(scratch.Exists("A.TXT")) << "the rename did not happen";
+}
+
+// Every system call of the door that touches a file passes the seam on its line
+// (or the line before, where a condition goes on), so that a door function added later is reached by the fault and crash
+// loops too. The console, the host's warnings and the callbook's file (which
+// plays a program outside this system) are not file doors.
+TEST(FaultSeam, EveryFileCallOfTheDoorPassesTheSeam) {
+  const std::regex call(
+      R"(::(open|openat|read|pread|write|writev|pwrite|rename|renameat2|link|unlink|truncate|ftruncate|flock)\(|F_SETLEASE, F_(RD|WR)LCK)");
+  const std::filesystem::path platform = std::filesystem::path(ORVATRIX_SOURCE_DIR) / "src/platform";
+  int calls = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(platform)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".cc" || name == "Console.cc" || name == "Host.cc" || name == "Callbook.cc") {
+      continue;
+    }
+    std::ifstream source(entry.path());
+    std::string line, previous;
+    for (int number = 1; std::getline(source, line); ++number, previous = line) {
+      if (!std::regex_search(line, call) || line.find("//") < line.find("::")) continue;
+      ++calls;
+      EXPECT_TRUE(line.find("FailsHere(") != std::string::npos || previous.find("FailsHere(") != std::string::npos)
+          << name << ":" << number << ": " << line
+          << "\n  a door call passes the seam: FailsHere(DoorCall::<kind>) ? -1 : ::call(...), see FaultSeam.h";
+    }
+  }
+  EXPECT_GT(calls, 10) << "the door's system calls were found";
 }
 
 }  // namespace

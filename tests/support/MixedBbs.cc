@@ -106,12 +106,16 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
 }
 
 int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth) {
+  return DyingAt(kind, nth, [&] { return scratch.Run(commandLine); });
+}
+
+int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     ResetFaultSeam();
     ArmFaultSeam(kind, nth, 0);
-    ::_exit(scratch.Run(commandLine));
+    ::_exit(run());
   }
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
