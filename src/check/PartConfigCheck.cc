@@ -59,12 +59,12 @@ void CheckPartConfigNumbers(const RunState& state, const std::string& line, cons
   MatchSizeLimitLine(line, address, state.Setup.SizeLimit, limits);
   ApplySizeLimitFloors(limits, state.Setup);
   if (!partSize.empty()) {
-    AddFinding(report, FindingKind::Problem, where,
+    AddFinding(report, FindingKind::Misreading, where,
                "the part size \"" + std::string(TrimBlanks(rest)) + "\" " + partSize + "; a run uses part size " +
                    BareNumberText(limits.PartSize));
   }
   if (!factor.empty()) {
-    AddFinding(report, FindingKind::Problem, where,
+    AddFinding(report, FindingKind::Misreading, where,
                "the size-limit factor \"" + std::string(TrimBlanks(line.substr(star + 1))) + "\" " + factor +
                    "; a run uses size limit " + BareNumberText(limits.SizeLimit));
   }

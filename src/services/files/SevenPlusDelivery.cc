@@ -117,9 +117,9 @@ std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlus
     const uint32_t parts = layout->Parts;
     const float firstExtra = fit.Greeting + static_cast<float>(SevenPlusNoticeLine(parts).size());
     const float lastCount = PartCount(layout->LinesInPart(parts)) + fit.TrailerAllowance;
+    // The first message is the fullest but for the last, which may be short.
     const bool fits = parts == 1 ? firstExtra + lastCount <= fit.PartSize
-                                 : firstExtra + PartCount(perPart) <= fit.PartSize && lastCount <= fit.PartSize &&
-                                       PartCount(perPart) <= fit.PartSize;
+                                 : firstExtra + PartCount(perPart) <= fit.PartSize && lastCount <= fit.PartSize;
     if (fits) return layout;
   }
   return std::nullopt;
