@@ -11,12 +11,10 @@
 #include "platform/DosPath.h"
 #include "platform/FaultSeam.h"
 #include "platform/RunError.h"
+#include "text/AsciiText.h"
 
 namespace orvatrix {
 
-namespace {
-constexpr char kCtrlZ = 0x1A;
-}
 
 BlockReader::~BlockReader() { Close(); }
 
@@ -66,7 +64,7 @@ size_t BlockReader::Read(char* into, size_t size) {
     return 0;
   }
   if (!cutAtCtrlZ_) return static_cast<size_t>(got);
-  if (const void* mark = std::memchr(into, kCtrlZ, static_cast<size_t>(got))) {
+  if (const void* mark = std::memchr(into, kTextEndByte, static_cast<size_t>(got))) {
     ended_ = true;
     return static_cast<size_t>(static_cast<const char*>(mark) - into);
   }

@@ -3,13 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <limits>
-#include <queue>
 #include <cerrno>
 
+#include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
 #include "platform/FaultSeam.h"
@@ -20,6 +21,7 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kWriteBlock = 256 * 1024;
+constexpr size_t kPageSize = 4096;
 
 bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
 
@@ -28,7 +30,8 @@ bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(ho
 void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
               DoorCall kind = DoorCall::Write) {
   while (size > 0) {
-    const ssize_t wrote = FailsHere(kind) ? -1 : ::write(fd, data, size);
+    size_t length = size;  // a kill cuts a write short only between the pages it copies
+    const ssize_t wrote = FailsHere(kind, length, length > kPageSize) ? -1 : ::write(fd, data, length);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);
@@ -37,6 +40,38 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath
     written += static_cast<uint64_t>(wrote);
     data += wrote;
     size -= static_cast<size_t>(wrote);
+  }
+}
+
+// The same for bytes gathered from several places, in one writev a thousand
+// pieces at a time.
+void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& hostPath, uint64_t& written) {
+  constexpr size_t kMostPieces = 1024;  // IOV_MAX on Linux
+  while (count > 0) {
+    if (pieces->iov_len == 0) {
+      ++pieces;
+      --count;
+      continue;
+    }
+    size_t pieceCount = std::min(count, kMostPieces);
+    const ssize_t wrote =
+        FailsHere(DoorCall::Write, pieceCount, pieceCount > 1) ? -1 : ::writev(fd, pieces, static_cast<int>(pieceCount));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      ThrowForErrno(errno, hostPath);
+    }
+    if (wrote == 0) throw RunError(kDiskFull, hostPath);
+    written += static_cast<uint64_t>(wrote);
+    for (size_t left = static_cast<size_t>(wrote); left > 0;) {
+      const size_t taken = std::min(left, pieces->iov_len);
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + taken;
+      pieces->iov_len -= taken;
+      left -= taken;
+      if (pieces->iov_len == 0) {
+        ++pieces;
+        --count;
+      }
+    }
   }
 }
 
@@ -180,41 +215,10 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
-  return ListMatchingFiles(fileSpec, std::numeric_limits<size_t>::max(), nullptr);
-}
-
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t limit, const std::string* after) {
-  std::string_view directory, pattern;
-  SplitDosPath(fileSpec, directory, pattern);
-  std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
-  // The page so far, its last name in byte order on top.
-  std::priority_queue<std::string> page;
-  DIR* dir = ::opendir(hostDirectory.c_str());
-  if (dir == nullptr || limit == 0) {
-    if (dir != nullptr) ::closedir(dir);
-    return {};
-  }
-  if (hostDirectory.back() != '/') hostDirectory += '/';
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
-    if (after != nullptr && name <= *after) continue;
-    if (page.size() >= limit && name >= page.top()) continue;
-    bool ordinary = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat info;
-      ordinary = StatHost(hostDirectory + entry->d_name, info) && S_ISREG(info.st_mode);
-    }
-    if (!ordinary) continue;
-    page.emplace(name);
-    if (page.size() > limit) page.pop();
-  }
-  ::closedir(dir);
-  std::vector<std::string> names(page.size());
-  for (size_t i = names.size(); i > 0; --i) {
-    names[i - 1] = page.top();
-    page.pop();
-  }
+  DirectoryPass pass(fileSpec, "");
+  std::vector<std::string> names;
+  std::string_view name;
+  while (pass.Next(name)) names.emplace_back(name);
   return names;
 }
 
@@ -234,6 +238,7 @@ void AppendFile::Open(std::string_view dosName) {
   fd_ = OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
   written_ = 0;
   buffer_.clear();
+  pieces_.clear();
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
@@ -247,7 +252,21 @@ void AppendFile::Write(std::string_view bytes) {
       return;
     }
   }
+  if (!pieces_.empty() && pieces_.back().Borrowed == nullptr) {
+    pieces_.back().Size += bytes.size();
+  } else {
+    pieces_.push_back({nullptr, buffer_.size(), bytes.size()});
+  }
   buffer_.append(bytes);
+}
+
+void AppendFile::WriteBorrowed(std::string_view bytes) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a file that is not open");
+  if (bytes.empty()) return;
+  // Enough pieces for a thousand part headers of a block between two flushes.
+  constexpr size_t kMostPiecesHeld = 4096;
+  if (pieces_.size() >= kMostPiecesHeld) Flush();
+  pieces_.push_back({bytes.data(), 0, bytes.size()});
 }
 
 void AppendFile::WriteLine(std::string_view text) {
@@ -256,14 +275,28 @@ void AppendFile::WriteLine(std::string_view text) {
 }
 
 void AppendFile::Flush() {
-  if (fd_ < 0 || buffer_.empty()) return;
+  if (fd_ < 0 || pieces_.empty()) return;
   // Taken out first, so that bytes a failed write leaves are not written again
   // when the file is closed.
   std::string pending;
   pending.swap(buffer_);
-  WriteOut(pending.data(), pending.size());
+  std::vector<Piece> pieces;
+  pieces.swap(pieces_);
+  if (pieces.size() == 1 && pieces[0].Borrowed == nullptr) {
+    WriteOut(pending.data(), pending.size());
+  } else {
+    std::vector<iovec> gathered(pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      const char* from = pieces[k].Borrowed ? pieces[k].Borrowed : pending.data() + pieces[k].Offset;
+      gathered[k] = {const_cast<char*>(from), pieces[k].Size};
+    }
+    WriteAllGathered(fd_, gathered.data(), gathered.size(), hostPath_, written_);
+  }
+  // Their room serves the next block.
   pending.clear();
-  buffer_.swap(pending);  // its room serves the next block
+  buffer_.swap(pending);
+  pieces.clear();
+  pieces_.swap(pieces);
 }
 
 void AppendFile::Close() {
@@ -277,6 +310,7 @@ void AppendFile::Close() {
 void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
+  pieces_.clear();
   // What this opening wrote is the end of the file: no one else appends to it.
   struct stat info;
   if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||

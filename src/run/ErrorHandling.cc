@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "run/ErrorAdvice.h"
 #include "run/ErrorTable.h"
 #include "run/Recovery.h"
 #include "state/ExitStatus.h"
@@ -35,10 +36,10 @@ int HandleRunError(RunState& state, int number) {
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
   if (state.ServingReply) AbandonReply(state);
-  ConsoleClear(console);
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
                ConsoleChannel::Error);
+  ConsoleWrite(console, RunErrorAdvice(state, number), true, ConsoleChannel::Error);
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {

@@ -9,6 +9,7 @@
 #include "platform/DosPath.h"
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
+#include "run/ErrorAdvice.h"
 #include "run/ErrorHandling.h"
 #include "run/Logs.h"
 #include "run/Recovery.h"
@@ -59,9 +60,10 @@ void ServeRequests(RunState& state) {
 // Everything from the setup on; failures here reach the error handling.
 int ServeRun(RunState& state) {
   Console& console = state.TheHost.TheConsole;
-  if (!LoadSetup(state)) {
+  if (const SetupLoad load = LoadSetup(state); !load) {
     ConsoleBeep(console);
     ConsoleWrite(console, kSetupFailureMessage, true, ConsoleChannel::Error);
+    ConsoleWrite(console, SetupFailureAdvice(state, load), true, ConsoleChannel::Error);
     ConsoleFinish(console);
     return kExitSetupUnreadable;
   }

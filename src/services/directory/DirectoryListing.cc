@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "reply/ReplyWriter.h"
 #include "services/directory/ListingCollection.h"
@@ -21,12 +20,14 @@ constexpr float kSubstitutionNoticeSize = 70;
 
 // The directory's INDEX file in place of the listing, however long, cut into
 // messages by the lengths of its lines as written.
+// `indexFile` is recorded as opened, `exactName` (the same file, with the case
+// the directory has) is read.
 void SendIndexInstead(RunState& state, DirectoryCall& call, const std::string& indexFile,
-                      const std::string& subjectTail) {
+                      const std::string& exactName, const std::string& subjectTail) {
   WriteReplyLine(state, "This directory listing was too long, we have sent an INDEX if available");
   call.RunningSize = GreetingAllowance(state.Request) + kSubstitutionNoticeSize;
   state.LastFileOpened = indexFile;
-  LineReader index(indexFile);
+  LineReader index(exactName);
   std::string line;
   while (!index.AtEnd()) {
     index.ReadLine(line);
@@ -56,8 +57,8 @@ void WriteDirectoryListing(RunState& state, DirectoryCall& call, const DatabaseE
   const std::string indexFile = target.Directory + kIndexFile;
 
   if (collection.Entries.size() >= kTooManyEntries) {
-    if (IsOrdinaryFile(indexFile)) {
-      SendIndexInstead(state, call, indexFile, subjectTail);
+    if (collection.IndexIsOrdinaryFile) {
+      SendIndexInstead(state, call, indexFile, collection.IndexFile, subjectTail);
       return;
     }
     WriteReplyLine(state, "");
@@ -79,7 +80,7 @@ void WriteDirectoryListing(RunState& state, DirectoryCall& call, const DatabaseE
   if (call.OverLimitCount > 0) {
     WriteReplyLine(state, BareNumberText(call.OverLimitCount) + " files over the " + bbsCall + " filesize limit of " +
                               NumberText(state.Request.SizeLimit) + " were not included");
-    if (IsOrdinaryFile(indexFile)) {
+    if (collection.IndexIsOrdinaryFile) {
       WriteReplyLine(state, "Request an index from REQFIL@" + bbsCall + " Subject D " + directoryName + " INDEX");
     }
   }

@@ -25,20 +25,24 @@ constexpr std::array<unsigned char, 256> MakeKinds() {
 
 constexpr std::array<unsigned char, 256> kKinds = MakeKinds();
 
-// Whether 16 bytes hold no control byte at all: most of a text file.
-inline bool AllPlain16(const char* bytes) {
 #if defined(__SSE2__)
+// The bytes of 16 that are uncarried (Ctrl-Z included) and the line feeds, one
+// bit each.
+struct ChunkBits {
+  unsigned Uncarried;
+  unsigned LineFeeds;
+};
+
+inline ChunkBits ScanChunk(const char* bytes) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  auto is = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
   const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(chunk, _mm_set1_epi8(0x20)), chunk);
-  const __m128i del = _mm_cmpeq_epi8(chunk, _mm_set1_epi8(0x7F));
-  return _mm_movemask_epi8(_mm_andnot_si128(del, printable)) == 0xFFFF;
-#else
-  for (int k = 0; k < 16; ++k) {
-    if (kKinds[static_cast<unsigned char>(bytes[k])] != kPlain) return false;
-  }
-  return true;
-#endif
+  const __m128i allowed = _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(is('\f'), is('\r')));
+  const __m128i uncarried = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(printable, allowed), _mm_set1_epi8(-1)),
+                                         is(0x7F));
+  return {static_cast<unsigned>(_mm_movemask_epi8(uncarried)), static_cast<unsigned>(_mm_movemask_epi8(is('\n')))};
 }
+#endif
 
 }  // namespace
 
@@ -51,18 +55,37 @@ void TextCarriageScan::Feed(std::string_view block) {
   const char* p = block.data();
   const char* end = p + block.size();
   while (p < end) {
-    if (end - p >= 16 && AllPlain16(p)) {
-      lineLength_ += 16;
-      crLast_ = false;
-      p += 16;
-    } else {
-      const unsigned char kind = kKinds[static_cast<unsigned char>(*p++)];
-      if (kind == kLineFeed) {
-        if (lineLength_ - (crLast_ ? 1 : 0) > kLongestCarriedLine) cannotCarry_ = true;
-        lineLength_ = 0;
-        crLast_ = false;
+#if defined(__SSE2__)
+    // A chunk without uncarried bytes needs only its line feeds: most of a
+    // text file.
+    if (end - p >= 16) {
+      const ChunkBits bits = ScanChunk(p);
+      if (bits.Uncarried == 0) {
+        unsigned start = 0;
+        for (unsigned feeds = bits.LineFeeds; feeds != 0; feeds &= feeds - 1) {
+          const unsigned at = static_cast<unsigned>(__builtin_ctz(feeds));
+          const bool crBefore = at > 0 ? p[at - 1] == '\r' : crLast_;
+          if (lineLength_ + (at - start) - (crBefore ? 1 : 0) > kLongestCarriedLine) cannotCarry_ = true;
+          lineLength_ = 0;
+          start = at + 1;
+        }
+        lineLength_ += 16 - start;
+        crLast_ = p[15] == '\r';
+        p += 16;
+        if (cannotCarry_ || lineLength_ > kLongestCarriedLine + 1) {
+          cannotCarry_ = true;
+          return;
+        }
         continue;
       }
+    }
+#endif
+    const unsigned char kind = kKinds[static_cast<unsigned char>(*p++)];
+    if (kind == kLineFeed) {
+      if (lineLength_ - (crLast_ ? 1 : 0) > kLongestCarriedLine) cannotCarry_ = true;
+      lineLength_ = 0;
+      crLast_ = false;
+    } else {
       if (kind == kUncarried || (kind == kCtrlZ && p != end)) cannotCarry_ = true;
       if (kind == kCtrlZ) {
         ctrlZLast_ = true;

@@ -35,6 +35,10 @@ const Counting kCountings[] = {
     // Part 2 is the expected last one, where the trailer allowance cuts early.
     {"greeting, the last expected part", 100, 60, 41, 2, std::string_view::npos},
     {"parts of 5000, subjects of 32", 5000, 0, 27, 3, 32},
+    // A part size with a fraction, counted in whole numbers all the same, and
+    // one past 2^24, where single precision rounds the sums of whole numbers.
+    {"parts of 99.5, greeting", 99.5f, 60, 30, 1000, std::string_view::npos},
+    {"parts past 2^24", 16777218, 16777215, 0, 5, std::string_view::npos},
 };
 
 FileReplyCounter Counter(const Counting& counting) {

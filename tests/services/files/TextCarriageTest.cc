@@ -45,6 +45,10 @@ const std::vector<Case>& Cases() {
       {"8,000 bytes, CR CR LF", Repeat('x', 8000) + "\r\r\n", true},
       {"a line of 8,000 bytes and a Ctrl-Z at the end", Repeat('x', 8000) + "\x1A", false},
       {"a long line after short ones", "short\r\n" + Repeat('y', 9000) + "\r\nshort\r\n", true},
+      {"8,000 bytes whose CR ends a 16-byte chunk", "after 15 bytes\n" + Repeat('x', 8000) + "\r\nend", false},
+      {"8,001 bytes whose CR begins a 16-byte chunk", "after 15 bytes\n" + Repeat('x', 8001) + "\r\nend", true},
+      {"8,001 bytes whose LF begins a 16-byte chunk", Repeat('x', 8001) + "\r\n", true},
+      {"a NUL after many plain chunks", Repeat('p', 4096) + std::string(1, '\0'), true},
       {"many lines of 8,000", Repeat('z', 8000) + "\r\n" + Repeat('z', 8000) + "\r\n", false},
   };
   return cases;

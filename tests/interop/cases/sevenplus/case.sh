@@ -1,8 +1,8 @@
 # Binary files sent as 7plus: every part a message of its own, each of its lines
 # 69 characters of 8-bit code bytes. The BBS must store every part byte for byte
 # (the comparison of the bodies), so that a 7plus decoder rebuilds the files
-# from the stored messages. A requester at #NEENG gets parts of 1500 (17 of them
-# for RANDOM.BIN), one at VE3BBS the setup's 2000; a lettered series brings a
+# from the stored messages. A requester at #NEENG, greeted by name, gets parts
+# of 1500 (19 of them for RANDOM.BIN), one at VE3BBS the setup's 2000; a lettered series brings a
 # binary follow-on file, and a batch two binaries.
 OUTPUTS="SERVER/ORVA.LOG REQFIL.OUT"
 
@@ -29,8 +29,8 @@ prepare() {
 
 check() {
   default_check || return 1
-  # 17 parts of RANDOM.BIN, 2 of SETUP.ZIB after the text reply of SETUP.ZIA,
-  # then EVERY.BIN and RANDOM.BIN again at 2000: 35 in all.
+  # 19 parts of RANDOM.BIN, 2 of SETUP.ZIB after the text reply of SETUP.ZIA,
+  # then EVERY.BIN in one and RANDOM.BIN again in 13 at 2000: 35 in all.
   local parts
   parts=$(grep -c '^ go_7+\. ' "$work/REQFIL.OUT")
   if [ "$parts" -ne 35 ]; then
