@@ -51,8 +51,9 @@ void CheckPartConfigNumbers(const RunState& state, const std::string& line, cons
   const size_t blank = line.find(' ');
   const std::string rest = blank == std::string::npos ? line : line.substr(blank);
   const size_t star = line.find('*');
-  const std::string partSize = NumberMisreading(rest);
-  const std::string factor = star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1));
+  const std::string partSize = NumberMisreading(rest, NumberKind::Bytes);
+  const std::string factor =
+      star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1), NumberKind::Plain);
   if (partSize.empty() && factor.empty()) return;
   SizeLimits limits;
   limits.SizeLimit = state.Setup.SizeLimit;

@@ -44,7 +44,7 @@ std::string Bytes(float value) { return BareNumberText(value) + " bytes"; }
 // Lines 9 and 10: `used` is what the loader made of the line.
 void CheckSetupNumber(CheckReport& report, size_t line, std::string_view text, float used) {
   const std::string role = std::string(kSetupLineRoles[line - 1]) + " " + Quoted(text);
-  if (const std::string misreading = NumberMisreading(text); !misreading.empty()) {
+  if (const std::string misreading = NumberMisreading(text, NumberKind::Bytes); !misreading.empty()) {
     AddFinding(report, FindingKind::Misreading, Where(line), role + " " + misreading + "; a run uses " + Bytes(used));
   } else if (!HasDigit(text)) {
     AddFinding(report, FindingKind::Warning, Where(line), role + " holds no number; a run uses " + Bytes(used));
@@ -84,7 +84,7 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   CheckServerDirLine(report, lines[10], setup.ServerDir);
   const std::string& countText = lines[12];
   const float count = setup.DatabaseCount;
-  if (const std::string misreading = NumberMisreading(countText); !misreading.empty()) {
+  if (const std::string misreading = NumberMisreading(countText, NumberKind::Plain); !misreading.empty()) {
     AddFinding(report, FindingKind::Misreading, Where(13),
                "the number of databases " + Quoted(countText) + " " + misreading + "; a run reads " +
                    Records(state.DatabaseEnd - 1));
@@ -162,14 +162,15 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
 
 // The first group of three digits after a separator in "30,000", "1.500",
 // "1'000'000" or "10_000", as a person groups the digits of a number.
-const std::regex& GroupedDigits() {
-  static const std::regex grouped(R"(^[+-]?[0-9]{1,3}([,.'_][0-9]{3})+([^0-9]|$))");
-  return grouped;
+const std::regex& GroupedDigits(NumberKind kind) {
+  static const std::regex bytes(R"(^[+-]?[0-9]{1,3}([,.'_][0-9]{3})+([^0-9]|$))");
+  static const std::regex plain(R"(^[+-]?[0-9]{1,3}([,'_][0-9]{3})+([^0-9]|$))");
+  return kind == NumberKind::Bytes ? bytes : plain;
 }
 
 }  // namespace
 
-std::string NumberMisreading(std::string_view text) {
+std::string NumberMisreading(std::string_view text, NumberKind kind) {
   // The reading passes over blanks; a person does too.
   std::string number;
   for (char c : text) {
@@ -179,7 +180,7 @@ std::string NumberMisreading(std::string_view text) {
   const double runs = NumberValue(number);
   std::smatch match;
   const std::string read = "is read as " + BareNumberText(ToSingle(runs));
-  if (std::regex_search(number, match, GroupedDigits())) {
+  if (std::regex_search(number, match, GroupedDigits(kind))) {
     std::string person;
     for (char c : match.str(0)) {
       if (c != ',' && c != '.' && c != '\'' && c != '_') person += c;

@@ -413,6 +413,10 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
        {"ORVAPART.CFG:1: replies to requesters that key LOCAL matches are held in 2.OUT",
         "ORVAPART.CFG:1: the part size \"2k HOLD\" is read as 2; the \"k\" after it is no part of the number; a run "
         "uses part size 2"}},
+      {"a factor with three decimals", {".NA 3000 *1.250"}, {}},
+      {"a factor with grouped digits",
+       {".NA 3000 *1,000"},
+       {"ORVAPART.CFG:1: the size-limit factor \"1,000\" is read as 1, not 1000; a run uses size limit 20000"}},
       {"numbers a person reads as a run does", {".NA 2000 *1.5 HOLD", "LOCAL 3 000"}, {
         "ORVAPART.CFG:1: replies to requesters that key .NA matches are held in 2000.OUT"}},
   };

@@ -79,6 +79,25 @@ TEST(FaultSeam, CountsEveryCallAndFiresAtTheNthOfItsKind) {
   EXPECT_EQ(DoorCallCount(DoorCall::Write), 0u);
 }
 
+TEST(FaultSeam, AShortWriteWritesHalfAndTheNextCallFails) {
+  Scratch scratch;
+  scratch.Write("OUT.TXT", "earlier\r\n");
+  ResetFaultSeam();
+  ArmFaultSeam(DoorCall::Write, 1, ENOSPC, true);
+  AppendFile file("OUT.TXT");
+  file.Write("0123456789");
+  EXPECT_EQ(ErrorNumberOf([&] { file.Flush(); }), kDiskFull);
+  EXPECT_EQ(scratch.Read("OUT.TXT"), "earlier\r\n01234") << "half of the bytes reached the file";
+  EXPECT_EQ(DoorCallCount(DoorCall::Write), 2u);
+  file.Abandon();
+  EXPECT_EQ(scratch.Read("OUT.TXT"), "earlier\r\n") << "abandoning cuts back what the opening wrote";
+
+  ArmFaultSeam(DoorCall::Write, 1, ENOSPC, true);
+  EXPECT_EQ(ErrorNumberOf([] { AppendToFile("OUT.TXT", "a whole record\r\n"); }), kDiskFull);
+  EXPECT_EQ(scratch.Read("OUT.TXT"), "earlier\r\n") << "an append is all of its bytes or none";
+  ResetFaultSeam();
+}
+
 TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
   Scratch scratch;
   const pid_t child = ::fork();
@@ -100,12 +119,14 @@ TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
 }
 
 // Every system call of the door that touches a file passes the seam on its line
-// (or the line before, where a condition goes on), so that a door function added later is reached by the fault and crash
-// loops too. The console, the host's warnings and the callbook's file (which
-// plays a program outside this system) are not file doors.
+// (or the line before, where a condition goes on), so that a door function added
+// later is reached by the fault and crash loops too. The console, the host's
+// warnings and the callbook's file (which plays a program outside this system)
+// are not file doors.
 TEST(FaultSeam, EveryFileCallOfTheDoorPassesTheSeam) {
   const std::regex call(
-      R"(::(open|openat|read|pread|write|writev|pwrite|rename|renameat2|link|unlink|truncate|ftruncate|flock)\(|F_SETLEASE, F_(RD|WR)LCK)");
+      R"(::(open|openat|read|pread|write|writev|pwrite|rename|renameat2|link|unlink|truncate|ftruncate|flock)\()"
+      R"(|F_SETLEASE, F_(RD|WR)LCK)");
   const std::filesystem::path platform = std::filesystem::path(ORVATRIX_SOURCE_DIR) / "src/platform";
   int calls = 0;
   for (const auto& entry : std::filesystem::directory_iterator(platform)) {

@@ -29,11 +29,12 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
 
 class Scratch;
 
-// Calls `run` in a child process that dies at the `nth` call of `kind`; the exit
-// status `run` gave, kFaultSeamCrashStatus when the child died.
-int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run);
+// Calls `run` in a child process that dies at the `nth` call of `kind` (with
+// `torn`, a write dies after half of its bytes); the exit status `run` gave,
+// kFaultSeamCrashStatus when the child died.
+int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn = false);
 
 // A run of the server in `scratch` that dies so.
-int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth);
+int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth, bool torn = false);
 
 }  // namespace orvatrix::testing

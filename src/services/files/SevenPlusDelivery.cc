@@ -41,11 +41,13 @@ size_t ReadFully(BlockReader& file, char* into, size_t size) {
 // at open tells.
 bool CannotCarry(BlockReader& file) {
   TextCarriageScan scan;
-  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kLookBlock);
   const uint64_t length = file.LengthAtOpen();
+  // Most requested files are small: no more memory than the file needs.
+  const size_t blockSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kLookBlock));
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
   uint64_t seen = 0;
   while (seen < length && !scan.Decided()) {
-    const size_t got = file.Read(block.get(), static_cast<size_t>(std::min<uint64_t>(kLookBlock, length - seen)));
+    const size_t got = file.Read(block.get(), static_cast<size_t>(std::min<uint64_t>(blockSize, length - seen)));
     if (got == 0) break;
     scan.Feed(std::string_view(block.get(), got));
     seen += got;
@@ -146,6 +148,8 @@ ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std
 }
 
 bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call) {
+  // The information text is the sysop's own and goes as text whatever it holds.
+  if (call.Information) return true;
   call.Reason = ChooseSevenPlusIfBinary(state, call.File, call.Path, call.FileName, call.Counter, call.SevenPlus);
   return call.Reason == ReasonCode::None;
 }
