@@ -23,8 +23,6 @@ namespace {
 constexpr size_t kWriteBlock = 256 * 1024;
 constexpr size_t kPageSize = 4096;
 
-bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
-
 // Writes all of the bytes, adding each byte written to `written` as it goes:
 // after a failure part way it counts what reached the file.
 void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
