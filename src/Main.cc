@@ -8,6 +8,7 @@
 #include "check/SetupCheck.h"
 #include "platform/Host.h"
 #include "run/CommandLineOptions.h"
+#include "run/HandOver.h"
 #include "run/RunServer.h"
 
 namespace {
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
     case ProgramAction::UsageError:
       Print(stderr, UsageErrorText(command));
       return kExitUsage;
+    case ProgramAction::HandOver: {
+      Host host = SystemHost();
+      return HandOver(command.HandOverFile, command.CommandLine, host);
+    }
     case ProgramAction::Run:
       break;
   }

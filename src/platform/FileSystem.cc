@@ -6,9 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <queue>
-#include <cerrno>
+
+#include "platform/BlockReader.h"
 
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
@@ -294,6 +297,47 @@ void AppendToFile(std::string_view dosName, std::string_view bytes) {
     file.Abandon();
     throw;
   }
+}
+
+void AppendFileContents(AppendFile& to, std::string_view fromDosName) {
+  BlockReader from;
+  from.Open(fromDosName, false);
+  std::string block(kWriteBlock, '\0');
+  while (const size_t got = from.Read(block.data(), block.size())) to.Write(std::string_view(block.data(), got));
+}
+
+void SyncFile(std::string_view dosName) {
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowForErrno(errno, host);
+  fd.CloseChecked(host);
+}
+
+bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from = HostPath(fromDosName);
+  const std::string to = HostPath(toDosName);
+  if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
+  ForgetDirectoryNames();
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(errno, from);
+#endif
+  // No such rename here: a new link fails the same way when the name is taken.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    ThrowForErrno(errno, to);
+  }
+  if (::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
+  return true;
+}
+
+std::string FileNameStamp(std::string_view dosName) {
+  const std::string host = HostPath(dosName);
+  struct stat info;
+  if (host.empty() || ::lstat(host.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_ino) + ":" + std::to_string(info.st_nlink) + ":" +
+         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
 }
 
 }  // namespace orvatrix

@@ -94,4 +94,24 @@ class AppendFile {
 // cut back, so that it holds all of the bytes or none.
 void AppendToFile(std::string_view dosName, std::string_view bytes);
 
+// Files that appear whole under their name.
+
+// Appends the whole of a file, bytes as they stand, to `to`.
+void AppendFileContents(AppendFile& to, std::string_view fromDosName);
+
+// Forces the file's bytes to the disk, so that a name it is given later never
+// shows it shorter after a crash of the machine.
+void SyncFile(std::string_view dosName);
+
+// Gives the file `fromDosName` the name `toDosName` in one step, but only when
+// nothing of that name exists: false, and nothing changed, when something does.
+// Where the file system cannot rename that way it links the new name and then
+// removes the old one; a process killed between the two leaves both names.
+bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName);
+
+// A text that changes whenever the file gains or loses a name (its inode, link
+// count and change time); "" when nothing of that name exists. It tells whether
+// RenameWithoutReplacing linked a file before a kill.
+std::string FileNameStamp(std::string_view dosName);
+
 }  // namespace orvatrix

@@ -12,6 +12,7 @@ namespace {
 
 constexpr const char* kHelpText = R"(Usage: orvatrix [/XNAME]
        orvatrix --check [/XNAME]
+       orvatrix --hand-over FILE [/XNAME]
        orvatrix --help
        orvatrix --version
 
@@ -31,6 +32,10 @@ names the server as above):
   --check [/XNAME]  read ORVACONF.CFG, ORVAPART.CFG and the server directory as
                     a run would, write nothing, and report each problem on its
                     own line with its file and line number
+  --hand-over FILE [/XNAME]
+                    give the BBS the replies of NAME.OUT and the closed logs
+                    as FILE, whole and at once, for it to import and delete;
+                    nothing is moved while FILE is still there
   --help            show this text
   --version         show the version
 
@@ -62,8 +67,13 @@ Exit status of a run:
   0  a regular end, or no request file
   1  a failure ended the run: see ERROR.LOG; the request file is retired
   2  ORVACONF.CFG could not be read; nothing was written
-  3  too little free memory; the request file is left for the next run
+  3  could not serve now (too little memory, or a failure of the host such as
+     a permission, a full disk or a missing directory): the unanswered
+     requests are kept for the next run; standard error says why
   4  another run holds the same server; this one touched nothing
+Exit status of --hand-over: 0 handed over, nothing to hand over, or FILE still
+  there; 2, 3 as for a run; 4 a run holds the server, or a killed run's
+  requests wait for the next run.
 Exit status of --check:
   0  a run would serve (warnings may be listed)
   1  a run would not serve; the last line names the places to fix
@@ -110,6 +120,15 @@ ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments) 
     }
     command.Action = ProgramAction::Check;
     command.CommandLine = Joined(arguments, 1);
+    return command;
+  }
+  if (option == "--hand-over") {
+    if (arguments.size() < 2 || arguments[1].empty() || IsOption(arguments[1])) {
+      return UsageError("--hand-over needs the file the BBS imports");
+    }
+    command.Action = ProgramAction::HandOver;
+    command.HandOverFile = arguments[1];
+    command.CommandLine = Joined(arguments, 2);
     return command;
   }
   return UsageError("unknown option " + option);

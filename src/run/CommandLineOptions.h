@@ -10,12 +10,14 @@
 
 namespace orvatrix {
 
-enum class ProgramAction { Run, Help, Version, Check, UsageError };
+enum class ProgramAction { Run, Help, Version, Check, HandOver, UsageError };
 
 struct ProgramCommand {
   ProgramAction Action = ProgramAction::Run;
   // The command line of the run, or of the server that --check checks.
   std::string CommandLine;
+  // For --hand-over: the file the BBS imports.
+  std::string HandOverFile;
   // For a usage error: what is wrong.
   std::string Problem;
 };

@@ -17,6 +17,10 @@ void OpenLogs(RunState& state);
 // regularly closes each log left in place; an entry for a log that is closed
 // opens it again with a fresh set of header lines, so every import is whole.
 
+// Whether the log's last line is the end line "/EX": the log is then a whole
+// message the BBS may take.
+bool LogIsClosed(const std::string& name);
+
 // Appends "/EX" to each log that exists and does not already end with it.
 void CloseLogs(RunState& state);
 

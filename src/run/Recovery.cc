@@ -25,13 +25,6 @@ std::optional<uint64_t> ParseLength(const char* text) {
   return std::strtoull(text, nullptr, 10);
 }
 
-// "." + the last component of `name` + suffix, in the directory of `name`.
-std::string HiddenBeside(const std::string& name, const std::string& suffix) {
-  std::string_view directory, base;
-  SplitDosPath(name, directory, base);
-  return std::string(directory) + "." + std::string(base) + suffix;
-}
-
 // Cuts a file back to the length it had when the record was written; a file that
 // did not exist then goes. A file now shorter than recorded is left alone: it is
 // no longer the one the record speaks of.
@@ -43,6 +36,12 @@ void CutBack(const std::string& name, const std::optional<uint64_t>& recorded) {
 }
 
 }  // namespace
+
+std::string HiddenNameBeside(const std::string& name, const std::string& suffix) {
+  std::string_view directory, base;
+  SplitDosPath(name, directory, base);
+  return std::string(directory) + "." + std::string(base) + suffix;
+}
 
 std::string FormatJournalRecord(const JournalRecord& record) {
   std::string text = std::string(kJournalMark) + " " + std::to_string(record.Position) + " " +
@@ -69,9 +68,9 @@ std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
   return record;
 }
 
-std::string LockFileName(const RunState& state) { return HiddenBeside(state.ServerName, ".lock"); }
-std::string JournalFileName(const RunState& state) { return HiddenBeside(state.ServerName, ".journal"); }
-std::string ClaimedFileName(const std::string& requestFile) { return HiddenBeside(requestFile, ".work"); }
+std::string LockFileName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".lock"); }
+std::string JournalFileName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".journal"); }
+std::string ClaimedFileName(const std::string& requestFile) { return HiddenNameBeside(requestFile, ".work"); }
 
 bool FindRequestFile(RunState& state) {
   RecoveryState& recovery = state.Recovery;
@@ -89,6 +88,12 @@ bool FindRequestFile(RunState& state) {
   recovery.Resuming = false;
   if (!IsOrdinaryFile(full)) state.RequestFile = bare;
   return IsOrdinaryFile(state.RequestFile);
+}
+
+bool ClaimWaits(const RunState& state) {
+  const std::string& full = state.RequestFile;
+  const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
+  return IsOrdinaryFile(ClaimedFileName(full)) || IsOrdinaryFile(ClaimedFileName(bare));
 }
 
 bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(LockFileName(state)); }

@@ -31,6 +31,7 @@ std::string FormatJournalRecord(const JournalRecord& record);
 std::optional<JournalRecord> ParseJournalRecord(const std::string& text);
 
 // The hidden names beside the server's files: "." + name + suffix.
+std::string HiddenNameBeside(const std::string& name, const std::string& suffix);
 std::string LockFileName(const RunState& state);
 std::string JournalFileName(const RunState& state);
 std::string ClaimedFileName(const std::string& requestFile);
@@ -39,6 +40,9 @@ std::string ClaimedFileName(const std::string& requestFile);
 // then resumes it), else RequestFile, else RequestFile without its last three
 // characters. False when there is nothing to serve.
 bool FindRequestFile(RunState& state);
+
+// Whether a claimed file that an earlier run left waits for the next run.
+bool ClaimWaits(const RunState& state);
 
 // Takes the server's lock; false when another run holds it.
 bool LockServer(RunState& state);
