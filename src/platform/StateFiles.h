@@ -20,6 +20,7 @@ class FileLock {
   // Creates the lock file when missing and takes the lock without waiting; false
   // when another process holds it. Throws RunError when the file cannot be opened.
   bool TryAcquire(std::string_view dosName);
+  bool IsHeld() const { return fd_ >= 0; }
   void Release();
 
  private:

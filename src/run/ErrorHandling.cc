@@ -29,7 +29,41 @@ void CloseAllFiles(RunState& state) {
   }
 }
 
-int HandleRunError(RunState& state, int number) {
+bool IsHostFailure(int number) {
+  switch (number) {
+    case kDeviceIoError:
+    case kDiskFull:
+    case kTooManyFiles:
+    case kPermissionDenied:
+    case kDiskNotReady:
+    case kDiskMediaError:
+    case kPathFileAccessError:
+    case kPathNotFound: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+constexpr int kRunsInARowBeforeRetiring = 3;
+
+// Whether the requests stay for the next run rather than being retired.
+bool KeepsRequests(RunState& state, int number) {
+  if (!state.Recovery.ServerLock.IsHeld()) return true;
+  if (!IsHostFailure(number)) return false;
+  if (!state.Recovery.Journal.IsOpen()) return true;
+  try {
+    return CountFailureAtJournal(state) < kRunsInARowBeforeRetiring;
+  } catch (const RunError&) {
+    // The count cannot be kept: the journal still points at the message, and
+    // the next run tries again.
+    return true;
+  }
+}
+
+}  // namespace
+
+int HandleRunError(RunState& state, int number, const std::string& detail) {
   Console& console = state.TheHost.TheConsole;
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
@@ -47,6 +81,20 @@ int HandleRunError(RunState& state, int number) {
     // retires its request file.
     ConsoleWrite(console, "orvatrix: ERROR.LOG cannot be written (error " + std::to_string(failure.Number()) +
                               "), the failure above is not recorded", true, ConsoleChannel::Error);
+  }
+  if (KeepsRequests(state, number)) {
+    try {
+      if (state.Recovery.Journal.IsOpen()) CutBackToJournal(state);
+    } catch (const RunError&) {
+      // The next run cuts back what this one could not.
+    }
+    state.Recovery.Journal.Close();
+    ConsoleWrite(console, "orvatrix: " + (detail.empty() ? state.LastFileOpened : detail) + ": " +
+                              std::string(ErrorMessage(number)) + " (error " + std::to_string(number) +
+                              "); could not serve now, the requests are kept for the next run",
+                 true, ConsoleChannel::Error);
+    ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
+    return kExitKeptForLater;
   }
   if (SortsAfter(state.RequestFile, " ")) {
     // The rest of the file is retired unserved; should the retirement fail, the

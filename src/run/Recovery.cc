@@ -35,6 +35,14 @@ void CutBack(const std::string& name, const std::optional<uint64_t>& recorded) {
   else if (*now > *recorded) TruncateFile(name, *recorded);
 }
 
+// Cuts the outputs back to their lengths in the record: the reply and log entry of
+// the message it points to go, to be written again.
+void CutBackTo(const RunState& state, const JournalRecord& record) {
+  CutBack(state.OutputFile, record.OutputLength);
+  if (!state.RequestLogFile.empty()) CutBack(state.RequestLogFile, record.LogLength);
+  if (!record.HoldFile.empty()) CutBack(record.HoldFile, record.HoldLength);
+}
+
 }  // namespace
 
 std::string HiddenNameBeside(const std::string& name, const std::string& suffix) {
@@ -46,7 +54,8 @@ std::string HiddenNameBeside(const std::string& name, const std::string& suffix)
 std::string FormatJournalRecord(const JournalRecord& record) {
   std::string text = std::string(kJournalMark) + " " + std::to_string(record.Position) + " " +
                      LengthText(record.OutputLength) + " " + LengthText(record.LogLength) + " " +
-                     (record.HoldFile.empty() ? "-" : record.HoldFile) + " " + LengthText(record.HoldLength);
+                     (record.HoldFile.empty() ? "-" : record.HoldFile) + " " + LengthText(record.HoldLength) + " " +
+                     std::to_string(record.Failures);
   if (text.size() >= kJournalRecordSize) throw RunError(kIllegalFunctionCall, "journal record too long");
   text.resize(kJournalRecordSize - 1, ' ');
   text += '\n';
@@ -55,7 +64,10 @@ std::string FormatJournalRecord(const JournalRecord& record) {
 
 std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
   char mark[32], position[32], output[32], log[32], hold[64], holdLength[32];
-  if (std::sscanf(text.c_str(), "%31s %31s %31s %31s %63s %31s", mark, position, output, log, hold, holdLength) != 6 ||
+  int failures = 0;
+  // A record of a run before failures were counted has six fields.
+  if (std::sscanf(text.c_str(), "%31s %31s %31s %31s %63s %31s %d", mark, position, output, log, hold, holdLength,
+                  &failures) < 6 ||
       std::strcmp(mark, kJournalMark) != 0) {
     return std::nullopt;
   }
@@ -65,6 +77,7 @@ std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
   record.LogLength = ParseLength(log);
   if (std::strcmp(hold, "-") != 0) record.HoldFile = hold;
   record.HoldLength = ParseLength(holdLength);
+  record.Failures = failures;
   return record;
 }
 
@@ -105,10 +118,10 @@ void OpenClaimedRequestFile(RunState& state) {
   if (recovery.Resuming) {
     if (IsOrdinaryFile(journal)) {
       if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize))) {
-        CutBack(state.OutputFile, record->OutputLength);
-        if (!state.RequestLogFile.empty()) CutBack(state.RequestLogFile, record->LogLength);
-        if (!record->HoldFile.empty()) CutBack(record->HoldFile, record->HoldLength);
+        CutBackTo(state, *record);
         position = record->Position;
+        recovery.FailuresAt = record->Position;
+        recovery.Failures = record->Failures;
       }
     }
   } else {
@@ -120,6 +133,9 @@ void OpenClaimedRequestFile(RunState& state) {
   state.RequestReader.Open(recovery.ClaimedFile);
   if (position > 0) state.RequestReader.Seek(position);
   recovery.Journal.Open(journal);
+  // From here on the journal always holds a record, so that a failure before the
+  // first message can be counted.
+  WriteJournal(state, position, false);
 }
 
 void WriteJournal(RunState& state, uint64_t position, bool held) {
@@ -131,7 +147,26 @@ void WriteJournal(RunState& state, uint64_t position, bool held) {
     record.HoldFile = HoldFileName(state.Request.PartSize);
     record.HoldLength = ExistingFileLength(record.HoldFile);
   }
-  state.Recovery.Journal.Write(FormatJournalRecord(record));
+  RecoveryState& recovery = state.Recovery;
+  record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
+  recovery.LastRecord = FormatJournalRecord(record);
+  recovery.Journal.Write(recovery.LastRecord);
+}
+
+int CountFailureAtJournal(RunState& state) {
+  RecoveryState& recovery = state.Recovery;
+  std::optional<JournalRecord> record = ParseJournalRecord(recovery.LastRecord);
+  if (!record) return 1;
+  ++record->Failures;
+  recovery.LastRecord = FormatJournalRecord(*record);
+  recovery.Journal.Write(recovery.LastRecord);
+  return record->Failures;
+}
+
+void CutBackToJournal(RunState& state) {
+  if (const std::optional<JournalRecord> record = ParseJournalRecord(state.Recovery.LastRecord)) {
+    CutBackTo(state, *record);
+  }
 }
 
 const std::string& FileToRetire(const RunState& state) {

@@ -25,6 +25,8 @@ struct JournalRecord {
   std::optional<uint64_t> LogLength;
   std::string HoldFile;  // "" when the request is not held
   std::optional<uint64_t> HoldLength;
+  // Runs in a row that failed for the host's reasons at this position.
+  int Failures = 0;
 };
 
 std::string FormatJournalRecord(const JournalRecord& record);
@@ -54,6 +56,14 @@ void OpenClaimedRequestFile(RunState& state);
 // Records that everything before `position` is served and the outputs have their
 // present lengths; `held` names the hold file of the request about to be served.
 void WriteJournal(RunState& state, uint64_t position, bool held);
+
+// Counts a failure of the host at the message the journal points to, for the
+// next run to see; returns how many runs in a row have now failed there.
+int CountFailureAtJournal(RunState& state);
+
+// Cuts the outputs back to the lengths of the last journal record, as the next
+// run would: the reply and log entry of the message it points to go.
+void CutBackToJournal(RunState& state);
 
 // The file the retirement renames: the claimed file once there is one.
 const std::string& FileToRetire(const RunState& state);

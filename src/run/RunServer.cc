@@ -131,7 +131,7 @@ int RunServer(const std::string& commandLine, Host& host) {
     state.Request.Result = kResultOk;
     return ServeRun(state);
   } catch (const RunError& failure) {
-    const int status = HandleRunError(state, failure.Number());
+    const int status = HandleRunError(state, failure.Number(), failure.what());
     ConsoleFinish(console);
     return status;
   } catch (const std::bad_alloc&) {

@@ -56,6 +56,11 @@ struct RecoveryState {
   // Whether this run continues a claimed file that an earlier run left.
   bool Resuming = false;
   RecordFile Journal;
+  // The journal record last written (or found when resuming), and how many runs
+  // in a row have failed, for the host's reasons, at the message it points to.
+  std::string LastRecord;
+  uint64_t FailuresAt = 0;
+  int Failures = 0;
 };
 
 struct RunState {

@@ -199,9 +199,9 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        kExitRegular},
       {"a missing server directory",
        line(11, "NOSUCH\\"),
-       {"ORVACONF.CFG:11: the server directory \"NOSUCH\\\" does not exist; a run fails when it opens its logs and "
-        "retires the request file unserved (exit status 1)"},
-       kExitErrorHandled},
+       {"ORVACONF.CFG:11: the server directory \"NOSUCH\\\" does not exist; a run cannot open its logs and "
+        "keeps the requests for a later run (exit status 3)"},
+       kExitKeptForLater},
       {"a server directory without its separator",
        line(11, "SRV"),
        {"ORVACONF.CFG:11: the server directory \"SRV\" does not end with \"\\\" or \"/\"; file names are put directly "

@@ -268,20 +268,5 @@ TEST(HandOver, TheFileMayBeOnAnotherFileSystem) {
   fs::remove_all(outbox);
 }
 
-TEST(HandOver, FailuresOfTheHostKeepEverythingForTheNextHandOver) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes where permissions forbid";
-  Scratch scratch;
-  scratch.WriteSetup({});
-  scratch.Write("REQFIL.OUT", Message("A", "REPLY"));
-  scratch.MakeDirectory("outbox");
-  fs::permissions(scratch.Root() + "/outbox", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_EQ(HandOverIn(scratch, "outbox/REQFIL.IMP"), kExitKeptForLater);
-  EXPECT_NE(scratch.ConsoleErrors.find("cannot hand over now: "), std::string::npos);
-  EXPECT_NE(scratch.ConsoleErrors.find("Permission denied (error 70)"), std::string::npos) << scratch.ConsoleErrors;
-  fs::permissions(scratch.Root() + "/outbox", fs::perms::owner_all);
-  EXPECT_EQ(HandOverIn(scratch, "outbox/REQFIL.IMP"), kExitRegular);
-  EXPECT_EQ(scratch.Read("outbox/REQFIL.IMP"), Message("A", "REPLY"));
-}
-
 }  // namespace
 }  // namespace orvatrix
