@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -338,6 +339,29 @@ std::string FileNameStamp(std::string_view dosName) {
   if (host.empty() || ::lstat(host.c_str(), &info) != 0) return "";
   return std::to_string(info.st_ino) + ":" + std::to_string(info.st_nlink) + ":" +
          std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+OtherWriters OtherWritersOf(std::string_view dosName) {
+#ifdef F_SETLEASE
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+  if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
+  ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+  return OtherWriters::None;
+#else
+  (void)dosName;
+  return OtherWriters::CannotTell;
+#endif
+}
+
+double SecondsSinceWritten(std::string_view dosName) {
+  std::string host;
+  struct stat info;
+  if (!StatDosName(dosName, info, &host)) ThrowForErrno(host.empty() ? EINVAL : errno, host);
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec - info.st_mtim.tv_sec) +
+         static_cast<double>(now.tv_nsec - info.st_mtim.tv_nsec) / 1e9;
 }
 
 }  // namespace orvatrix

@@ -94,6 +94,16 @@ class AppendFile {
 // cut back, so that it holds all of the bytes or none.
 void AppendToFile(std::string_view dosName, std::string_view bytes);
 
+// Whether a process other than this one has the file open for writing, told by
+// a read lease: the host grants one only while no one has the file open for
+// writing. CannotTell where the host grants none (a file of another user, a file
+// system without leases).
+enum class OtherWriters { None, Some, CannotTell };
+OtherWriters OtherWritersOf(std::string_view dosName);
+
+// Seconds since the file was last written, by the host's clock.
+double SecondsSinceWritten(std::string_view dosName);
+
 // Files that appear whole under their name.
 
 // Appends the whole of a file, bytes as they stand, to `to`.

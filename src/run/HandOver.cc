@@ -58,6 +58,14 @@ std::vector<std::string> Sources(const RunState& state) {
   return {state.OutputFile, state.RequestLogFile, state.InputLogFile};
 }
 
+// Makes a rename into the file's directory last; the file itself may be taken
+// by the BBS at once.
+void SyncDirectoryOf(const std::string& file) {
+  std::string_view directory, name;
+  SplitDosPath(file, directory, name);
+  SyncFile(directory.empty() ? std::string(".") : std::string(directory));
+}
+
 void DeleteIfPresent(const std::string& name) {
   if (NameExists(name)) DeleteFile(name);
 }
@@ -84,7 +92,7 @@ std::optional<Outcome> FinishKilledHandOver(RunState& state) {
   const std::string stamp = FileNameStamp(record->Copy);
   if (!stamp.empty() && stamp == record->CopyStamp) {
     if (!RenameWithoutReplacing(record->Copy, record->File)) return Outcome::FileStillThere;
-    SyncFile(record->File);
+    SyncDirectoryOf(record->File);
     FinishHandOver(state);
     return Outcome::Done;
   }
@@ -139,7 +147,7 @@ Outcome HandOverFiles(RunState& state, const std::string& file) {
   state.LastFileOpened = file;
   // FILE may have appeared meanwhile; the journal then finishes the work later.
   if (!RenameWithoutReplacing(copy, file)) return Outcome::FileStillThere;
-  SyncFile(file);
+  SyncDirectoryOf(file);
   FinishHandOver(state);
   return Outcome::Done;
 }
@@ -177,9 +185,9 @@ int HandOver(const std::string& file, const std::string& commandLine, Host& host
           ConsoleChannel::Error);
       return kExitServerBusy;
     }
-    if (ClaimWaits(state)) {
-      Say(host, "the requests of a killed run of " + state.ServerName +
-                    " wait; the next run serves them first, nothing handed over",
+    if (ClaimWaits(state) && !ClaimIsClean(state)) {
+      Say(host, "a killed run of " + state.ServerName +
+                    " left a reply for the next run to cut back; nothing handed over",
           ConsoleChannel::Error);
       return kExitServerBusy;
     }

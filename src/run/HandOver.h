@@ -36,7 +36,8 @@ std::string HandOverJournalName(const RunState& state);
 // the lock. Exit statuses: 0 handed over, nothing to hand over, or `file` still
 // there (one line says so); 2 the setup file cannot be read; 3 a failure of the
 // host (everything stays for the next hand-over); 4 a run holds the lock, or a
-// killed run's claim waits for the next run.
+// killed run's claim waits for the next run to cut back what it wrote after its
+// journal.
 int HandOver(const std::string& file, const std::string& commandLine, Host& host,
              std::chrono::milliseconds lockWait = std::chrono::seconds(60));
 

@@ -9,7 +9,8 @@
 namespace orvatrix {
 
 // Names the two logs after Setup.ServerDir and creates each with its three
-// header lines when no file of that name exists.
+// header lines when no file of that name exists (or an empty one, left by a run
+// killed while it created the log).
 void OpenLogs(RunState& state);
 
 // The logs are BBS messages: a log imported by the BBS must end with its "/EX"

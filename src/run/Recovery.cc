@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "run/Logs.h"
 
 namespace orvatrix {
 
@@ -25,14 +26,19 @@ std::optional<uint64_t> ParseLength(const char* text) {
   return std::strtoull(text, nullptr, 10);
 }
 
+// Whether CutBack changes the file.
+bool GrewSince(const std::string& name, const std::optional<uint64_t>& recorded) {
+  const std::optional<uint64_t> now = ExistingFileLength(name);
+  return now && (!recorded || *now > *recorded);
+}
+
 // Cuts a file back to the length it had when the record was written; a file that
 // did not exist then goes. A file now shorter than recorded is left alone: it is
 // no longer the one the record speaks of.
 void CutBack(const std::string& name, const std::optional<uint64_t>& recorded) {
-  const std::optional<uint64_t> now = ExistingFileLength(name);
-  if (!now) return;
+  if (!GrewSince(name, recorded)) return;
   if (!recorded) DeleteFile(name);
-  else if (*now > *recorded) TruncateFile(name, *recorded);
+  else TruncateFile(name, *recorded);
 }
 
 // Cuts the outputs back to their lengths in the record: the reply and log entry of
@@ -109,6 +115,16 @@ bool ClaimWaits(const RunState& state) {
   return IsOrdinaryFile(ClaimedFileName(full)) || IsOrdinaryFile(ClaimedFileName(bare));
 }
 
+bool ClaimIsClean(const RunState& state) {
+  const std::string journal = JournalFileName(state);
+  if (!IsOrdinaryFile(journal)) return true;
+  const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize));
+  if (!record) return true;
+  return !GrewSince(state.OutputFile, record->OutputLength) &&
+         (state.RequestLogFile.empty() || !GrewSince(state.RequestLogFile, record->LogLength)) &&
+         (record->HoldFile.empty() || !GrewSince(record->HoldFile, record->HoldLength));
+}
+
 bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(LockFileName(state)); }
 
 void OpenClaimedRequestFile(RunState& state) {
@@ -119,6 +135,9 @@ void OpenClaimedRequestFile(RunState& state) {
     if (IsOrdinaryFile(journal)) {
       if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize))) {
         CutBackTo(state, *record);
+        // A log the killed run had not yet created goes whole: this run's header
+        // lines with it.
+        OpenLogs(state);
         position = record->Position;
         recovery.FailuresAt = record->Position;
         recovery.Failures = record->Failures;

@@ -46,6 +46,11 @@ bool FindRequestFile(RunState& state);
 // Whether a claimed file that an earlier run left waits for the next run.
 bool ClaimWaits(const RunState& state);
 
+// Whether the next run would leave the outputs as they are when it resumes the
+// waiting claim: nothing was written after its journal. The outputs may then be
+// handed over before it resumes.
+bool ClaimIsClean(const RunState& state);
+
 // Takes the server's lock; false when another run holds it.
 bool LockServer(RunState& state);
 

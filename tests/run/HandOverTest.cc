@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/StateFiles.h"
+#include "run/Recovery.h"
 #include "state/ExitStatus.h"
 #include "support/Scratch.h"
 
@@ -121,16 +122,24 @@ TEST(HandOver, ARunThatHoldsTheLockOrAKilledRunsClaimLeavesEverything) {
     EXPECT_EQ(scratch.List(), before);
     EXPECT_EQ(scratch.ConsoleErrors, "orvatrix: another run is serving REQFIL; nothing handed over, try again later\n");
   }
+  // A run killed inside its reply to B: the claim, a torn reply, its journal.
   scratch.Write(".REQFIL.IN.work", Message("B", "WAITING"));
+  JournalRecord record;
+  record.OutputLength = Message("A", "REPLY").size();
+  scratch.Write(".REQFIL.journal", FormatJournalRecord(record));
+  scratch.Write("REQFIL.OUT", Message("A", "REPLY") + "SP B < REQFIL\r\nAccep");
   const auto before = scratch.List();
   EXPECT_EQ(HandOverIn(scratch, "REQFIL.IMP"), kExitServerBusy);
   EXPECT_EQ(scratch.List(), before) << "the next run cuts the outputs back to its journal first";
+  EXPECT_EQ(scratch.ConsoleErrors,
+            "orvatrix: a killed run of REQFIL left a reply for the next run to cut back; nothing handed over\n");
 
   ASSERT_EQ(scratch.Run(), kExitRegular);
   ASSERT_EQ(HandOverIn(scratch, "REQFIL.IMP"), kExitRegular) << scratch.ConsoleErrors << scratch.ConsoleOutput;
   const std::string file = scratch.Read("REQFIL.IMP");
   EXPECT_EQ(file.find(Message("A", "REPLY")), 0u) << file;
   EXPECT_NE(file.find("\r\nSP B < REQFIL\r\n"), std::string::npos) << file;
+  EXPECT_EQ(file.find("Accep\r\n"), std::string::npos) << "the torn reply went";
 }
 
 TEST(HandOver, TheLockIsWaitedForWhileARunEndsSoon) {

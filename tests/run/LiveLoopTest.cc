@@ -141,12 +141,14 @@ TEST(LiveLoop, AConsumerImportingTheHandOverWhileRunsAndHandOversAreKilledGetsEv
     const int what = choice(random);
     // A run, a hand-over, or both at once; some of them killed.
     std::vector<pid_t> started;
+    const fs::path runErrors = fs::path(scratch.Root()) / "run-errors";
+    const fs::path handOverErrors = fs::path(scratch.Root()) / "hand-over-errors";
     if (what < 6) {
-      started.push_back(StartProgram(dir));
+      started.push_back(StartProgram(dir, {}, &runErrors));
       ++runs;
     }
     if (what >= 4) {
-      started.push_back(StartProgram(dir, kHandOver));
+      started.push_back(StartProgram(dir, kHandOver, &handOverErrors));
       ++handOvers;
     }
     const bool kill = kills < killsWanted && choice(random) < 4;
@@ -166,7 +168,8 @@ TEST(LiveLoop, AConsumerImportingTheHandOverWhileRunsAndHandOversAreKilledGetsEv
           }
         }
       } else {
-        ASSERT_TRUE(ExitedWith(status, {0, 4})) << "status " << status;
+        ASSERT_TRUE(ExitedWith(status, {0, 4})) << "status " << status << ": " << ReadHostFile(runErrors)
+                                                 << ReadHostFile(handOverErrors);
       }
     }
   }
