@@ -3,12 +3,14 @@
 # CPack ("cpack -G DEB" in the build directory).
 include(GNUInstallDirs)
 
-# `orvatrix --version` tells the project's version.
-set_property(SOURCE src/run/CommandLineOptions.cc APPEND PROPERTY
-             COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"")
-
 set(ORVATRIX_PACKAGE_MAINTAINER "Orvatrix developers <orvatrix@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
+
+# `orvatrix --version` tells the project's version, `--help` where to report bugs:
+# the maintainer's address.
+string(REGEX REPLACE "^.*<(.*)>.*$" "\\1" ORVATRIX_BUG_REPORT "${ORVATRIX_PACKAGE_MAINTAINER}")
+set_property(SOURCE src/run/CommandLineOptions.cc APPEND PROPERTY
+             COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"" "ORVATRIX_BUG_REPORT=\"${ORVATRIX_BUG_REPORT}\"")
 set(ORVATRIX_SYSTEMD_UNIT_DIR "lib/systemd/system"
     CACHE STRING "Where the systemd units go, below the installation prefix")
 set(ORVATRIX_PACKAGE_DATE "Wed, 23 Dec 2026 08:00:00 +0000"
@@ -67,17 +69,19 @@ endif()
 # The compressed files are built with the program, so that an install finds them.
 add_custom_target(orvatrix_packaging_files ALL DEPENDS ${ORVATRIX_PACKAGING_FILES})
 
-install(FILES ${ORVATRIX_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${ORVATRIX_PACKAGING_DIR}/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES contrib/orvatrix.crontab contrib/orvatrix-fbb-server DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 
-# The units name the program where this installation puts it; the prefix is
-# known only when installing (CPack installs below /usr). Each destination gets
-# its own copies, so that installations at the same time do not share them.
+# The units name the program and the README where this installation puts them;
+# the prefix is known only when installing (CPack installs below /usr). Each
+# destination gets its own copies, so that installations at the same time do
+# not share them.
 foreach(unit orvatrix@.service orvatrix@.path orvatrix@.timer)
   install(CODE "
     file(READ \"${PROJECT_SOURCE_DIR}/contrib/${unit}\" text)
     string(REPLACE \"/usr/bin/orvatrix\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvatrix\" text \"\${text}\")
+    string(REPLACE \"/usr/share/doc/orvatrix/\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/\" text \"\${text}\")
     string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
     file(WRITE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\" \"\${text}\")
     file(INSTALL \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\"
@@ -113,5 +117,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${ORVATRIX_PACKAGE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The maintainer scripts create the system user the units run as and remove the
+# links of enabled instances that a removal leaves dangling.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postinst
+    ${PROJECT_SOURCE_DIR}/cmake/debian/prerm
+    ${PROJECT_SOURCE_DIR}/cmake/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(cmake/CrossPackaging.cmake)
 include(CPack)

@@ -1,7 +1,9 @@
 // The program: its own options (--help, --version, --check), or else the
 // arguments joined by single blanks are the command line of the run in the
-// current directory.
+// current directory. A command line that is neither is refused with status 64.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,9 +15,19 @@
 
 namespace {
 
-void Print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// Writes the whole text; false when it did not all reach its file (a full
+// disk, a closed pipe), which then is said on standard error.
+bool Print(std::FILE* stream, const std::string& text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  if (written && std::fflush(stream) == 0 && !std::ferror(stream)) return true;
+  const int error = errno;
+  std::fprintf(stderr, "orvatrix: write error: %s\n", std::strerror(error));
+  return false;
+}
+
+// The status of an option whose whole job is its text.
+int PrintedStatus(const std::string& text, int status) {
+  return Print(stdout, text) ? status : orvatrix::kExitOutputFailed;
 }
 
 // The host of a check: the same as a run's, but the callbook file is the
@@ -39,23 +51,20 @@ int main(int argc, char** argv) {
   const ProgramCommand command = ParseProgramArguments(arguments);
   switch (command.Action) {
     case ProgramAction::Help:
-      Print(stdout, HelpText());
-      return 0;
+      return PrintedStatus(HelpText(), kExitRegular);
     case ProgramAction::Version:
-      Print(stdout, VersionText());
-      return 0;
+      return PrintedStatus(VersionText(), kExitRegular);
     case ProgramAction::Check: {
       Host host = CheckHost();
       const CheckReport report = CheckSetup(host, command.CommandLine);
-      Print(stdout, FormatCheckReport(report));
-      return CheckExitStatus(report);
+      return PrintedStatus(FormatCheckReport(report), CheckExitStatus(report));
     }
     case ProgramAction::UsageError:
       Print(stderr, UsageErrorText(command));
       return kExitUsage;
     case ProgramAction::HandOver: {
       Host host = SystemHost();
-      return HandOver(command.HandOverFile, command.CommandLine, host);
+      return HandOver(command.Values[0], command.CommandLine, host);
     }
     case ProgramAction::Run:
       break;

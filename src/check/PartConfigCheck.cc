@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "check/SetupFileCheck.h"
 #include "intake/SizeLimits.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
@@ -43,6 +44,32 @@ std::string AddressMatching(const std::string& key) {
 }
 
 std::string KeyText(const Entry& entry) { return entry.Key.empty() ? "no key" : "key " + entry.Key; }
+
+// The part size and the size-limit factor of a line, as a person reads them
+// against what a run reads, with the values a run then uses.
+void CheckPartConfigNumbers(const RunState& state, const std::string& line, const std::string& address,
+                            const std::string& where, CheckReport& report) {
+  const size_t blank = line.find(' ');
+  const std::string rest = blank == std::string::npos ? line : line.substr(blank);
+  const size_t star = line.find('*');
+  const std::string partSize = NumberMisreading(rest);
+  const std::string factor = star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1));
+  if (partSize.empty() && factor.empty()) return;
+  SizeLimits limits;
+  limits.SizeLimit = state.Setup.SizeLimit;
+  MatchSizeLimitLine(line, address, state.Setup.SizeLimit, limits);
+  ApplySizeLimitFloors(limits, state.Setup);
+  if (!partSize.empty()) {
+    AddFinding(report, FindingKind::Problem, where,
+               "the part size \"" + std::string(TrimBlanks(rest)) + "\" " + partSize + "; a run uses part size " +
+                   BareNumberText(limits.PartSize));
+  }
+  if (!factor.empty()) {
+    AddFinding(report, FindingKind::Problem, where,
+               "the size-limit factor \"" + std::string(TrimBlanks(line.substr(star + 1))) + "\" " + factor +
+                   "; a run uses size limit " + BareNumberText(limits.SizeLimit));
+  }
+}
 
 }  // namespace
 
@@ -107,6 +134,7 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
                          " are held in " + HoldFileName(limits.PartSize));
         }
       }
+      CheckPartConfigNumbers(state, line, AddressMatching(entry.Key), where, report);
       entries.push_back(entry);
     }
   } catch (const RunError& failure) {

@@ -16,17 +16,13 @@
 #include "run/Recovery.h"
 #include "run/RunServer.h"
 #include "services/database/DatabaseSearch.h"
+#include "services/files/FileValidation.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
 namespace orvatrix {
 
 namespace {
-
-constexpr uint64_t kMinimumFreeMemory = 10000;
-constexpr const char* kCallbookVariable = "ORVATRIX_CALLBOOK";
-constexpr const char* kInformationFile = "ORVATRIX.REP";
-constexpr std::string_view kErrorRecordStart = "*** Orvatrix *** Execution error #";
 
 std::string Bytes(uint64_t length) { return std::to_string(length) + (length == 1 ? " byte" : " bytes"); }
 
@@ -166,10 +162,10 @@ void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line, 200);
-    if (line.compare(0, kErrorRecordStart.size(), kErrorRecordStart) != 0) continue;
+    const std::string_view start = kErrorRecordStart;
+    if (line.compare(0, start.size(), start) != 0) continue;
     ++records;
-    const int number =
-        static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(kErrorRecordStart.size()))));
+    const int number = static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(start.size()))));
     last = "error " + std::to_string(number) + " (" + std::string(ErrorMessage(number)) + ")";
   }
   if (records > 0) {

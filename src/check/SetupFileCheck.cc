@@ -1,6 +1,7 @@
 #include "check/SetupFileCheck.h"
 
 #include <algorithm>
+#include <regex>
 #include <string>
 
 #include "platform/DosPath.h"
@@ -16,22 +17,9 @@ namespace orvatrix {
 
 namespace {
 
-constexpr size_t kSetupLines = 13;
-constexpr const char* kSetupLineRoles[kSetupLines] = {"the call replies come from",
-                                                      "the BBS's call",
-                                                      "unused",
-                                                      "unused",
-                                                      "unused",
-                                                      "unused",
-                                                      "unused",
-                                                      "unused",
-                                                      "the size limit",
-                                                      "the part size",
-                                                      "the server directory",
-                                                      "unused",
-                                                      "the number of databases"};
-constexpr const char* kLayout = "record does not follow the layout \"n~ NAME ~ PATH ~ Description\"";
 constexpr const char* kStopsAtOnce = "; a run stops at once (exit status 2)";
+
+std::string Layout() { return std::string("record does not follow the layout \"") + kRecordLayout + "\""; }
 
 std::string Quoted(std::string_view text) {
   std::string quoted;
@@ -50,44 +38,56 @@ bool HasDigit(std::string_view text) {
 
 bool EndsWithSeparator(std::string_view path) { return !path.empty() && (path.back() == '\\' || path.back() == '/'); }
 
-// The position where a field begins, as the loader finds it: two characters
-// after the "~" found from `from` on, or 1 when there is none.
-size_t FieldStart(std::string_view record, size_t from) {
-  const size_t tilde = record.find('~', from);
-  return tilde == std::string_view::npos ? 1 : tilde + 2;
-}
+std::string Bytes(float value) { return BareNumberText(value) + " bytes"; }
 
-// Lines 9 and 10: a number with a floor.
-void CheckFlooredNumber(CheckReport& report, size_t line, std::string_view text, const char* role, double floor) {
-  const std::string value = BareNumberText(floor);
-  if (!HasDigit(text)) {
+// Lines 9 and 10: `used` is what the loader made of the line.
+void CheckSetupNumber(CheckReport& report, size_t line, std::string_view text, float used) {
+  const std::string role = std::string(kSetupLineRoles[line - 1]) + " " + Quoted(text);
+  if (const std::string misreading = NumberMisreading(text); !misreading.empty()) {
+    AddFinding(report, FindingKind::Problem, Where(line), role + " " + misreading + "; a run uses " + Bytes(used));
+  } else if (!HasDigit(text)) {
+    AddFinding(report, FindingKind::Warning, Where(line), role + " holds no number; a run uses " + Bytes(used));
+  } else if (ToSingle(NumberValue(text)) != used) {
     AddFinding(report, FindingKind::Warning, Where(line),
-               std::string(role) + " " + Quoted(text) + " holds no number; a run uses " + value + " bytes");
-  } else if (ToSingle(NumberValue(text)) < floor) {
-    AddFinding(report, FindingKind::Warning, Where(line),
-               std::string(role) + " " + Quoted(text) + " is below " + value + "; a run uses " + value + " bytes");
+               role + " is below " + BareNumberText(used) + "; a run uses " + Bytes(used));
   }
 }
 
-void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLines]) {
+// Line 11 as written against the directory a run puts its files in.
+void CheckServerDirLine(CheckReport& report, const std::string& written, const std::string& used) {
+  if (written.empty() || EndsWithSeparator(written)) return;
+  if (used != written) {
+    AddFinding(report, FindingKind::Warning, Where(11),
+               "the server directory " + Quoted(written) + " does not end with \"\\\" or \"/\"; a run uses " +
+                   Quoted(used));
+    return;
+  }
+  AddFinding(report, FindingKind::Problem, Where(11),
+             "the server directory " + Quoted(written) +
+                 " is no directory and does not end with \"\\\" or \"/\"; a run puts its files beside it, as " +
+                 Quoted(written + "ORVA.LOG") + " and " + Quoted(written + "INPUT.TXT"));
+}
+
+std::string Records(int count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
+
+void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLines], const RunState& state) {
+  const SetupValues& setup = state.Setup;
   if (lines[0].empty()) {
     AddFinding(report, FindingKind::Warning, Where(1), "the call replies come from is empty");
   }
   if (lines[1].empty()) {
     AddFinding(report, FindingKind::Warning, Where(2), "the BBS's call is empty; the logs are addressed to no one");
   }
-  CheckFlooredNumber(report, 9, lines[8], "the size limit", 500);
-  CheckFlooredNumber(report, 10, lines[9], "the part size", 100);
-  const std::string& serverDir = lines[10];
-  if (!serverDir.empty() && !EndsWithSeparator(serverDir)) {
-    AddFinding(report, FindingKind::Warning, Where(11),
-               "the server directory " + Quoted(serverDir) +
-                   " does not end with \"\\\" or \"/\"; file names are put directly after it (" + serverDir +
-                   "ORVA.LOG)");
-  }
+  CheckSetupNumber(report, 9, lines[8], setup.SizeLimit);
+  CheckSetupNumber(report, 10, lines[9], setup.PartSize);
+  CheckServerDirLine(report, lines[10], setup.ServerDir);
   const std::string& countText = lines[12];
-  const float count = ToSingle(NumberValue(countText));
-  if (!TrimBlanks(countText).empty() && !HasDigit(countText)) {
+  const float count = setup.DatabaseCount;
+  if (const std::string misreading = NumberMisreading(countText); !misreading.empty()) {
+    AddFinding(report, FindingKind::Problem, Where(13),
+               "the number of databases " + Quoted(countText) + " " + misreading + "; a run reads " +
+                   Records(state.DatabaseEnd - 1));
+  } else if (!TrimBlanks(countText).empty() && !HasDigit(countText)) {
     AddFinding(report, FindingKind::Warning, Where(13),
                "the number of databases " + Quoted(countText) + " holds no number; a run reads no database records");
   } else if (count > kMaxDatabases) {
@@ -95,43 +95,58 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
                BareNumberText(count) + " database records announced; a run reads the first " +
                    std::to_string(kMaxDatabases) + " and ignores the rest");
   } else if (count < 0 || static_cast<float>(static_cast<int>(count)) != count) {
-    const int read = count < 1 ? 0 : static_cast<int>(count);
     AddFinding(report, FindingKind::Warning, Where(13),
                "the number of databases " + Quoted(countText) + " is not a whole number; a run reads " +
-                   std::to_string(read) + (read == 1 ? " record" : " records"));
+                   Records(state.DatabaseEnd - 1));
   }
 }
 
-// The records and what follows them; false when the loader would refuse them.
-bool CheckRecords(CheckReport& report, LineReader& file, float count) {
-  int toRead = 0;
-  while (toRead < kMaxDatabases && toRead + 1 <= count) ++toRead;
+// The fields as a person reads a record: the texts between the "~", without
+// their blanks. Fewer than three "~" leave the later fields empty.
+struct WrittenFields {
+  int Tildes = 0;
+  std::string Name, Path;
+};
+
+WrittenFields FieldsAsWritten(std::string_view record) {
+  WrittenFields fields;
+  size_t at = record.find('~');
+  std::string* field[] = {&fields.Name, &fields.Path};
+  while (at != std::string_view::npos && fields.Tildes < 3) {
+    ++fields.Tildes;
+    const size_t next = record.find('~', at + 1);
+    if (fields.Tildes <= 2) {
+      const size_t end = next == std::string_view::npos ? record.size() : next;
+      *field[fields.Tildes - 1] = std::string(TrimBlanks(record.substr(at + 1, end - at - 1)));
+    }
+    at = next;
+  }
+  return fields;
+}
+
+// The records a run loaded, against the layout, and the lines after them.
+void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) {
   std::string record;
-  for (int k = 1; k <= toRead; ++k) {
+  for (int k = 1; k < state.DatabaseEnd; ++k) {
     const size_t line = kSetupLines + static_cast<size_t>(k);
-    if (file.AtEnd()) {
-      AddFinding(
-          report, FindingKind::Problem, Where(line),
-          "the file ends before database record " + std::to_string(k) + " of " + std::to_string(toRead) + kStopsAtOnce);
-      return false;
-    }
     file.ReadLine(record);
-    if (const std::string refusal = RecordRefusal(record); !refusal.empty()) {
-      AddFinding(report, FindingKind::Problem, Where(line), std::string(kLayout) + ": " + refusal + kStopsAtOnce);
-      return false;
-    }
-    if (!FollowsRecordLayout(record)) {
-      DatabaseEntry entry;
-      ParseDatabaseRecord(record, entry);
-      AddFinding(report, FindingKind::Warning, Where(line),
-                 std::string(kLayout) + "; a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
-                     ", description " + Quoted(entry.Description));
+    if (FollowsRecordLayout(record)) continue;
+    const DatabaseEntry& entry = state.Databases[k];
+    const WrittenFields written = FieldsAsWritten(record);
+    const std::string reads = "a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
+                              ", description " + Quoted(entry.Description);
+    if (written.Tildes < 3 || written.Name != entry.Name || written.Path != entry.Path) {
+      AddFinding(report, FindingKind::Problem, Where(line),
+                 Layout() + "; " + reads + ", not name " + Quoted(written.Name) + ", path " + Quoted(written.Path));
+    } else {
+      AddFinding(report, FindingKind::Warning, Where(line), Layout() + "; " + reads);
     }
   }
-  if (count > kMaxDatabases) return true;
+  if (state.Setup.DatabaseCount > kMaxDatabases) return;
   // Lines after the announced records are never read; one of them may be a
   // record the sysop added without raising line 13.
-  size_t line = kSetupLines + static_cast<size_t>(toRead);
+  const int loaded = state.DatabaseEnd - 1;
+  size_t line = kSetupLines + static_cast<size_t>(loaded);
   size_t firstIgnored = 0;
   size_t ignored = 0;
   std::string start;
@@ -144,22 +159,52 @@ bool CheckRecords(CheckReport& report, LineReader& file, float count) {
   }
   if (ignored > 0) {
     AddFinding(report, FindingKind::Warning, Where(firstIgnored),
-               "line 13 announces " + std::to_string(toRead) +
-                   (toRead == 1 ? " database record" : " database records") + "; this line" +
+               "line 13 announces " + std::to_string(loaded) +
+                   (loaded == 1 ? " database record" : " database records") + "; this line" +
                    (ignored > 1 ? " and " + std::to_string(ignored - 1) + " more after it are" : " is") + " ignored");
   }
-  return true;
 }
 
-// The lines a loader refusal leaves unexplained: the file cannot be opened or
-// read.
-std::string ReadFailure(const RunError& failure) {
-  if (failure.Number() == kFileNotFound) return "not found in the working directory";
-  return "cannot be read (error " + std::to_string(failure.Number()) + " " +
-         std::string(ErrorMessage(failure.Number())) + ")";
+// The first group of three digits after a separator in "30,000", "1.500",
+// "1'000'000" or "10_000", as a person groups the digits of a number.
+const std::regex& GroupedDigits() {
+  static const std::regex grouped(R"(^[+-]?[0-9]{1,3}([,.'_][0-9]{3})+([^0-9]|$))");
+  return grouped;
 }
 
 }  // namespace
+
+std::string NumberMisreading(std::string_view text) {
+  // The reading passes over blanks; a person does too.
+  std::string number;
+  for (char c : text) {
+    if (c != ' ') number += c;
+  }
+  if (number.size() > 64 || !HasDigit(number)) return "";
+  const double runs = NumberValue(number);
+  std::smatch match;
+  const std::string read = "is read as " + BareNumberText(ToSingle(runs));
+  if (std::regex_search(number, match, GroupedDigits())) {
+    std::string person;
+    for (char c : match.str(0)) {
+      if (c != ',' && c != '.' && c != '\'' && c != '_') person += c;
+    }
+    if (NumberValue(person) != runs) return read + ", not " + BareNumberText(ToSingle(NumberValue(person)));
+  }
+  static const std::regex decimalComma(R"(^[+-]?[0-9]*,[0-9]+)");
+  if (std::regex_search(number, match, decimalComma)) {
+    std::string person = match.str(0);
+    std::replace(person.begin(), person.end(), ',', '.');
+    if (NumberValue(person) != runs) return read + ", not " + BareNumberText(ToSingle(NumberValue(person)));
+  }
+  // A unit is a word of its own after the digits, blanks or not between them.
+  static const std::regex unit(R"(^ *[+-]?[0-9. ]*[0-9] *([kKmMgG])([bB]|[^a-zA-Z]|$))");
+  const std::string written(text);
+  if (std::regex_search(written, match, unit)) {
+    return read + "; the \"" + match.str(1) + "\" after it is no part of the number";
+  }
+  return "";
+}
 
 bool FollowsRecordLayout(std::string_view record) {
   const size_t tilde = record.find('~');
@@ -173,60 +218,34 @@ bool FollowsRecordLayout(std::string_view record) {
   return record.substr(pathEnd, 3) == " ~ ";
 }
 
-std::string RecordRefusal(std::string_view record) {
-  const size_t nameStart = FieldStart(record, 0);
-  const size_t nameEnd = record.find(' ', nameStart);
-  if (nameStart > record.size() || nameEnd == std::string_view::npos) return "no blank ends the name";
-  const size_t pathStart = FieldStart(record, nameEnd);
-  const size_t pathEnd = record.find(' ', pathStart);
-  if (pathStart > record.size() || pathEnd == std::string_view::npos) return "no blank ends the path";
-  if (pathEnd + 3 > record.size()) return "it ends before the description begins";
-  return "";
-}
-
 bool CheckSetupFile(RunState& state, CheckReport& report) {
-  const bool loaded = LoadSetup(state);
+  const SetupLoad load = LoadSetup(state);
+  if (!load) {
+    AddFinding(report, FindingKind::Problem, Where(load.Line), load.Why + kStopsAtOnce);
+    return false;
+  }
+  const SetupValues& setup = state.Setup;
+  const int databases = state.DatabaseEnd - 1;
+  AddFinding(report, FindingKind::Note, Where(),
+             std::to_string(databases) + (databases == 1 ? " database" : " databases") + "; size limit " +
+                 BareNumberText(setup.SizeLimit) + ", part size " + BareNumberText(setup.PartSize) +
+                 "; the server directory is " +
+                 (setup.ServerDir.empty() ? std::string("the working directory") : setup.ServerDir));
+  // The lines as written, against what the loader made of them.
   const size_t findingsBefore = report.Findings.size();
-  bool explained = false;
   try {
     LineReader file(kSetupFile);
     std::string lines[kSetupLines];
-    for (size_t i = 0; i < kSetupLines && !explained; ++i) {
-      if (file.AtEnd()) {
-        AddFinding(report, FindingKind::Problem, Where(i + 1),
-                   std::string("missing line (") + kSetupLineRoles[i] +
-                       "); the setup has 13 lines before its database records" + kStopsAtOnce);
-        explained = true;
-      } else {
-        file.ReadLine(lines[i]);
-      }
-    }
-    if (!explained) {
-      CheckSetupValues(report, lines);
-      explained = !CheckRecords(report, file, ToSingle(NumberValue(lines[12])));
-    }
+    for (std::string& line : lines) file.ReadLine(line);
+    CheckSetupValues(report, lines, state);
+    CheckRecords(report, file, state);
   } catch (const RunError& failure) {
     report.Findings.resize(findingsBefore);
-    AddFinding(report, FindingKind::Problem, Where(), ReadFailure(failure) + kStopsAtOnce);
-    return loaded;
+    AddFinding(report, FindingKind::Problem, Where(),
+               "cannot be read again (error " + std::to_string(failure.Number()) + " " +
+                   std::string(ErrorMessage(failure.Number())) + ")");
   }
-  if (!loaded && !explained) {
-    AddFinding(report, FindingKind::Problem, Where(), std::string("the setup loader refuses it") + kStopsAtOnce);
-  }
-  if (loaded) {
-    // The summary leads the file's findings.
-    const SetupValues& setup = state.Setup;
-    const int databases = state.DatabaseEnd - 1;
-    CheckReport summary;
-    AddFinding(summary, FindingKind::Note, Where(),
-               std::to_string(databases) + (databases == 1 ? " database" : " databases") + "; size limit " +
-                   BareNumberText(setup.SizeLimit) + ", part size " + BareNumberText(setup.PartSize) +
-                   "; the server directory is " +
-                   (setup.ServerDir.empty() ? std::string("the working directory") : setup.ServerDir));
-    report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
-                           summary.Findings.front());
-  }
-  return loaded;
+  return true;
 }
 
 bool CheckLoadedSetup(const RunState& state, CheckReport& report) {

@@ -13,12 +13,15 @@ namespace orvatrix {
 // a name without blanks, " ~ ", a path without blanks, " ~ ", the description.
 bool FollowsRecordLayout(std::string_view record);
 
-// Why the loader refuses a record, or "" when it accepts it.
-std::string RecordRefusal(std::string_view record);
+// When a person reads the number of a setup line otherwise than a run does
+// (digits grouped as in "30,000", a decimal comma as in "1,5", a unit as in
+// "20k"): "is read as 30, not 30000"; "" when both read the same.
+std::string NumberMisreading(std::string_view text);
 
 // Loads the setup into `state` as a run does and reports, with their line
-// numbers, what keeps a run from loading it and what a run would read otherwise
-// than the sysop may expect. Returns whether the setup loaded.
+// numbers, why a run refuses it, or what a run reads otherwise than the sysop
+// wrote (a problem when a name, a path, a number or the server directory
+// changes) and the values it then uses. Returns whether the setup loaded.
 bool CheckSetupFile(RunState& state, CheckReport& report);
 
 // What a loaded setup names: the server directory, and each database's name,

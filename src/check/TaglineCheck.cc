@@ -5,7 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
-#include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "run/ErrorTable.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"

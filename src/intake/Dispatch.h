@@ -2,31 +2,21 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
+#include "services/database/DatabaseSearch.h"
+#include "services/directory/DirectoryService.h"
+#include "services/files/BatchRequest.h"
+#include "services/files/FileRequest.h"
+#include "services/files/UnrecognizedRequest.h"
 #include "state/RunState.h"
 
 namespace orvatrix {
 
-enum class ServiceKind { FileRequest, BatchRequest, Unrecognized, Directory, DatabaseSearch };
-
-// The choice for one request; only the fields of the chosen service carry
-// anything.
-struct DispatchDecision {
-  ServiceKind Service = ServiceKind::Unrecognized;
-  // File request: database name, file name, RequestKind ("N" or "I"), and whether
-  // the NoRequestMark "NC" stands in place of the result.
-  std::string DatabaseName;
-  std::string FileName;
-  std::string RequestKind;
-  bool NoRequestMark = false;
-  // Directory request: directory name, criteria and the search flag.
-  std::string DirectoryName;
-  std::string Criteria;
-  bool Search = false;
-  // Database search: the first word and the request's number.
-  std::string Kind;
-  std::string Number;
-};
+// The choice for one request: the argument record of the one service that
+// answers it.
+using DispatchDecision = std::variant<FileRequestArguments, BatchRequestArguments, UnrecognizedRequestArguments,
+                                      DirectoryRequestArguments, SubjectSearchArguments>;
 
 // The second to fifth words joined by single blanks, without leading or trailing
 // blanks: the text that FIND and INDEX search for.

@@ -42,7 +42,7 @@ bool MatchSizeLimitLine(const std::string& line, const std::string& returnAddres
 void ApplySizeLimitFloors(SizeLimits& limits, const SetupValues& setup) {
   if (!(limits.PartSize >= 1)) limits.PartSize = setup.PartSize;
   if (limits.SizeLimit == 0) limits.SizeLimit = setup.SizeLimit;
-  if (!(limits.SizeLimit >= 500)) limits.SizeLimit = 500;
+  if (!(limits.SizeLimit >= kSizeLimitFloor)) limits.SizeLimit = kSizeLimitFloor;
 }
 
 void ApplySizeLimits(RunState& state) {

@@ -1,19 +1,20 @@
 #include "platform/BlockReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/DosPath.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
+#include "text/AsciiText.h"
 
 namespace orvatrix {
 
-namespace {
-constexpr char kCtrlZ = 0x1A;
-}
 
 BlockReader::~BlockReader() { Close(); }
 
@@ -37,6 +38,14 @@ void BlockReader::Seek(uint64_t offset) {
   ended_ = false;
 }
 
+LocalTime BlockReader::ModifiedLocalTime() const {
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) ThrowForErrno(errno, hostPath_);
+  struct tm parts {};
+  ::localtime_r(&status.st_mtime, &parts);
+  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+}
+
 void BlockReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -47,7 +56,7 @@ size_t BlockReader::Read(char* into, size_t size) {
   if (ended_ || size == 0) return 0;
   ssize_t got;
   do {
-    got = ::read(fd_, into, size);
+    got = FailsHere(DoorCall::Read) ? -1 : ::read(fd_, into, size);
   } while (got < 0 && errno == EINTR);
   if (got < 0) ThrowForErrno(errno, hostPath_);
   if (got == 0) {
@@ -55,7 +64,7 @@ size_t BlockReader::Read(char* into, size_t size) {
     return 0;
   }
   if (!cutAtCtrlZ_) return static_cast<size_t>(got);
-  if (const void* mark = std::memchr(into, kCtrlZ, static_cast<size_t>(got))) {
+  if (const void* mark = std::memchr(into, kTextEndByte, static_cast<size_t>(got))) {
     ended_ = true;
     return static_cast<size_t>(static_cast<const char*>(mark) - into);
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/DateTimeText.h"
+
 namespace orvatrix {
 
 class BlockReader {
@@ -28,6 +30,9 @@ class BlockReader {
 
   // The length of the file when OpenOrdinary opened it.
   uint64_t LengthAtOpen() const { return lengthAtOpen_; }
+
+  // When the open file was last modified, in local time.
+  LocalTime ModifiedLocalTime() const;
 
   // Goes on reading at `offset` of the file.
   void Seek(uint64_t offset);

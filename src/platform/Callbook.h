@@ -29,6 +29,9 @@ using MultiplexInterrupt =
 // A host without a resident callbook: nothing answers, nothing changes.
 MultiplexInterrupt NoCallbook();
 
+// The environment variable that names the callbook file of this host.
+inline constexpr const char* kCallbookVariable = "ORVATRIX_CALLBOOK";
+
 // Offset and size of the name field in the look-up reply buffer.
 constexpr size_t kCallbookNameOffset = 70;
 constexpr size_t kCallbookNameSize = 12;

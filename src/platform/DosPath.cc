@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <unordered_map>
 
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 #include "text/AsciiText.h"
 
@@ -162,7 +163,7 @@ int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
   auto openHost = [&](int withFlags) {
     int fd;
     do {
-      fd = ::open(hostPath.c_str(), withFlags | O_CLOEXEC, 0666);
+      fd = FailsHere(DoorCall::Open) ? -1 : ::open(hostPath.c_str(), withFlags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
   };

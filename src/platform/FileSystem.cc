@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,12 +11,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
-#include <queue>
 
 #include "platform/BlockReader.h"
-
+#include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -28,9 +29,10 @@ bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(ho
 
 // Writes all of the bytes, adding each byte written to `written` as it goes:
 // after a failure part way it counts what reached the file.
-void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written) {
+void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
+              DoorCall kind = DoorCall::Write) {
   while (size > 0) {
-    const ssize_t wrote = ::write(fd, data, size);
+    const ssize_t wrote = FailsHere(kind) ? -1 : ::write(fd, data, size);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);
@@ -39,6 +41,36 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath
     written += static_cast<uint64_t>(wrote);
     data += wrote;
     size -= static_cast<size_t>(wrote);
+  }
+}
+
+// The same for bytes gathered from several places, in one writev a thousand
+// pieces at a time.
+void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& hostPath, uint64_t& written) {
+  constexpr size_t kMostPieces = 1024;  // IOV_MAX on Linux
+  while (count > 0) {
+    if (pieces->iov_len == 0) {
+      ++pieces;
+      --count;
+      continue;
+    }
+    const ssize_t wrote = FailsHere(DoorCall::Write) ? -1 : ::writev(fd, pieces, static_cast<int>(std::min(count, kMostPieces)));
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      ThrowForErrno(errno, hostPath);
+    }
+    if (wrote == 0) throw RunError(kDiskFull, hostPath);
+    written += static_cast<uint64_t>(wrote);
+    for (size_t left = static_cast<size_t>(wrote); left > 0;) {
+      const size_t taken = std::min(left, pieces->iov_len);
+      pieces->iov_base = static_cast<char*>(pieces->iov_base) + taken;
+      pieces->iov_len -= taken;
+      left -= taken;
+      if (pieces->iov_len == 0) {
+        ++pieces;
+        --count;
+      }
+    }
   }
 }
 
@@ -106,7 +138,7 @@ std::string ReadFileCreatingIt(std::string_view dosName) {
   std::string bytes;
   char block[64 * 1024];
   for (;;) {
-    const ssize_t got = ::read(fd.get(), block, sizeof block);
+    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::read(fd.get(), block, sizeof block);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowForErrno(errno, host);
     if (got == 0) break;
@@ -123,7 +155,7 @@ std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
   while (bytes.size() < maxBytes) {
     char block[64 * 1024];
     const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof block, maxBytes - bytes.size()));
-    const ssize_t got = ::read(fd.get(), block, want);
+    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::read(fd.get(), block, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, host);
@@ -144,7 +176,7 @@ std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
   std::string bytes(static_cast<size_t>(size - start), '\0');
   size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
+    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) ThrowForErrno(errno, host);
     if (got == 0) break;
@@ -156,21 +188,21 @@ std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
 
 void TruncateFile(std::string_view dosName, uint64_t length) {
   const std::string host = HostPath(dosName);
-  if (::truncate(host.c_str(), static_cast<off_t>(length)) != 0) ThrowForErrno(errno, host);
+  if (FailsHere(DoorCall::Truncate) || ::truncate(host.c_str(), static_cast<off_t>(length)) != 0) ThrowForErrno(errno, host);
 }
 
 void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
   std::string host;
   Descriptor fd(OpenDosName(dosName, O_WRONLY | O_CREAT, host));
   uint64_t written = 0;
-  WriteAll(fd.get(), bytes.data(), bytes.size(), host, written);
+  WriteAll(fd.get(), bytes.data(), bytes.size(), host, written, DoorCall::Pwrite);
   fd.CloseChecked(host);
 }
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
   ForgetDirectoryNames();
-  if (::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+  if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
 }
 
 void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
@@ -178,45 +210,14 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
   ForgetDirectoryNames();
-  if (::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+  if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
-  return ListMatchingFiles(fileSpec, std::numeric_limits<size_t>::max(), nullptr);
-}
-
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t limit, const std::string* after) {
-  std::string_view directory, pattern;
-  SplitDosPath(fileSpec, directory, pattern);
-  std::string hostDirectory = directory.empty() ? "." : HostPath(directory);
-  // The page so far, its last name in byte order on top.
-  std::priority_queue<std::string> page;
-  DIR* dir = ::opendir(hostDirectory.c_str());
-  if (dir == nullptr || limit == 0) {
-    if (dir != nullptr) ::closedir(dir);
-    return {};
-  }
-  if (hostDirectory.back() != '/') hostDirectory += '/';
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
-    if (after != nullptr && name <= *after) continue;
-    if (page.size() >= limit && name >= page.top()) continue;
-    bool ordinary = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      struct stat info;
-      ordinary = StatHost(hostDirectory + entry->d_name, info) && S_ISREG(info.st_mode);
-    }
-    if (!ordinary) continue;
-    page.emplace(name);
-    if (page.size() > limit) page.pop();
-  }
-  ::closedir(dir);
-  std::vector<std::string> names(page.size());
-  for (size_t i = names.size(); i > 0; --i) {
-    names[i - 1] = page.top();
-    page.pop();
-  }
+  DirectoryPass pass(fileSpec, "");
+  std::vector<std::string> names;
+  std::string_view name;
+  while (pass.Next(name)) names.emplace_back(name);
   return names;
 }
 
@@ -236,6 +237,7 @@ void AppendFile::Open(std::string_view dosName) {
   fd_ = OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
   written_ = 0;
   buffer_.clear();
+  pieces_.clear();
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
@@ -249,7 +251,21 @@ void AppendFile::Write(std::string_view bytes) {
       return;
     }
   }
+  if (!pieces_.empty() && pieces_.back().Borrowed == nullptr) {
+    pieces_.back().Size += bytes.size();
+  } else {
+    pieces_.push_back({nullptr, buffer_.size(), bytes.size()});
+  }
   buffer_.append(bytes);
+}
+
+void AppendFile::WriteBorrowed(std::string_view bytes) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a file that is not open");
+  if (bytes.empty()) return;
+  // Enough pieces for a thousand part headers of a block between two flushes.
+  constexpr size_t kMostPiecesHeld = 4096;
+  if (pieces_.size() >= kMostPiecesHeld) Flush();
+  pieces_.push_back({bytes.data(), 0, bytes.size()});
 }
 
 void AppendFile::WriteLine(std::string_view text) {
@@ -258,14 +274,28 @@ void AppendFile::WriteLine(std::string_view text) {
 }
 
 void AppendFile::Flush() {
-  if (fd_ < 0 || buffer_.empty()) return;
+  if (fd_ < 0 || pieces_.empty()) return;
   // Taken out first, so that bytes a failed write leaves are not written again
   // when the file is closed.
   std::string pending;
   pending.swap(buffer_);
-  WriteOut(pending.data(), pending.size());
+  std::vector<Piece> pieces;
+  pieces.swap(pieces_);
+  if (pieces.size() == 1 && pieces[0].Borrowed == nullptr) {
+    WriteOut(pending.data(), pending.size());
+  } else {
+    std::vector<iovec> gathered(pieces.size());
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      const char* from = pieces[k].Borrowed ? pieces[k].Borrowed : pending.data() + pieces[k].Offset;
+      gathered[k] = {const_cast<char*>(from), pieces[k].Size};
+    }
+    WriteAllGathered(fd_, gathered.data(), gathered.size(), hostPath_, written_);
+  }
+  // Their room serves the next block.
   pending.clear();
-  buffer_.swap(pending);  // its room serves the next block
+  buffer_.swap(pending);
+  pieces.clear();
+  pieces_.swap(pieces);
 }
 
 void AppendFile::Close() {
@@ -279,9 +309,10 @@ void AppendFile::Close() {
 void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
+  pieces_.clear();
   // What this opening wrote is the end of the file: no one else appends to it.
   struct stat info;
-  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ ||
+  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||
       ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - written_)) != 0) {
     // Nothing more can be undone; the caller is already handling a failure.
   }
@@ -320,16 +351,18 @@ bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDos
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
   ForgetDirectoryNames();
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (!FailsHere(DoorCall::Rename) && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(errno, from);
 #endif
   // No such rename here: a new link fails the same way when the name is taken.
-  if (::link(from.c_str(), to.c_str()) != 0) {
+  if (FailsHere(DoorCall::Rename) || ::link(from.c_str(), to.c_str()) != 0) {
     if (errno == EEXIST) return false;
     ThrowForErrno(errno, to);
   }
-  if (::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
+  if (FailsHere(DoorCall::Unlink) || ::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
   return true;
 }
 
@@ -345,7 +378,9 @@ OtherWriters OtherWritersOf(std::string_view dosName) {
 #ifdef F_SETLEASE
   std::string host;
   Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
-  if (::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
+  if (FailsHere(DoorCall::Lease) || ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) {
+    return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
+  }
   ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
   return OtherWriters::None;
 #else

@@ -54,13 +54,12 @@ void RenameFile(std::string_view fromDosName, std::string_view toDosName);
 // beginning with "." are not ordinary files here. A missing directory gives none.
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec);
 
-// The same list a page at a time: the first `limit` names in byte order that sort
-// after `after` (all of them without it). Every name must be read for byte
-// order, but only a page is held, whatever the size of the directory.
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec, size_t limit, const std::string* after);
 
 // A file opened for appending (created when missing), written through a large
 // buffer. Close flushes and reports failures; the destructor flushes what it can.
+// Bytes the caller holds in a block of its own may be lent instead of copied
+// (WriteBorrowed): they go out in their place among the buffered ones, all of
+// them with one writev at the next flush.
 class AppendFile {
  public:
   AppendFile() = default;
@@ -72,6 +71,9 @@ class AppendFile {
   void Open(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view bytes);
+  // Writes bytes that the caller keeps unchanged until its next Flush, Close or
+  // Abandon of this file, without copying them.
+  void WriteBorrowed(std::string_view bytes);
   // Writes the text and CR LF.
   void WriteLine(std::string_view text);
   void Flush();
@@ -83,9 +85,18 @@ class AppendFile {
  private:
   void WriteOut(const char* data, size_t size);
 
+  // What goes out at the next flush, in order: a lent span, or (Borrowed null)
+  // bytes of buffer_ from Offset.
+  struct Piece {
+    const char* Borrowed;
+    size_t Offset;
+    size_t Size;
+  };
+
   int fd_ = -1;
   std::string hostPath_;
   std::string buffer_;
+  std::vector<Piece> pieces_;
   // Bytes this opening has written to the file, its buffer aside.
   uint64_t written_ = 0;
 };

@@ -54,7 +54,7 @@ Host SystemHost() {
   host.Environment = SystemEnvironment;
   host.TheConsole = ProcessConsole();
   host.Multiplex = NoCallbook();
-  if (const char* callbook = std::getenv("ORVATRIX_CALLBOOK"); callbook != nullptr && *callbook != '\0') {
+  if (const char* callbook = std::getenv(kCallbookVariable); callbook != nullptr && *callbook != '\0') {
     std::string warning;
     host.Multiplex = FileCallbook(callbook, warning);
     if (!warning.empty()) {

@@ -8,13 +8,12 @@
 #include <cstring>
 
 #include "platform/DosPath.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
+#include "text/AsciiText.h"
 
 namespace orvatrix {
 
-namespace {
-constexpr char kCtrlZ = 0x1A;
-}
 
 LineReader::~LineReader() {
   if (fd_ >= 0) ::close(fd_);
@@ -83,7 +82,7 @@ bool LineReader::Fill() {
   pos_ = end_ = 0;
   ssize_t got;
   do {
-    got = ::read(fd_, buffer_.get(), capacity_);
+    got = FailsHere(DoorCall::Read) ? -1 : ::read(fd_, buffer_.get(), capacity_);
   } while (got < 0 && errno == EINTR);
   if (got < 0) ThrowForErrno(errno, hostPath_);
   if (got == 0) {
@@ -91,7 +90,7 @@ bool LineReader::Fill() {
     return false;
   }
   end_ = static_cast<size_t>(got);
-  if (const void* mark = std::memchr(buffer_.get(), kCtrlZ, end_)) {
+  if (const void* mark = std::memchr(buffer_.get(), kTextEndByte, end_)) {
     end_ = static_cast<size_t>(static_cast<const char*>(mark) - buffer_.get());
     finished_ = true;
     ctrlZ_ = true;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/DosPath.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -19,7 +20,7 @@ bool FileLock::TryAcquire(std::string_view dosName) {
   const int fd = OpenDosName(dosName, O_RDWR | O_CREAT, host);
   int locked;
   do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    locked = FailsHere(DoorCall::Lock) ? -1 : ::flock(fd, LOCK_EX | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   if (locked != 0) {
     const int error = errno;
@@ -46,7 +47,7 @@ void RecordFile::Open(std::string_view dosName) {
 void RecordFile::Write(std::string_view record) {
   if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a record file that is not open");
   for (;;) {
-    const ssize_t written = ::pwrite(fd_, record.data(), record.size(), 0);
+    const ssize_t written = FailsHere(DoorCall::Journal) ? -1 : ::pwrite(fd_, record.data(), record.size(), 0);
     if (written == static_cast<ssize_t>(record.size())) return;
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) ThrowForErrno(errno, hostPath_);

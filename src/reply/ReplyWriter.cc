@@ -1,68 +1,15 @@
 #include "reply/ReplyWriter.h"
 
-#include <algorithm>
-
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
 #include "text/AsciiText.h"
+#include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
 
 namespace orvatrix {
 
 bool GreetingIsDue(const std::string& senderName) { return SortsAfter(senderName, "  "); }
-
-void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline) {
-  state.Signature = state.Banner;
-  if (!trailerTextFile.empty()) {
-    std::string text = ReadFileCreatingIt(state.Setup.ServerDir + std::string(trailerTextFile));
-    if (text.size() > 3) {
-      text.pop_back();
-      state.Signature = text + kCRLF + state.Signature;
-    }
-  }
-  if (withTagline) {
-    if (const std::optional<std::string> tagline = TakeTagline(state)) {
-      state.Signature = *tagline + kCRLF + state.Signature;
-    }
-  }
-}
-
-std::optional<std::string> TakeTagline(RunState& state) {
-  const std::string name = state.Setup.ServerDir + kRotateFile;
-  std::string tagline;
-  size_t counterWidth = 0;
-  float counter = 0;
-  try {
-    LineReader file(name);
-    std::string line;
-    file.ReadLine(line);
-    counterWidth = line.size();
-    counter = ToSingle(NumberValue(line));
-    if (counter < 1) counter = 2;
-    float c = 1;
-    bool lastLine = false;
-    do {
-      c += 1;
-      file.ReadLine(line);
-      if (!line.empty()) tagline = line;
-      lastLine = file.AtEnd();
-    } while (!lastLine && c < counter);
-    if (lastLine) counter = 1;
-  } catch (const RunError&) {
-    return std::nullopt;
-  }
-  std::string counterText = NumberText(counter + 1.0f);
-  if (counterText.size() <= counterWidth) {
-    counterText.resize(counterWidth, ' ');
-    try {
-      OverwriteFileStart(name, counterText);
-    } catch (const RunError&) {
-      // The tagline is taken all the same; the same one comes again next time.
-    }
-  }
-  return tagline;
-}
 
 std::string HoldFileName(float partSize) { return BareNumberText(partSize) + ".OUT"; }
 
@@ -127,35 +74,17 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature) {
   state.ReplyDestination.Close();
 }
 
-float EstimatedParts(double fileSize, double trailerAllowance, double partSize) {
-  const float total = ToSingle(fileSize) + ToSingle(trailerAllowance);
-  return ToSingle(static_cast<double>(RoundHalfEven(total / ToSingle(partSize))));
-}
+void AbandonReply(RunState& state) { state.ReplyDestination.Abandon(); }
 
-bool BeginsWithBbsCommand(std::string_view piece) {
-  return StartsWithIgnoreCase(piece, "/EX") || StartsWithIgnoreCase(piece, "/AB");
-}
-
-void AppendGuardedText(std::string& out, std::string_view line) {
-  // Pieces are counted on the line as written, so a blank moves the pieces after it.
-  size_t written = 0;
-  while (!line.empty()) {
-    if (written % kBbsLinePiece == 0 && BeginsWithBbsCommand(line)) {
-      out += ' ';
-      ++written;
-    }
-    const size_t take = std::min(line.size(), kBbsLinePiece - written % kBbsLinePiece);
-    out.append(line.substr(0, take));
-    written += take;
-    line.remove_prefix(take);
+void WriteAssembledReply(RunState& state, std::string_view reply) {
+  OpenReplyDestination(state, false);
+  try {
+    state.ReplyDestination.Write(reply);
+    state.ReplyDestination.Close();
+  } catch (const RunError&) {
+    AbandonReply(state);
+    throw;
   }
-}
-
-size_t WrittenBodyLength(std::string_view line) {
-  if (!NeedsBodyLineGuard(line)) return line.size();
-  std::string written;
-  AppendGuardedText(written, line);
-  return written.size();
 }
 
 void WriteBodyLine(RunState& state, std::string_view line) {

@@ -1,10 +1,8 @@
-// The reply writer: where replies go, the line layout of a reply message, the
-// Signature with its rotating tagline, and the cutting of long replies into
-// numbered messages. Every line written ends with CR LF; replies are only ever
-// appended.
+// The reply writer: where replies go, the line layout of a reply message, and the
+// ContinuationBlock that cuts a long reply into numbered messages. Every line
+// written ends with CR LF; replies are only ever appended.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,12 +10,7 @@
 
 namespace orvatrix {
 
-inline constexpr const char* kRotateFile = "ROTATE.TRL";
-// The signature trailer text of the file request service, which the subject
-// search also copies as its trailer.
-inline constexpr const char* kServerTrailerFile = "ORVATRIX.TRL";
-
-// The texts of a ContinuationBlock, one set per service.
+// The texts of a ContinuationBlock; each service has its own.
 struct ContinuationTexts {
   const char* ContinuedIn;
   const char* PartLabel;
@@ -25,25 +18,8 @@ struct ContinuationTexts {
   const char* ContinuedFrom;
 };
 
-inline constexpr ContinuationTexts kFileRequestContinuation = {"Continued in Split #", "Split #", " > ",
-                                                               "Continued from Split #"};
-inline constexpr ContinuationTexts kDirectoryContinuation = {"Continued in Orvapart #", "Orvapart #", " > ",
-                                                             "Continued from Orvapart #"};
-inline constexpr ContinuationTexts kSubjectSearchContinuation = {"Continued in split ", "Orvapart #", "  > ",
-                                                                 "Continued from split "};
-
 // The greeting test of the services: the name sorts after a text of two blanks.
 bool GreetingIsDue(const std::string& senderName);
-
-// Sets Signature to Banner, then puts the trailer text of `trailerTextFile` (in
-// Setup.ServerDir; "" for none) and then, when `withTagline`, the next tagline
-// in front of it. A trailer text file is used only when it is longer than 3
-// bytes, without its very last byte; a missing one is created empty.
-void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline);
-
-// The next tagline of ROTATE.TRL in Setup.ServerDir, advancing its counter in
-// place; nothing when the file is missing, unreadable or has no tagline line.
-std::optional<std::string> TakeTagline(RunState& state);
 
 // The hold file for a part size: the part size as number text without its blank,
 // then ".OUT".
@@ -77,60 +53,15 @@ void CopyTrailerLines(RunState& state, const std::string& fileName);
 // Signature, an empty line and "/EX", and closes the destination.
 void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
 
-// The counters by which the file request service cuts its replies.
-struct FileReplyCounter {
-  float PartNumber = 1;
-  float RunningSize = 0;
-  float TrailerAllowance = 0;
-  float EstimatedParts = 0;
-};
+// Drops what the destination has taken of the reply being written and closes
+// it: an unfinished reply is no message the BBS can import. The replies written
+// before stay. Failures are ignored; the caller is handling one already.
+void AbandonReply(RunState& state);
 
-// (file size + trailer allowance) / part size, rounded half to even.
-float EstimatedParts(double fileSize, double trailerAllowance, double partSize);
-
-// Counts a line of `lineLength` characters that is about to be written; true when
-// a cut is due before it, in which case PartNumber has been increased and
-// RunningSize restarted. Called for every line of a sent file, so it is inline.
-inline bool CountLineForCut(FileReplyCounter& counter, size_t lineLength, float partSize) {
-  counter.RunningSize += static_cast<float>(lineLength);
-  if (counter.PartNumber == counter.EstimatedParts && counter.RunningSize + counter.TrailerAllowance > partSize) {
-    counter.RunningSize += counter.TrailerAllowance / 2;
-  }
-  if (counter.RunningSize > partSize) {
-    counter.RunningSize = 0;
-    counter.PartNumber += 1;
-    return true;
-  }
-  return false;
-}
-
-}  // namespace orvatrix
-
-namespace orvatrix {
-
-// The BBS reads each line in pieces of 79 bytes and takes a piece that begins
-// with "/EX" or "/AB", in any case, for a command: the message would end there,
-// or be dropped, and the rest of the line would become a message of its own.
-// Every line the system writes (but the "/EX" that ends a message) therefore
-// gets one blank in front of each piece that would begin so; the blank counts
-// as written.
-inline constexpr size_t kBbsLinePiece = 79;
-
-// Whether the line as it stands has a piece that the BBS would take for a
-// command. Tested for every line written, so the common answer is quick.
-bool BeginsWithBbsCommand(std::string_view piece);
-inline bool NeedsBodyLineGuard(std::string_view line) {
-  for (size_t piece = 0; piece < line.size(); piece += kBbsLinePiece) {
-    if (line[piece] == '/' && BeginsWithBbsCommand(line.substr(piece))) return true;
-  }
-  return false;
-}
-
-// The length of a line as written, its guarding blanks included.
-size_t WrittenBodyLength(std::string_view line);
-
-// Appends the line as written, guarded, without its line end.
-void AppendGuardedText(std::string& out, std::string_view line);
+// Appends a reply assembled in memory (lines ended by CR LF, "/EX" included) to
+// the output file, never the hold file, and closes it: the file holds all of
+// the reply or none of it.
+void WriteAssembledReply(RunState& state, std::string_view reply);
 
 // Writes a line that comes from a file (sent file, trailer, advice, index or
 // database line): guarded, then CR LF.

@@ -1,21 +1,15 @@
 #include "run/CommandLineOptions.h"
 
-#include "state/RunState.h"
-
-#ifndef ORVATRIX_VERSION
-#error "ORVATRIX_VERSION is set for this file by cmake/Packaging.cmake"
+#if !defined(ORVATRIX_VERSION) || !defined(ORVATRIX_BUG_REPORT)
+#error "ORVATRIX_VERSION and ORVATRIX_BUG_REPORT are set for this file by cmake/Packaging.cmake"
 #endif
 
 namespace orvatrix {
 
 namespace {
 
-constexpr const char* kHelpText = R"(Usage: orvatrix [/XNAME]
-       orvatrix --check [/XNAME]
-       orvatrix --hand-over FILE [/XNAME]
-       orvatrix --help
-       orvatrix --version
-
+// What follows the usage lines of --help.
+constexpr const char* kHelpText = R"(
 Orvatrix answers the file requests of a packet-radio BBS. Started in the
 server's working directory, it serves the request file that the BBS exported:
 every message gets its reply appended to the output file in the BBS's import
@@ -27,17 +21,18 @@ Server name:
            the rest of the command line, upper-cased, is the name. Without "/"
            the server is REQFIL.
 
-Options (they begin with "--", which no BBS passes; any other command line
-names the server as above):
+Options (a first argument that begins with "-", which no BBS passes; an
+option comes before the server name):
   --check [/XNAME]  read ORVACONF.CFG, ORVAPART.CFG and the server directory as
-                    a run would, write nothing, and report each problem on its
-                    own line with its file and line number
+                    a run would, write nothing, and report each finding on its
+                    own line with its file and line number and the value a run
+                    uses
   --hand-over FILE [/XNAME]
                     give the BBS the replies of NAME.OUT and the closed logs
                     as FILE, whole and at once, for it to import and delete;
                     nothing is moved while FILE is still there
-  --help            show this text
-  --version         show the version
+  -h, --help        show this text
+  -V, --version     show the version
 
 Files in the working directory:
   NAME.IN (or NAME)  the request file the BBS exports; retired as NAME.OLD
@@ -49,6 +44,8 @@ Files in the working directory:
   ERROR.LOG          one record per failure that ended a run
   .NAME.lock, .NAME.journal, .NAME.IN.work
                      the lock and the claim of a run in progress
+  .NAME.handover, .NAME.OUT.handing
+                     a hand-over in progress (with .FILE.part beside FILE)
 Files in the server directory (line 11 of ORVACONF.CFG):
   ORVA.LOG, INPUT.TXT  request log and input log, as messages to the BBS
   ORVATRIX.REP       the information text
@@ -76,11 +73,41 @@ Exit status of --hand-over: 0 handed over, nothing to hand over, or FILE still
   requests wait for the next run.
 Exit status of --check:
   0  a run would serve (warnings may be listed)
-  1  a run would not serve; the last line names the places to fix
-Exit status 64: an unknown option.
+  1  a run would not serve, or would do other than the setup says; the last
+     line names the places to fix
+Exit status 64: an unknown option, or an argument that is neither an option nor
+/XNAME. Exit status 74: the text of --help, --version or --check could not be
+written.
 
 See orvatrix(1).
-)";
+Report bugs to: )" ORVATRIX_BUG_REPORT "\n";
+
+// One option of the program. An option that takes values reads them from the
+// arguments after it; one that takes the server name reads the rest as a run's
+// command line.
+struct OptionForm {
+  const char* LongName;
+  const char* ShortName;  // nullptr: none
+  ProgramAction Action;
+  // The names of the values that follow the option, as the usage shows them
+  // (for example {"FILE"}); their number is the number the option takes.
+  std::vector<const char*> ValueNames;
+  bool TakesServerName;
+};
+
+const std::vector<OptionForm>& Options() {
+  static const std::vector<OptionForm> options = {
+      {"--check", nullptr, ProgramAction::Check, {}, true},
+      {"--hand-over", nullptr, ProgramAction::HandOver, {"FILE"}, true},
+      {"--help", "-h", ProgramAction::Help, {}, false},
+      {"--version", "-V", ProgramAction::Version, {}, false},
+  };
+  return options;
+}
+
+constexpr const char* kServerNameForm = "[/XNAME]";
+
+bool IsOption(const std::string& argument) { return argument.starts_with('-'); }
 
 std::string Joined(const std::vector<std::string>& arguments, size_t from) {
   std::string line;
@@ -91,8 +118,6 @@ std::string Joined(const std::vector<std::string>& arguments, size_t from) {
   return line;
 }
 
-bool IsOption(const std::string& argument) { return argument.rfind("--", 0) == 0; }
-
 ProgramCommand UsageError(const std::string& problem) {
   ProgramCommand command;
   command.Action = ProgramAction::UsageError;
@@ -100,46 +125,80 @@ ProgramCommand UsageError(const std::string& problem) {
   return command;
 }
 
+const OptionForm* FindOption(const std::string& argument) {
+  for (const OptionForm& option : Options()) {
+    if (argument == option.LongName || (option.ShortName != nullptr && argument == option.ShortName)) return &option;
+  }
+  return nullptr;
+}
+
+// The arguments from `from` on as a run's command line: nothing, or a first
+// argument that begins with "/" and whose later words belong to the server
+// name (a name may hold blanks). "" when they are one, else what is wrong.
+std::string ServerNameProblem(const std::vector<std::string>& arguments, size_t from, const std::string& after) {
+  if (from >= arguments.size()) return "";
+  const std::string& first = arguments[from];
+  if (IsOption(first)) return "'" + first + "' after " + after + ": one option at a time";
+  if (!first.starts_with('/')) return "'" + first + "' is neither an option nor a server name (/XNAME)";
+  for (size_t i = from + 1; i < arguments.size(); ++i) {
+    if (IsOption(arguments[i])) return "'" + arguments[i] + "' after the server name: an option comes first";
+  }
+  return "";
+}
+
+std::string OptionUsage(const OptionForm& option) {
+  std::string usage = option.LongName;
+  for (const char* value : option.ValueNames) usage += std::string(" ") + value;
+  if (option.TakesServerName) usage += std::string(" ") + kServerNameForm;
+  return usage;
+}
+
+// The forms of the command line, one per line after "Usage: ".
+std::string UsageLines() {
+  std::string lines = std::string("Usage: orvatrix ") + kServerNameForm + "\n";
+  for (const OptionForm& option : Options()) lines += "       orvatrix " + OptionUsage(option) + "\n";
+  return lines;
+}
+
 }  // namespace
 
 ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments) {
-  ProgramCommand command;
   if (arguments.empty() || !IsOption(arguments[0])) {
+    const std::string problem = ServerNameProblem(arguments, 0, "");
+    if (!problem.empty()) return UsageError(problem);
+    ProgramCommand command;
     command.CommandLine = Joined(arguments, 0);
     return command;
   }
-  const std::string& option = arguments[0];
-  if (option == "--help" || option == "--version") {
-    if (arguments.size() > 1) return UsageError(option + " takes no arguments");
-    command.Action = option == "--help" ? ProgramAction::Help : ProgramAction::Version;
-    return command;
-  }
-  if (option == "--check") {
-    for (size_t i = 1; i < arguments.size(); ++i) {
-      if (IsOption(arguments[i])) return UsageError("--check takes only the server name (/XNAME)");
+  const OptionForm* option = FindOption(arguments[0]);
+  if (option == nullptr) return UsageError("unknown option '" + arguments[0] + "'");
+  ProgramCommand command;
+  command.Action = option->Action;
+  size_t next = 1;
+  for (const char* value : option->ValueNames) {
+    if (next >= arguments.size() || IsOption(arguments[next])) {
+      return UsageError(std::string(option->LongName) + " needs " + value);
     }
-    command.Action = ProgramAction::Check;
-    command.CommandLine = Joined(arguments, 1);
+    command.Values.push_back(arguments[next++]);
+  }
+  if (!option->TakesServerName) {
+    if (next < arguments.size()) return UsageError(std::string(option->LongName) + " takes no more arguments");
     return command;
   }
-  if (option == "--hand-over") {
-    if (arguments.size() < 2 || arguments[1].empty() || IsOption(arguments[1])) {
-      return UsageError("--hand-over needs the file the BBS imports");
-    }
-    command.Action = ProgramAction::HandOver;
-    command.HandOverFile = arguments[1];
-    command.CommandLine = Joined(arguments, 2);
-    return command;
-  }
-  return UsageError("unknown option " + option);
+  const std::string problem = ServerNameProblem(arguments, next, option->LongName);
+  if (!problem.empty()) return UsageError(problem);
+  command.CommandLine = Joined(arguments, next);
+  return command;
 }
 
-std::string HelpText() { return kHelpText; }
+std::string HelpText() { return UsageLines() + kHelpText; }
 
-std::string VersionText() { return std::string("orvatrix ") + ORVATRIX_VERSION + " (" + kBanner + ")\n"; }
+// The first line as GNU programs give it (the version after the last blank);
+// copyright and licence lines follow once a licence is chosen.
+std::string VersionText() { return std::string("orvatrix ") + ORVATRIX_VERSION + "\n"; }
 
 std::string UsageErrorText(const ProgramCommand& command) {
-  return "orvatrix: " + command.Problem + "; see orvatrix --help\n";
+  return "orvatrix: " + command.Problem + "\n" + UsageLines() + "Try 'orvatrix --help' for more information.\n";
 }
 
 }  // namespace orvatrix

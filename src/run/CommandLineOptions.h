@@ -1,6 +1,7 @@
-// The program's own options. They begin with "--", which no BBS passes; any
-// other command line is the run's, joined by single blanks, and keeps its
-// meaning (the server name after "/X").
+// The command line. A first argument that begins with "-" is one of the
+// program's options; otherwise the arguments, joined by single blanks, are the
+// run's command line, which names the server after "/X" (a BBS passes that or
+// nothing). Anything else is refused rather than served as the default server.
 #pragma once
 
 #include <string>
@@ -14,10 +15,11 @@ enum class ProgramAction { Run, Help, Version, Check, HandOver, UsageError };
 
 struct ProgramCommand {
   ProgramAction Action = ProgramAction::Run;
-  // The command line of the run, or of the server that --check checks.
+  // The command line of the run, or of the server that the option is about:
+  // "" or the arguments from the one that begins with "/", joined by blanks.
   std::string CommandLine;
-  // For --hand-over: the file the BBS imports.
-  std::string HandOverFile;
+  // The values that an option takes before the server name, in order.
+  std::vector<std::string> Values;
   // For a usage error: what is wrong.
   std::string Problem;
 };
@@ -27,7 +29,7 @@ ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments);
 
 std::string HelpText();
 std::string VersionText();
-// The line shown for a usage error.
+// The lines shown for a usage error: the problem, then the usage.
 std::string UsageErrorText(const ProgramCommand& command);
 
 }  // namespace orvatrix

@@ -3,6 +3,7 @@
 #include "platform/Console.h"
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
+#include "reply/ReplyWriter.h"
 #include "run/ErrorTable.h"
 #include "run/Recovery.h"
 #include "state/ExitStatus.h"
@@ -12,7 +13,7 @@
 namespace orvatrix {
 
 std::string ErrorRecord(const RunState& state, int number) {
-  std::string record = "*** Orvatrix *** Execution error #" + NumberText(number) + kCRLF;
+  std::string record = kErrorRecordStart + NumberText(number) + kCRLF;
   record += std::string(ErrorMessage(number)) + kCRLF;
   record += state.LogLine + kCRLF;
   if (!state.LastFileOpened.empty()) record += "Last file opened " + state.LastFileOpened + kCRLF;
@@ -67,7 +68,7 @@ int HandleRunError(RunState& state, int number, const std::string& detail) {
   Console& console = state.TheHost.TheConsole;
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
-  if (state.ServingReply) state.ReplyDestination.Abandon();
+  if (state.ServingReply) AbandonReply(state);
   ConsoleClear(console);
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,

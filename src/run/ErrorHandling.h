@@ -19,6 +19,8 @@
 namespace orvatrix {
 
 inline constexpr const char* kErrorLogFile = "ERROR.LOG";
+// The start of each record's first line; the error number follows as number text.
+inline constexpr const char* kErrorRecordStart = "*** Orvatrix *** Execution error #";
 
 // The record that ERROR.LOG gains for a failure, lines ended by CR LF.
 std::string ErrorRecord(const RunState& state, int number);

@@ -36,9 +36,8 @@ constexpr const char* kRequestLogSubject = "ORVA log >";
 void CreateLogIfMissing(RunState& state, const std::string& name, const std::string& sendLine,
                         const std::string& subjectStart) {
   state.LastFileOpened = name;
-  // An empty log is one a run was killed in while it created it: it gets its
-  // header lines still.
-  if (NameExists(name) && ExistingFileLength(name) != std::optional<uint64_t>(0)) return;
+  // A run that died creating the log left it empty: it gets its header all the same.
+  if (NameExists(name) && ExistingFileLength(name) != uint64_t{0}) return;
   AppendFile log(name);
   WriteLogHeader(state, log, sendLine, subjectStart);
   log.Close();

@@ -200,4 +200,14 @@ void EndClaim(RunState& state) {
   if (NameExists(journal)) DeleteFile(journal);
 }
 
+void RemoveStaleJournal(RunState& state) {
+  const std::string journal = JournalFileName(state);
+  try {
+    if (!NameExists(journal) || !LockServer(state)) return;
+    if (!FindRequestFile(state) && NameExists(journal)) DeleteFile(journal);
+  } catch (const RunError&) {
+  }
+  state.Recovery.ServerLock.Release();
+}
+
 }  // namespace orvatrix

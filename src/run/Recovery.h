@@ -76,4 +76,10 @@ const std::string& FileToRetire(const RunState& state);
 // Ends the claim after the retirement: the journal goes.
 void EndClaim(RunState& state);
 
+// A run killed between its retirement and the end of its claim leaves a journal
+// of no claim. A run that finds nothing to serve removes it, under the server's
+// lock so that no run claiming meanwhile loses its own; failures leave it to the
+// next claim.
+void RemoveStaleJournal(RunState& state);
+
 }  // namespace orvatrix

@@ -20,8 +20,6 @@ namespace orvatrix {
 
 namespace {
 
-constexpr uint64_t kMinimumFreeMemory = 10000;
-
 void RestoreCursor(RunState& state) {
   ConsoleMoveTo(state.TheHost.TheConsole, state.SavedCursorRow, state.SavedCursorColumn);
   ConsoleFinish(state.TheHost.TheConsole);
@@ -209,6 +207,7 @@ int RunServer(const std::string& commandLine, Host& host) {
       state.LastFileOpened = state.RequestFile;
     }
     if (!found) {
+      RemoveStaleJournal(state);
       RestoreCursor(state);
       return kExitRegular;
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
+#include "run/ErrorTable.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -19,28 +21,62 @@ size_t FieldStart(std::string_view record, size_t from) {
   return tilde == std::string_view::npos ? 1 : tilde + 2;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A server directory is a prefix put in front of file names. One that names an
+// existing directory but lacks the separator would put the server's files
+// beside that directory ("serverORVA.LOG"); it gets the separator it already
+// uses elsewhere, or "\".
+std::string MendedServerDir(const std::string& written) {
+  if (written.empty() || IsSeparator(written.back()) || !IsDirectory(written)) return written;
+  const size_t last = written.find_last_of("\\/");
+  return written + (last == std::string::npos ? '\\' : written[last]);
+}
+
+SetupLoad Refused(size_t line, std::string why) { return SetupLoad{false, line, std::move(why)}; }
+
 }  // namespace
 
-bool ParseDatabaseRecord(std::string_view record, DatabaseEntry& entry) {
+std::string_view RecordRefusalText(RecordRefusal refusal) {
+  switch (refusal) {
+    case RecordRefusal::None:
+      return "";
+    case RecordRefusal::NoBlankEndsName:
+      return "no blank ends the name";
+    case RecordRefusal::NoBlankEndsPath:
+      return "no blank ends the path";
+    case RecordRefusal::EndsBeforeDescription:
+      return "it ends before the description begins";
+  }
+  return "";
+}
+
+RecordRefusal ParseDatabaseRecord(std::string_view record, DatabaseEntry& entry) {
   const size_t nameStart = FieldStart(record, 0);
   const size_t nameEnd = record.find(' ', nameStart);
-  if (nameStart > record.size() || nameEnd == std::string_view::npos) return false;
+  if (nameStart > record.size() || nameEnd == std::string_view::npos) return RecordRefusal::NoBlankEndsName;
   const size_t pathStart = FieldStart(record, nameEnd);
   const size_t pathEnd = record.find(' ', pathStart);
-  if (pathStart > record.size() || pathEnd == std::string_view::npos) return false;
+  if (pathStart > record.size() || pathEnd == std::string_view::npos) return RecordRefusal::NoBlankEndsPath;
   const size_t descriptionStart = pathEnd + 3;
-  if (descriptionStart > record.size()) return false;
+  if (descriptionStart > record.size()) return RecordRefusal::EndsBeforeDescription;
   entry.Name = std::string(TrimLeadingBlanks(record.substr(nameStart, nameEnd - nameStart)));
   entry.Path = std::string(TrimLeadingBlanks(record.substr(pathStart, pathEnd - pathStart)));
   entry.Description = std::string(TrimLeadingBlanks(record.substr(descriptionStart)));
-  return true;
+  return RecordRefusal::None;
 }
 
-bool LoadSetup(RunState& state) {
+SetupLoad LoadSetup(RunState& state) {
   try {
     LineReader file(kSetupFile);
-    std::string lines[13];
-    for (std::string& line : lines) file.ReadLine(line);
+    std::string lines[kSetupLines];
+    for (size_t i = 0; i < kSetupLines; ++i) {
+      if (file.AtEnd()) {
+        return Refused(i + 1, std::string("missing line (") + kSetupLineRoles[i] + "); the setup has " +
+                                  std::to_string(kSetupLines) + " lines before its database records");
+      }
+      file.ReadLine(lines[i]);
+    }
     SetupValues setup;
     setup.ReplyFrom = lines[0];
     setup.BbsCall = lines[1];
@@ -48,22 +84,34 @@ bool LoadSetup(RunState& state) {
     setup.DatabaseCount = ToSingle(NumberValue(lines[12]));
 
     DatabaseList databases;
-    int k = 1;
+    int toRead = 0;
+    while (toRead < kMaxDatabases && toRead + 1 <= setup.DatabaseCount) ++toRead;
     std::string record;
-    for (; k <= kMaxDatabases && k <= setup.DatabaseCount; ++k) {
+    for (int k = 1; k <= toRead; ++k) {
+      const size_t line = kSetupLines + static_cast<size_t>(k);
+      if (file.AtEnd()) {
+        return Refused(line, "the file ends before database record " + std::to_string(k) + " of " +
+                                 std::to_string(toRead));
+      }
       file.ReadLine(record);
-      if (!ParseDatabaseRecord(record, databases[k])) return false;
+      if (const RecordRefusal refusal = ParseDatabaseRecord(record, databases[k]); refusal != RecordRefusal::None) {
+        return Refused(line, std::string("record does not follow the layout \"") + kRecordLayout +
+                                 "\": " + std::string(RecordRefusalText(refusal)));
+      }
     }
     file.Close();
 
-    setup.SizeLimit = std::max(ToSingle(NumberValue(lines[8])), 500.0f);
-    setup.PartSize = std::max(ToSingle(NumberValue(lines[9])), 100.0f);
+    setup.SizeLimit = std::max(ToSingle(NumberValue(lines[8])), kSizeLimitFloor);
+    setup.PartSize = std::max(ToSingle(NumberValue(lines[9])), kPartSizeFloor);
+    setup.ServerDir = MendedServerDir(setup.ServerDir);
     state.Setup = std::move(setup);
     state.Databases = std::move(databases);
-    state.DatabaseEnd = k;
-    return true;
-  } catch (const RunError&) {
-    return false;
+    state.DatabaseEnd = toRead + 1;
+    return SetupLoad{true, 0, ""};
+  } catch (const RunError& failure) {
+    if (failure.Number() == kFileNotFound) return Refused(0, "not found in the working directory");
+    return Refused(0, "cannot be read (error " + std::to_string(failure.Number()) + " " +
+                          std::string(ErrorMessage(failure.Number())) + ")");
   }
 }
 

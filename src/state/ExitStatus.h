@@ -22,6 +22,8 @@ enum ExitStatus : int {
   kCheckWouldNotServe = 1,
   // A command line the program does not understand.
   kExitUsage = 64,
+  // The text of --help, --version or --check could not be written out.
+  kExitOutputFailed = 74,
 };
 
 }  // namespace orvatrix

@@ -7,6 +7,10 @@
 
 namespace orvatrix {
 
+// The byte that ends a text file (Ctrl-Z, 1Ah), as on DOS: what follows it is
+// not part of the text.
+inline constexpr char kTextEndByte = 0x1A;
+
 char UpperAscii(char c);
 char LowerAscii(char c);
 std::string ToUpperAscii(std::string_view text);

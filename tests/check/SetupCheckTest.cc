@@ -14,7 +14,7 @@
 #include "check/SetupCheck.h"
 #include "check/TaglineCheck.h"
 #include "intake/SizeLimits.h"
-#include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "run/ErrorHandling.h"
 #include "run/Recovery.h"
 #include "run/RunServer.h"
@@ -109,6 +109,8 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
     Edit edit;  // null: no setup file at all
     std::vector<std::string> expected;
     int runStatus;
+    // A run that serves but does other than the setup says fails the check too.
+    int checkStatus = runStatus == kExitRegular ? kCheckWouldServe : kCheckWouldNotServe;
   };
   const std::vector<Case> cases = {
       {"the usual setup", line(1, "REQFIL"), {}, kExitRegular},
@@ -149,7 +151,35 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
       {"an empty description after the third ~", line(14, "1~ D1 ~ FILES\\ ~ "), {}, kExitRegular},
       {"two blanks before the name",
        line(14, "1~  D1 ~ FILES\\ ~ x"),
-       {"ORVACONF.CFG:14: " + layout + "; a run reads name \"\", path \"FILES\\\", description \"x\""},
+       {"ORVACONF.CFG:14: " + layout +
+        "; a run reads name \"\", path \"FILES\\\", description \"x\", not name \"D1\", path \"FILES\\\""},
+       kExitRegular,
+       kCheckWouldNotServe},
+      {"no blank after the first ~: the name loses its first letter",
+       line(14, "1~GEN ~ FILES\\ ~ General files"),
+       {"ORVACONF.CFG:14: " + layout +
+        "; a run reads name \"EN\", path \"FILES\\\", description \"General files\", not name \"GEN\", path "
+        "\"FILES\\\""},
+       kExitRegular,
+       kCheckWouldNotServe},
+      {"no blank after the second ~: the path loses its first letter",
+       line(14, "1~ D1 ~FILES\\ ~ x"),
+       {"ORVACONF.CFG:14: " + layout +
+        "; a run reads name \"D1\", path \"ILES\\\", description \"x\", not name \"D1\", path \"FILES\\\"",
+        "ORVACONF.CFG:14: database D1: the directory \"ILES\\\" does not exist; its requests find no files"},
+       kExitRegular,
+       kCheckWouldNotServe},
+      {"only the description changes",
+       line(14, "1~ D1 ~ FILES\\ ~General files"),
+       {"ORVACONF.CFG:14: " + layout + "; a run reads name \"D1\", path \"FILES\\\", description \"eneral files\""},
+       kExitRegular},
+      {"blanks doubled around the ~, the fields unchanged",
+       line(14, "1~ D1  ~ FILES\\ ~ x"),
+       {"ORVACONF.CFG:14: " + layout + "; a run reads name \"D1\", path \"FILES\\\", description \"x\""},
+       kExitRegular},
+      {"50 records: a run reads them all",
+       [](auto lines) { return WithRecords(lines, "50", 50); },
+       {},
        kExitRegular},
       {"51 records",
        [](auto lines) { return WithRecords(lines, "51", 51); },
@@ -180,6 +210,49 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        {"ORVACONF.CFG:9: the size limit \"300\" is below 500; a run uses 500 bytes",
         "ORVACONF.CFG:10: the part size \"99\" is below 100; a run uses 100 bytes"},
        kExitRegular},
+      {"numbers a person reads otherwise than a run",
+       [](auto lines) {
+         lines[8] = "30,000";
+         lines[9] = "1.500";
+         return lines;
+       },
+       {"ORVACONF.CFG:9: the size limit \"30,000\" is read as 30, not 30000; a run uses 500 bytes",
+        "ORVACONF.CFG:10: the part size \"1.500\" is read as 1.5, not 1500; a run uses 100 bytes"},
+       kExitRegular,
+       kCheckWouldNotServe},
+      {"numbers with a unit",
+       [](auto lines) {
+         lines[8] = "20k";
+         lines[9] = "2 KB";
+         return lines;
+       },
+       {"ORVACONF.CFG:9: the size limit \"20k\" is read as 20; the \"k\" after it is no part of the number; a run "
+        "uses 500 bytes",
+        "ORVACONF.CFG:10: the part size \"2 KB\" is read as 2; the \"K\" after it is no part of the number; a run "
+        "uses 100 bytes"},
+       kExitRegular,
+       kCheckWouldNotServe},
+      {"numbers a person reads as a run does",
+       [](auto lines) {
+         lines[8] = "20 000 bytes";
+         lines[9] = "5e3";
+         return lines;
+       },
+       {},
+       kExitRegular},
+      {"a decimal point that groups nothing",
+       [](auto lines) {
+         lines[8] = "20000.0";
+         lines[9] = "5000.";
+         return lines;
+       },
+       {},
+       kExitRegular},
+      {"a count with a decimal comma",
+       [](auto lines) { return WithRecords(lines, "1,5", 1); },
+       {"ORVACONF.CFG:13: the number of databases \"1,5\" is read as 1, not 1.5; a run reads 1 record"},
+       kExitRegular,
+       kCheckWouldNotServe},
       {"values at their floors",
        [](auto lines) {
          lines[8] = "500";
@@ -202,11 +275,21 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        {"ORVACONF.CFG:11: the server directory \"NOSUCH\\\" does not exist; a run cannot open its logs and "
         "keeps the requests for a later run (exit status 3)"},
        kExitKeptForLater},
-      {"a server directory without its separator",
+      {"an existing server directory without its separator",
        line(11, "SRV"),
-       {"ORVACONF.CFG:11: the server directory \"SRV\" does not end with \"\\\" or \"/\"; file names are put directly "
-        "after it (SRVORVA.LOG)"},
+       {"ORVACONF.CFG:11: the server directory \"SRV\" does not end with \"\\\" or \"/\"; a run uses \"SRV\\\""},
        kExitRegular},
+      {"a host path to an existing server directory without its separator",
+       line(11, "SRV/INNER"),
+       {"ORVACONF.CFG:11: the server directory \"SRV/INNER\" does not end with \"\\\" or \"/\"; a run uses "
+        "\"SRV/INNER/\""},
+       kExitRegular},
+      {"a server directory that is no directory and has no separator",
+       line(11, "SERVER"),
+       {"ORVACONF.CFG:11: the server directory \"SERVER\" is no directory and does not end with \"\\\" or \"/\"; a run "
+        "puts its files beside it, as \"SERVERORVA.LOG\" and \"SERVERINPUT.TXT\""},
+       kExitRegular,
+       kCheckWouldNotServe},
       {"the working directory as server directory", line(11, ""), {}, kExitRegular},
       {"a host path as server directory", line(11, "SRV/"), {}, kExitRegular},
       {"empty calls",
@@ -241,7 +324,7 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
   };
   for (const Case& c : cases) {
     Scratch scratch;
-    scratch.MakeDirectory("SRV");
+    scratch.MakeDirectory("SRV/INNER");
     scratch.Write("FILES/README.TXT", "the file\r\n");
     scratch.Write("FILES/INDEX", "README.TXT the file\r\n");
     scratch.Write("REQFIL.IN", kRequest);
@@ -250,8 +333,8 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
     EXPECT_EQ(Complaints(report, "ORVACONF.CFG"), c.expected) << c.what;
     const int status = scratch.Run();
     EXPECT_EQ(status, c.runStatus) << c.what;
-    EXPECT_EQ(RunWouldServe(report), status == kExitRegular) << c.what;
-    EXPECT_EQ(CheckExitStatus(report), status == kExitRegular ? kCheckWouldServe : kCheckWouldNotServe) << c.what;
+    EXPECT_EQ(CheckExitStatus(report), c.checkStatus) << c.what;
+    EXPECT_EQ(RunWouldServe(report), c.checkStatus == kCheckWouldServe) << c.what;
   }
 }
 
@@ -275,6 +358,10 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
        {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester"}},
       {"a line that begins with a blank",
        {" .NA 100", "LOCAL 1", ".EU 2"},
+       {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester",
+        "ORVAPART.CFG:3: never used: line 1 (no key) comes first and matches every requester"}},
+      {"two lines with no key: the second is never used",
+       {"", "*2", "LOCAL 1"},
        {"ORVAPART.CFG:2: never used: line 1 (no key) comes first and matches every requester",
         "ORVAPART.CFG:3: never used: line 1 (no key) comes first and matches every requester"}},
       {"an indented comment matches nothing", {"  ;.NA 100", ".NA 1"}, {}},
@@ -304,6 +391,19 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
       {"holding everyone",
        {"HOLD"},
        {"ORVAPART.CFG:1: replies to requesters that reach this line are held in 5000.OUT"}},
+      {"a part size with grouped digits",
+       {".NA 2,000"},
+       {"ORVAPART.CFG:1: the part size \"2,000\" is read as 2, not 2000; a run uses part size 2"}},
+      {"a factor with a decimal comma",
+       {".NA 3000 *1,5"},
+       {"ORVAPART.CFG:1: the size-limit factor \"1,5\" is read as 1, not 1.5; a run uses size limit 20000"}},
+      {"a part size with a unit, held",
+       {"LOCAL 2k HOLD"},
+       {"ORVAPART.CFG:1: replies to requesters that key LOCAL matches are held in 2.OUT",
+        "ORVAPART.CFG:1: the part size \"2k HOLD\" is read as 2; the \"k\" after it is no part of the number; a run "
+        "uses part size 2"}},
+      {"numbers a person reads as a run does", {".NA 2000 *1.5 HOLD", "LOCAL 3 000"}, {
+        "ORVAPART.CFG:1: replies to requesters that key .NA matches are held in 2000.OUT"}},
   };
   for (const Case& c : cases) {
     Scratch scratch;

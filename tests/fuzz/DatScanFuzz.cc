@@ -92,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.Signature = state.Banner;
 
     const std::string before = ReadBoxFile("REQFIL.OUT");
-    std::string result;
-    DatabaseSearch(state, request.Words[0], request.Number, result);
+    const std::string result = AnswerSubjectSearch(state, {request.Words[0], request.Number});
     Check(result == "OK", "a database search ended with a result other than OK", [&] { return result; });
     const std::string reply = ReadBoxFile("REQFIL.OUT");
     Check(reply.compare(0, before.size(), before) == 0, "a database search changed an earlier reply");

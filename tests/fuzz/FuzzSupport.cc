@@ -14,9 +14,9 @@
 
 #include "platform/Callbook.h"
 #include "platform/LineReader.h"
-#include "reply/ReplyWriter.h"
 #include "run/Setup.h"
 #include "text/AsciiText.h"
+#include "text/BbsLineGuard.h"
 
 namespace orvatrix::fuzz {
 

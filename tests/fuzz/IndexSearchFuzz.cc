@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  Shown(Joined(expected)) + "\nINDEX:\n" + Shown(index);
         });
 
-  const std::string result = AnswerDirectoryRequest(state, request.Words[1], searchText, true);
+  const std::string result = AnswerDirectoryRequest(state, {request.Words[1], searchText, true});
   Check(result == "OK", "a search ended with a result other than OK", [&] { return result; });
   const std::string reply = ReadBoxFile("REQFIL.OUT");
   CheckMessageFile(reply, "REQFIL.OUT");

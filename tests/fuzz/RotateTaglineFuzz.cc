@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 
 using namespace orvatrix;
 using namespace orvatrix::fuzz;

@@ -15,17 +15,17 @@ RequestRecord RequestWith(const std::string& subject, const std::string& firstBo
   return request;
 }
 
-std::string Describe(const DispatchDecision& d) {
-  switch (d.Service) {
-    case ServiceKind::FileRequest:
-      return "file(" + d.DatabaseName + "," + d.FileName + "," + d.RequestKind + (d.NoRequestMark ? ",NC" : "") + ")";
-    case ServiceKind::BatchRequest: return "batch";
-    case ServiceKind::Unrecognized: return "unrecognized";
-    case ServiceKind::Directory:
-      return std::string(d.Search ? "search(" : "directory(") + d.DirectoryName + "," + d.Criteria + ")";
-    case ServiceKind::DatabaseSearch: return "database(" + d.Kind + "," + d.Number + ")";
-  }
-  return "?";
+std::string Describe(const FileRequestArguments& d) {
+  return "file(" + d.DatabaseName + "," + d.FileName + "," + d.RequestKind + (d.NoRequestMark ? ",NC" : "") + ")";
+}
+std::string Describe(const BatchRequestArguments& d) { return "batch(" + d.FirstBodyLine + ")"; }
+std::string Describe(const UnrecognizedRequestArguments&) { return "unrecognized"; }
+std::string Describe(const DirectoryRequestArguments& d) {
+  return std::string(d.Search ? "search(" : "directory(") + d.DirectoryName + "," + d.Criteria + ")";
+}
+std::string Describe(const SubjectSearchArguments& d) { return "database(" + d.Kind + "," + d.Number + ")"; }
+std::string Describe(const DispatchDecision& decision) {
+  return std::visit([](const auto& arguments) { return Describe(arguments); }, decision);
 }
 
 TEST(Dispatch, FileServerModeTable) {
@@ -54,11 +54,11 @@ TEST(Dispatch, FileServerModeTable) {
       {"H", "/EX", "file(Information,I,I)"},
       {"HELP", "/EX", "file(Information,I,I)"},
       {"HX", "/EX", "unrecognized"},
-      {"BATCH", "D1 A.TXT", "batch"},
-      {"", "D1 A.TXT", "batch"},
+      {"BATCH", "D1 A.TXT", "batch(D1 A.TXT)"},
+      {"", "D1 A.TXT", "batch(D1 A.TXT)"},
       {"", "/EX", "unrecognized"},
-      {"BATCH", "/ex", "batch"},
-      {"BATCH", " /EX", "batch"},
+      {"BATCH", "/ex", "batch(/ex)"},
+      {"BATCH", " /EX", "batch( /EX)"},
       {"   ", "/EX", "unrecognized"},
   };
   for (const Case& c : cases) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
 #include "platform/FileSystem.h"
@@ -93,25 +94,47 @@ TEST(FileSystem, ListsOrdinaryFilesInByteOrder) {
   EXPECT_TRUE(ListMatchingFiles("missing\\*.*").empty());
 }
 
-TEST(FileSystem, ListsALargeDirectoryAPageAtATime) {
+TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
   Scratch scratch;
   std::vector<std::string> all;
   for (int i = 999; i >= 0; --i) {
     const std::string name = "F" + std::to_string(1000 + i) + ".TXT";
-    scratch.Write("db/" + name, "");
+    scratch.Write("db/" + name, std::string(static_cast<size_t>(i % 7), 'x'));
     all.insert(all.begin(), name);
   }
-  scratch.MakeDirectory("db/F0000.TXT");  // not a file: never on a page
-  std::vector<std::string> paged;
-  std::vector<std::string> page = ListMatchingFiles("DB\\*.TXT", 300, nullptr);
-  while (!page.empty()) {
-    EXPECT_LE(page.size(), 300u);
-    paged.insert(paged.end(), page.begin(), page.end());
-    const std::string last = page.back();
-    page = ListMatchingFiles("DB\\*.TXT", 300, &last);
+  scratch.MakeDirectory("db/F0000.TXT");  // not a file: never handed out
+  scratch.Write("db/index", "");
+  scratch.Write("db/Index", "");
+  DirectoryPass pass("DB\\*.TXT", "INDEX");
+  std::vector<std::string> handedOut;
+  std::string_view name;
+  while (pass.Next(name)) {
+    EXPECT_EQ(pass.LengthOf(name), static_cast<uint64_t>(std::stoi(std::string(name.substr(1, 4))) - 1000) % 7)
+        << name;
+    handedOut.emplace_back(name);
   }
-  EXPECT_EQ(paged, all);
+  EXPECT_EQ(handedOut, all);
   EXPECT_EQ(ListMatchingFiles("DB\\*.TXT"), all);
+  // The first of the names that differ only in case, as HostPath takes it.
+  EXPECT_EQ(pass.FoundName(), "Index");
+  EXPECT_TRUE(pass.FoundIsOrdinaryFile());
+}
+
+TEST(DirectoryPass, FindsTheOtherNameAmongAllEntriesButOnlyFilesAreOrdinary) {
+  Scratch scratch;
+  scratch.Write("db/A.TXT", "");
+  scratch.MakeDirectory("db/INDEX");
+  DirectoryPass directory("db\\*.*", "index");
+  EXPECT_EQ(directory.FoundName(), "INDEX");
+  EXPECT_FALSE(directory.FoundIsOrdinaryFile());
+  DirectoryPass none("db\\*.*", "INDEX.TXT");
+  EXPECT_EQ(none.FoundName(), "");
+  EXPECT_FALSE(none.FoundIsOrdinaryFile());
+  DirectoryPass missing("nodir\\*.*", "INDEX");
+  std::string_view name;
+  EXPECT_FALSE(missing.Next(name));
+  EXPECT_FALSE(missing.FoundIsOrdinaryFile());
+  EXPECT_THROW(missing.LengthOf("A.TXT"), RunError);
 }
 
 TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
@@ -176,33 +199,78 @@ TEST(FileSystem, AppendsToAnExistingFileOfAnotherCase) {
   EXPECT_EQ(scratch.Read("reqfil.out"), "OLD\r\nnew\r\n");
 }
 
+TEST(FileSystem, LentBytesGoOutInTheirPlaceAmongCopiedOnes) {
+  // Spans lent from a block of the caller's, among copied bytes, more of them
+  // than one writev takes and than the file holds between two flushes, and a
+  // copied write of more than the buffer in between.
+  Scratch scratch;
+  scratch.Write("REQFIL.OUT", "earlier\r\n");
+  std::string block;
+  for (int k = 0; k < 5000; ++k) block += static_cast<char>('a' + k % 26);
+  std::string expected = "earlier\r\n";
+  AppendFile reply("REQFIL.OUT");
+  for (size_t k = 0; k < 6000; ++k) {
+    const std::string_view lent = std::string_view(block).substr(k % 4000, k % 7);
+    reply.WriteBorrowed(lent);
+    expected += lent;
+    if (k % 3 == 0) {
+      reply.Write("|");
+      expected += "|";
+    }
+    if (k == 3000) {
+      const std::string big(300000, 'B');
+      reply.Write(big);
+      expected += big;
+    }
+  }
+  reply.Close();
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"), expected);
+}
+
 TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {
   // A file size limit lets the kernel write part of a block and then refuse
   // the rest, as a disk that fills up does: the bytes that did reach the file
-  // belong to the reply that is given up, and must go with it.
-  Scratch scratch;
-  scratch.Write("REQFIL.OUT", "earlier reply\r\n");
-  struct rlimit saved;
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-  void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 100000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  int number = 0;
-  AppendFile reply("REQFIL.OUT");
-  try {
-    reply.Write(std::string(300000, 'x'));
-    reply.Flush();
-  } catch (const RunError& error) {
-    number = error.Number();
+  // belong to the reply that is given up, and must go with it. Copied in one
+  // write, and gathered from lent spans.
+  const std::string block(100000, 'y');
+  const struct {
+    const char* what;
+    void (*write)(AppendFile& reply, const std::string& block);
+  } ways[] = {
+      {"copied", [](AppendFile& reply, const std::string&) { reply.Write(std::string(300000, 'x')); }},
+      {"lent",
+       [](AppendFile& reply, const std::string& lent) {
+         for (int k = 0; k < 3; ++k) {
+           reply.WriteBorrowed(lent);
+           reply.Write("\r\n");
+         }
+       }},
+  };
+  for (const auto& way : ways) {
+    Scratch scratch;
+    scratch.Write("REQFIL.OUT", "earlier reply\r\n");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    int number = 0;
+    AppendFile reply("REQFIL.OUT");
+    try {
+      way.write(reply, block);
+      reply.Flush();
+    } catch (const RunError& error) {
+      number = error.Number();
+    }
+    reply.Abandon();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(number, kDiskFull) << way.what;
+    const std::string left = scratch.Read("REQFIL.OUT");
+    EXPECT_EQ(left.size(), 15u) << way.what << ": bytes of the given-up reply were left";
+    EXPECT_EQ(left.substr(0, 15), "earlier reply\r\n") << way.what;
   }
-  reply.Abandon();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, savedSignal);
-  EXPECT_EQ(number, kDiskFull);
-  const std::string left = scratch.Read("REQFIL.OUT");
-  EXPECT_EQ(left.size(), 15u) << "bytes of the given-up reply were left";
-  EXPECT_EQ(left.substr(0, 15), "earlier reply\r\n");
 }
 
 }  // namespace

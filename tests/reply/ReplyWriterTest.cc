@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/files/FileReplyCounter.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
@@ -9,135 +10,6 @@ namespace {
 
 using testing::Crlf;
 using testing::Scratch;
-
-TEST(ReplyWriter, TakesTaglinesInTurnAndRewritesOnlyTheCounter) {
-  struct Case {
-    std::string rotate;  // "" for no file
-    std::optional<std::string> tagline;
-    std::string afterwards;
-    const char* what;
-  };
-  const std::string three = "one\r\ntwo\r\nthree\r\n";
-  const Case cases[] = {
-      {" 3  \r\n" + three, "two", " 4  \r\n" + three, "counter 3 takes line 3"},
-      {" 4  \r\n" + three, "three", " 2  \r\n" + three, "the last line starts the round again"},
-      {" 9  \r\n" + three, "three", " 2  \r\n" + three, "a counter past the end takes the last line"},
-      {" 1  \r\n" + three, "one", " 2  \r\n" + three, "counter 1 takes line 2"},
-      {"x   \r\n" + three, "one", " 3  \r\n" + three, "no number counts as 2"},
-      {"x   \r\none\r\n", "one", " 2  \r\none\r\n", "a single tagline"},
-      {"1\r\n" + three, "one", "1\r\n" + three, "a counter line too short never changes"},
-      {" 2  \r\n\r\ntwo\r\n", "", " 3  \r\n\r\ntwo\r\n", "an empty line 2 gives an empty tagline"},
-      {" 3  \r\none\r\n\r\nthree\r\n", "one", " 4  \r\none\r\n\r\nthree\r\n", "an empty line keeps the one before"},
-      {" 3  \r\n", std::nullopt, " 3  \r\n", "no tagline line"},
-      {"", std::nullopt, "", "no file"},
-  };
-  for (const Case& c : cases) {
-    Scratch scratch;
-    scratch.WriteSetup({});
-    if (!c.rotate.empty()) scratch.Write("ROTATE.TRL", c.rotate);
-    RunState& state = scratch.State();
-    EXPECT_EQ(TakeTagline(state), c.tagline) << c.what;
-    if (!c.rotate.empty()) EXPECT_EQ(scratch.Read("ROTATE.TRL"), c.afterwards) << c.what;
-    else EXPECT_FALSE(scratch.Exists("ROTATE.TRL")) << c.what;
-  }
-}
-
-TEST(ReplyWriter, PreparesTheSignatureFromTrailerTextAndTagline) {
-  struct Case {
-    std::optional<std::string> trailerText;
-    std::string rotate;
-    std::string signature;
-    const char* what;
-  };
-  const std::string banner = kBanner;
-  const Case cases[] = {
-      {std::nullopt, "", banner, "missing trailer text is created empty"},
-      {"abc", "", banner, "three bytes add nothing"},
-      {"abc\n", "", "abc\r\n" + banner, "the last byte is dropped"},
-      {"73 de N0BBS\r\n", "", "73 de N0BBS\r\r\n" + banner, "of a final CR LF the CR stays"},
-      {"abc\n", " 1  \r\ntag\r\n", "tag\r\nabc\r\n" + banner, "the tagline goes first"},
-  };
-  for (const Case& c : cases) {
-    Scratch scratch;
-    testing::SetupSpec setup;
-    setup.ServerDir = "SRV\\";
-    scratch.WriteSetup(setup);
-    scratch.MakeDirectory("SRV");
-    if (c.trailerText) scratch.Write("SRV/ORVATRIX.TRL", *c.trailerText);
-    if (!c.rotate.empty()) scratch.Write("SRV/ROTATE.TRL", c.rotate);
-    RunState& state = scratch.State();
-    PrepareSignature(state, "ORVATRIX.TRL", true);
-    EXPECT_EQ(state.Signature, c.signature) << c.what;
-    EXPECT_TRUE(scratch.Exists("SRV/ORVATRIX.TRL")) << c.what;
-  }
-}
-
-TEST(ReplyWriter, GuardsEveryPieceTheBbsWouldTakeForACommand) {
-  const std::string x79(79, 'x');
-  struct Case {
-    std::string line;
-    std::string written;
-    const char* what;
-  };
-  const Case cases[] = {
-      {"plain text", "plain text", "an ordinary line"},
-      {"/ex and more", " /ex and more", "/EX in any case at the start"},
-      {"/Abort", " /Abort", "/AB at the start"},
-      {" /EX", " /EX", "a leading blank already makes it ordinary"},
-      {"/E", "/E", "too short for a command"},
-      {x79 + "/EX forged", x79 + " /EX forged", "a command at the start of the second piece"},
-      {"/EX" + std::string(76, 'y') + "/AB", " /EX" + std::string(76, 'y') + "/AB",
-       "the blank moves the later pieces, so /AB no longer starts one"},
-      {"/EX" + std::string(75, 'y') + "/AB", " /EX" + std::string(75, 'y') + " /AB",
-       "pieces are counted on the line as written"},
-      {x79 + x79 + "/ab", x79 + x79 + " /ab", "the third piece"},
-  };
-  for (const Case& c : cases) {
-    std::string written;
-    AppendGuardedText(written, c.line);
-    EXPECT_EQ(written, c.written) << c.what;
-    EXPECT_EQ(WrittenBodyLength(c.line), c.written.size()) << c.what;
-    EXPECT_EQ(NeedsBodyLineGuard(c.line), c.written != c.line) << c.what;
-  }
-}
-
-TEST(ReplyWriter, EstimatesPartsRoundingHalvesToEven) {
-  EXPECT_EQ(EstimatedParts(1000, 500, 1000), 2) << "1.5";
-  EXPECT_EQ(EstimatedParts(2000, 500, 1000), 2) << "2.5";
-  EXPECT_EQ(EstimatedParts(2100, 500, 1000), 3);
-  EXPECT_EQ(EstimatedParts(0, 100, 1000), 0);
-}
-
-// The lines before which the counting rule cuts.
-std::vector<int> CutsBefore(const std::vector<size_t>& lengths, FileReplyCounter counter, float partSize) {
-  std::vector<int> cuts;
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    if (CountLineForCut(counter, lengths[i], partSize)) cuts.push_back(static_cast<int>(i) + 1);
-  }
-  return cuts;
-}
-
-TEST(ReplyWriter, CountingRuleCutsWhereTheRunningSizePassesThePartSize) {
-  const std::vector<size_t> hundreds(25, 100);
-  FileReplyCounter plain;
-  plain.EstimatedParts = 3;
-  // 11 lines of 100 pass 1000: a cut before line 11, which the new part does not count, so lines 12 to
-  // 21 make 1000 and line 22 passes it.
-  EXPECT_EQ(CutsBefore(hundreds, plain, 1000), (std::vector<int>{11, 22}));
-
-  FileReplyCounter lastPart;
-  lastPart.EstimatedParts = 2;
-  lastPart.TrailerAllowance = 300;
-  // Part 1 as before; in part 2 (expected last) line 18 brings 700 (700 + 300 is not above 1000); line
-  // 19 brings 800, and 800 + 300 > 1000 adds half the allowance: 950; line 20: 1050 + 150 > 1000, a cut.
-  EXPECT_EQ(CutsBefore(hundreds, lastPart, 1000), (std::vector<int>{11, 20}));
-
-  FileReplyCounter greeted;
-  greeted.RunningSize = 60;
-  greeted.EstimatedParts = 5;
-  // The greeting counts 60: line 10 brings 1060; then lines 11 to 20 make 1000 and line 21 passes it.
-  EXPECT_EQ(CutsBefore(hundreds, greeted, 1000), (std::vector<int>{10, 21}));
-}
 
 TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
   Scratch scratch;
@@ -161,6 +33,29 @@ TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
                   "/EX"}));
   EXPECT_EQ(scratch.Read("REQ1.TRL"), "") << "a missing trailer file is created empty";
   EXPECT_EQ(HoldFileName(0.5f), ".5.OUT");
+}
+
+TEST(ReplyWriter, AbandonsAnUnfinishedReplyAndAppendsAnAssembledOneWhole) {
+  Scratch scratch;
+  scratch.WriteSetup({});
+  RunState& state = scratch.State();
+  state.Request.ReplyHeader = "SP A@B.NA < REQFIL";
+  state.Request.Hold = 1;
+  state.Request.PartSize = 2000;
+  const std::string earlier = Crlf({"SP C@D.NA < REQFIL", "Accepted > D1 A.TXT", "/EX"});
+  scratch.Write("2000.OUT", earlier);
+  scratch.Write("REQFIL.OUT", earlier);
+
+  OpenReplyDestination(state, true);
+  BeginReply(state, "Accepted > D1 README.TXT");
+  WriteReplyLine(state, std::string(300000, 'x'));  // past the write buffer: on disk
+  AbandonReply(state);
+  EXPECT_EQ(scratch.Read("2000.OUT"), earlier) << "the unfinished reply is gone, the one before stays";
+
+  const std::string assembled = Crlf({"", "", "SP A@B.NA < REQFIL", "Accepted > 14", kBanner, "/EX"});
+  WriteAssembledReply(state, assembled);
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"), earlier + assembled) << "an assembled reply never goes to the hold file";
+  EXPECT_EQ(scratch.Read("2000.OUT"), earlier);
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(CommandLineOptions, ReadsOptionsAndPassesEveryOtherCommandLineToTheRun) {
+// A BBS starts the server with "/X" and the name, or with nothing; a first
+// argument beginning with "-" is an option; anything else is refused rather
+// than served as the default server.
+TEST(CommandLineOptions, ReadsOptionsAndTheServerNameAndRefusesEverythingElse) {
   struct Case {
     std::vector<std::string> arguments;
     ProgramAction action;
@@ -29,21 +32,39 @@ TEST(CommandLineOptions, ReadsOptionsAndPassesEveryOtherCommandLineToTheRun) {
   const Case cases[] = {
       {{}, ProgramAction::Run, "", ""},
       {{"/XFILESRV"}, ProgramAction::Run, "/XFILESRV", ""},
+      {{"/xfilesrv"}, ProgramAction::Run, "/xfilesrv", ""},
+      {{"/X"}, ProgramAction::Run, "/X", ""},
       {{"/X", "MY", "SERVER"}, ProgramAction::Run, "/X MY SERVER", ""},
-      {{"-h"}, ProgramAction::Run, "-h", ""},
-      {{"/XNAME", "--help"}, ProgramAction::Run, "/XNAME --help", ""},
-      {{"help"}, ProgramAction::Run, "help", ""},
       {{"--help"}, ProgramAction::Help, "", ""},
+      {{"-h"}, ProgramAction::Help, "", ""},
       {{"--version"}, ProgramAction::Version, "", ""},
+      {{"-V"}, ProgramAction::Version, "", ""},
       {{"--check"}, ProgramAction::Check, "", ""},
       {{"--check", "/XFILESRV"}, ProgramAction::Check, "/XFILESRV", ""},
       {{"--check", "/X", "TWO", "WORDS"}, ProgramAction::Check, "/X TWO WORDS", ""},
-      {{"--help", "/XNAME"}, ProgramAction::UsageError, "", "--help takes no arguments"},
-      {{"--version", "x"}, ProgramAction::UsageError, "", "--version takes no arguments"},
-      {{"--check", "--help"}, ProgramAction::UsageError, "", "--check takes only the server name (/XNAME)"},
-      {{"--HELP"}, ProgramAction::UsageError, "", "unknown option --HELP"},
-      {{"--"}, ProgramAction::UsageError, "", "unknown option --"},
-      {{"--serve", "/XNAME"}, ProgramAction::UsageError, "", "unknown option --serve"},
+      // Words that once served the default server.
+      {{"help"}, ProgramAction::UsageError, "", "'help' is neither an option nor a server name (/XNAME)"},
+      {{"check"}, ProgramAction::UsageError, "", "'check' is neither an option nor a server name (/XNAME)"},
+      {{"FILESRV"}, ProgramAction::UsageError, "", "'FILESRV' is neither an option nor a server name (/XNAME)"},
+      {{"FILESRV", "/XNAME"}, ProgramAction::UsageError, "",
+       "'FILESRV' is neither an option nor a server name (/XNAME)"},
+      {{"--check", "FILESRV"}, ProgramAction::UsageError, "",
+       "'FILESRV' is neither an option nor a server name (/XNAME)"},
+      // Options are first and one at a time.
+      {{"/XNAME", "--help"}, ProgramAction::UsageError, "", "'--help' after the server name: an option comes first"},
+      {{"/X", "NAME", "-h"}, ProgramAction::UsageError, "", "'-h' after the server name: an option comes first"},
+      {{"--check", "--help"}, ProgramAction::UsageError, "", "'--help' after --check: one option at a time"},
+      {{"--check", "/XNAME", "--check"}, ProgramAction::UsageError, "",
+       "'--check' after the server name: an option comes first"},
+      {{"--help", "/XNAME"}, ProgramAction::UsageError, "", "--help takes no more arguments"},
+      {{"-V", "x"}, ProgramAction::UsageError, "", "--version takes no more arguments"},
+      // Unknown options, short or long.
+      {{"-x"}, ProgramAction::UsageError, "", "unknown option '-x'"},
+      {{"-"}, ProgramAction::UsageError, "", "unknown option '-'"},
+      {{"--"}, ProgramAction::UsageError, "", "unknown option '--'"},
+      {{"--HELP"}, ProgramAction::UsageError, "", "unknown option '--HELP'"},
+      {{"--help=x"}, ProgramAction::UsageError, "", "unknown option '--help=x'"},
+      {{"--serve", "/XNAME"}, ProgramAction::UsageError, "", "unknown option '--serve'"},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -52,6 +73,22 @@ TEST(CommandLineOptions, ReadsOptionsAndPassesEveryOtherCommandLineToTheRun) {
     EXPECT_EQ(command.Action, c.action) << shown;
     EXPECT_EQ(command.CommandLine, c.commandLine) << shown;
     EXPECT_EQ(command.Problem, c.problem) << shown;
+    EXPECT_TRUE(command.Values.empty()) << shown;
+  }
+}
+
+TEST(CommandLineOptions, AUsageErrorSaysWhatIsWrongThenEveryFormOfTheCommandLine) {
+  const ProgramCommand command = ParseProgramArguments({"help"});
+  const std::string text = UsageErrorText(command);
+  EXPECT_TRUE(text.starts_with("orvatrix: 'help' is neither an option nor a server name (/XNAME)\nUsage: orvatrix "))
+      << text;
+  EXPECT_TRUE(text.ends_with("\nTry 'orvatrix --help' for more information.\n")) << text;
+  // The forms are the same as those --help begins with.
+  const std::string usage = text.substr(text.find("Usage: "), text.find("Try '") - text.find("Usage: "));
+  EXPECT_TRUE(HelpText().starts_with(usage)) << usage;
+  for (const char* form : {"orvatrix [/XNAME]\n", "orvatrix --check [/XNAME]\n", "orvatrix --help\n",
+                           "orvatrix --version\n"}) {
+    EXPECT_NE(usage.find(form), std::string::npos) << form;
   }
 }
 
@@ -67,6 +104,10 @@ TEST(CommandLineOptions, HelpNamesEveryExitStatus) {
         << "check status " << status;
   }
   EXPECT_NE(help.find("Exit status " + std::to_string(kExitUsage) + ":"), std::string::npos);
+  EXPECT_NE(help.find("Exit status " + std::to_string(kExitOutputFailed) + ":"), std::string::npos);
+  const std::string lastLine = help.substr(help.rfind('\n', help.size() - 2) + 1);
+  EXPECT_TRUE(lastLine.starts_with("Report bugs to: ") && lastLine.find('@') != std::string::npos)
+      << "the last line, as GNU programs end: " << lastLine;
   for (const char* name : {"ORVATRIX_CALLBOOK", "SAMAPI", "ORVACONF.CFG", "ORVAPART.CFG", "ERROR.LOG", "ORVA.LOG"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
@@ -86,12 +127,13 @@ std::string ReadWhole(const fs::path& path) {
 }
 
 // Starts the built program in the current directory with standard input,
-// output and error redirected: no terminal, as under cron or systemd.
-ProgramResult RunProgram(const std::string& arguments) {
+// output and error redirected: no terminal, as under cron or systemd. The
+// output goes to `outputTo` when one is given (a full disk: /dev/full).
+ProgramResult RunProgram(const std::string& arguments, const std::string& outputTo = "") {
   const fs::path out = fs::temp_directory_path() / ("orvatrix-out-" + std::to_string(::getpid()));
   const fs::path err = fs::temp_directory_path() / ("orvatrix-err-" + std::to_string(::getpid()));
-  const std::string command = std::string("'") + ORVATRIX_PROGRAM + "' " + arguments + " </dev/null >'" + out.string() +
-                              "' 2>'" + err.string() + "'";
+  const std::string command = std::string("'") + ORVATRIX_PROGRAM + "' " + arguments + " </dev/null >'" +
+                              (outputTo.empty() ? out.string() : outputTo) + "' 2>'" + err.string() + "'";
   const int raw = std::system(command.c_str());
   ProgramResult result;
   result.Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -114,7 +156,8 @@ TEST(CommandLineOptions, TheProgramExitsWithTheStatusOfEachAction) {
 
   const ProgramResult unknown = RunProgram("--frobnicate");
   EXPECT_EQ(unknown.Status, kExitUsage);
-  EXPECT_EQ(unknown.Errors, "orvatrix: unknown option --frobnicate; see orvatrix --help\n");
+  EXPECT_EQ(unknown.Errors, UsageErrorText(ParseProgramArguments({"--frobnicate"})));
+  EXPECT_TRUE(unknown.Output.empty()) << unknown.Output;
   EXPECT_TRUE(scratch.List().empty()) << "no option touches the working directory";
 
   const ProgramResult broken = RunProgram("--check");
@@ -145,6 +188,52 @@ TEST(CommandLineOptions, TheProgramExitsWithTheStatusOfEachAction) {
   EXPECT_EQ(lines[3].rfind("SRV>:Orvatrix V2.13A  processing ended, Mem =", 0), 0u) << lines[3];
   EXPECT_TRUE(run.Output.ends_with("\n")) << "the last status line is ended too";
   EXPECT_TRUE(scratch.Exists("FILESRV.OLD")) << "the run served the file --check left alone";
+}
+
+// What a sysop types by mistake in a server's working directory never serves
+// its requests: a short option does what its long form does, and a word that
+// is not /XNAME is a usage error.
+TEST(CommandLineOptions, NoMistypedCommandLineServesTheRequestFile) {
+  testing::Scratch scratch;
+  scratch.WriteSetup({});
+  const std::string requests = testing::Crlf({"SP REQFIL < N0CALL ", "HELP", "", "/EX"});
+  scratch.Write("REQFIL.IN", requests);
+  scratch.Write("REQFIL", requests);
+  struct Case {
+    const char* arguments;
+    int status;
+    bool toOutput;  // else to standard error
+    std::string text;
+  };
+  const Case cases[] = {
+      {"-h", kExitRegular, true, HelpText()},
+      {"-V", kExitRegular, true, VersionText()},
+      {"--version", kExitRegular, true, VersionText()},
+      {"help", kExitUsage, false, UsageErrorText(ParseProgramArguments({"help"}))},
+      {"check", kExitUsage, false, UsageErrorText(ParseProgramArguments({"check"}))},
+      {"FILESRV", kExitUsage, false, UsageErrorText(ParseProgramArguments({"FILESRV"}))},
+      {"-x", kExitUsage, false, UsageErrorText(ParseProgramArguments({"-x"}))},
+      {"/XREQFIL --check", kExitUsage, false, UsageErrorText(ParseProgramArguments({"/XREQFIL", "--check"}))},
+  };
+  const std::vector<std::string> before = scratch.List();
+  for (const Case& c : cases) {
+    const ProgramResult result = RunProgram(c.arguments);
+    EXPECT_EQ(result.Status, c.status) << c.arguments;
+    EXPECT_EQ(c.toOutput ? result.Output : result.Errors, c.text) << c.arguments;
+    EXPECT_TRUE((c.toOutput ? result.Errors : result.Output).empty()) << c.arguments;
+    EXPECT_EQ(scratch.List(), before) << c.arguments << ": nothing written, renamed or served";
+    EXPECT_EQ(scratch.Read("REQFIL.IN"), requests) << c.arguments;
+  }
+}
+
+// A text that did not reach its file is a failure, as for any GNU program.
+TEST(CommandLineOptions, TextsThatCannotBeWrittenGiveAFailingStatus) {
+  testing::Scratch scratch;
+  for (const char* arguments : {"--version", "--help", "-V", "--check"}) {
+    const ProgramResult full = RunProgram(arguments, "/dev/full");
+    EXPECT_EQ(full.Status, kExitOutputFailed) << arguments;
+    EXPECT_EQ(full.Errors, "orvatrix: write error: No space left on device\n") << arguments;
+  }
 }
 
 }  // namespace

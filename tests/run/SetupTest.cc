@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "state/ExitStatus.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
@@ -10,31 +14,100 @@ namespace {
 using testing::Crlf;
 using testing::Scratch;
 
-TEST(Setup, CutsDatabaseRecordsIntoTheirFields) {
+TEST(Setup, CutsDatabaseRecordsIntoTheirFieldsOrSaysWhyNot) {
   struct Case {
     const char* record;
-    bool loads;
+    RecordRefusal refusal;
     const char* name;
     const char* path;
     const char* description;
     const char* what;
   };
   const Case cases[] = {
-      {"1~ D1 ~ C:\\FILES\\ ~ General files", true, "D1", "C:\\FILES\\", "General files", "the usual record"},
-      {"1~ D1 ~ P\\ ~ a ~ b  ", true, "D1", "P\\", "a ~ b  ", "description keeps ~ and trailing blanks"},
-      {"1~ D1 ~ P\\ ~ ", true, "D1", "P\\", "", "record ending after the third ~"},
-      {"1~ D1 ~ P\\ ~", false, "", "", "", "record ending before the description"},
-      {"1~ D1", false, "", "", "", "no blank after the name"},
-      {"1~ D1 ~ P\\", false, "", "", "", "no blank after the path"},
-      {"1~  D1 ~ P\\ ~ x", true, "", "P\\", "x", "a second blank cuts an empty name"},
+      {"1~ D1 ~ C:\\FILES\\ ~ General files", RecordRefusal::None, "D1", "C:\\FILES\\", "General files",
+       "the usual record"},
+      {"1~ D1 ~ P\\ ~ a ~ b  ", RecordRefusal::None, "D1", "P\\", "a ~ b  ", "description keeps ~ and trailing blanks"},
+      {"1~ D1 ~ P\\ ~ ", RecordRefusal::None, "D1", "P\\", "", "record ending after the third ~"},
+      {"1~ D1 ~ P\\ ~", RecordRefusal::EndsBeforeDescription, "", "", "", "record ending before the description"},
+      {"1~ D1", RecordRefusal::NoBlankEndsName, "", "", "", "no blank after the name"},
+      {"", RecordRefusal::NoBlankEndsName, "", "", "", "an empty record"},
+      {"1~ D1 ~ P\\", RecordRefusal::NoBlankEndsPath, "", "", "", "no blank after the path"},
+      {"1~  D1 ~ P\\ ~ x", RecordRefusal::None, "", "P\\", "x", "a second blank cuts an empty name"},
+      {"1~GEN ~ P\\ ~ x", RecordRefusal::None, "EN", "P\\", "x", "no blank after the first ~ loses a letter"},
   };
   for (const Case& c : cases) {
     DatabaseEntry entry;
-    EXPECT_EQ(ParseDatabaseRecord(c.record, entry), c.loads) << c.what;
-    if (!c.loads) continue;
+    EXPECT_EQ(ParseDatabaseRecord(c.record, entry), c.refusal) << c.what;
+    EXPECT_EQ(RecordRefusalText(c.refusal).empty(), c.refusal == RecordRefusal::None) << c.what;
     EXPECT_EQ(entry.Name, c.name) << c.what;
     EXPECT_EQ(entry.Path, c.path) << c.what;
     EXPECT_EQ(entry.Description, c.description) << c.what;
+  }
+}
+
+// The loader's refusal names the line and the reason that --check and the
+// run's own message repeat.
+TEST(Setup, SaysWhereAndWhyItRefusesTheFile) {
+  const std::vector<std::string> head = {"REQFIL", "N0BBS", "", "", "", "", "", "", "20000", "5000", "", ""};
+  auto with = [&](std::vector<std::string> rest) {
+    std::vector<std::string> lines = head;
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return Crlf(lines);
+  };
+  struct Case {
+    const char* what;
+    std::string file;  // "": no file
+    bool loaded;
+    size_t line;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"no file", "", false, 0, "not found in the working directory"},
+      {"an empty file", " ", false, 2, "missing line (the BBS's call); the setup has 13 lines before its database records"},
+      {"twelve lines", Crlf(head), false, 13,
+       "missing line (the number of databases); the setup has 13 lines before its database records"},
+      {"three records announced, two there", with({"3", "1~ A ~ P\\ ~ a", "2~ B ~ P\\ ~ b"}), false, 16,
+       "the file ends before database record 3 of 3"},
+      {"a record without the blank after its path", with({"2", "1~ A ~ P\\ ~ a", "2~ B ~ P\\"}), false, 15,
+       "record does not follow the layout \"n~ NAME ~ PATH ~ Description\": no blank ends the path"},
+      {"two good records", with({"2", "1~ A ~ P\\ ~ a", "2~ B ~ P\\ ~ b"}), true, 0, ""},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    if (!c.file.empty()) scratch.Write("ORVACONF.CFG", c.file);
+    RunState state(scratch.TheHost);
+    const SetupLoad load = LoadSetup(state);
+    EXPECT_EQ(load.Loaded, c.loaded) << c.what;
+    EXPECT_EQ(load.Line, c.line) << c.what;
+    EXPECT_EQ(load.Why, c.why) << c.what;
+  }
+}
+
+// A server directory is a prefix; one that names a directory but lacks its
+// separator gets one, so that the logs go inside it. Any other value stays as
+// written.
+TEST(Setup, GivesAnExistingServerDirectoryItsSeparator) {
+  struct Case {
+    const char* written;
+    const char* used;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"SRV", "SRV\\"},
+      {"srv", "srv\\"},
+      {"SRV/", "SRV/"},
+      {"SRV\\", "SRV\\"},
+      {"SRV/INNER", "SRV/INNER/"},
+      {"SRV\\INNER", "SRV\\INNER\\"},
+      {"MISSING", "MISSING"},
+      {"SRV/LOG", "SRV/LOG"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.MakeDirectory("SRV/INNER");
+    scratch.Write("ORVACONF.CFG",
+                  Crlf({"REQFIL", "N0BBS", "", "", "", "", "", "", "20000", "5000", c.written, "", "0"}));
+    EXPECT_EQ(scratch.State().Setup.ServerDir, c.used) << c.written;
   }
 }
 
@@ -59,6 +132,19 @@ TEST(Setup, ReadsValuesWithTheirFloors) {
     EXPECT_EQ(state.Setup.ServerDir, "SRV\\");
     EXPECT_EQ(state.DatabaseEnd, 1);
   }
+}
+
+TEST(Setup, ARunWritesItsLogsInsideAServerDirectoryWrittenWithoutSeparator) {
+  Scratch scratch;
+  scratch.MakeDirectory("server");
+  testing::SetupSpec setup;
+  setup.ServerDir = "server";
+  scratch.WriteSetup(setup);
+  scratch.Write("REQFIL.IN", Crlf({"SP REQFIL < N0CALL ", "HELP", "", "/EX"}));
+  EXPECT_EQ(scratch.Run(), kExitRegular);
+  EXPECT_TRUE(scratch.Exists("server/ORVA.LOG"));
+  EXPECT_TRUE(scratch.Exists("server/ORVATRIX.TRL")) << "the trailer created empty goes inside too";
+  for (const std::string& name : scratch.List()) EXPECT_FALSE(name.starts_with("server") && name != "server") << name;
 }
 
 TEST(Setup, LoadsAtMostFiftyDatabases) {

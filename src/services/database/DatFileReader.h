@@ -18,12 +18,6 @@ namespace orvatrix {
 
 // The first eight characters of a marker line, exactly in this case.
 inline constexpr std::string_view kMarkerStart = "Subject:";
-// The byte that ends a text.
-inline constexpr char kTextEnd = 0x1A;
-
-// The offset of the first LF or Ctrl-Z among the bytes, or `length` when there
-// is none: where a line read from here ends.
-size_t FindLineEndOrTextEnd(const char* bytes, size_t length);
 
 class DatFileReader {
  public:
@@ -54,37 +48,25 @@ class DatFileReader {
 
  private:
   // Makes at least `count` unread bytes (a few at most) available, moving the
-  // unread rest to the front of the buffer and reading on; false when the file
-  // ends first. The bytes are not yet tested for the Ctrl-Z that ends the text:
-  // each operation tests those it takes, so that the search for marker lines
-  // does that test in the same pass.
+  // unread rest to the front of the buffer and reading on; false when the text
+  // ends first. The file is read up to its Ctrl-Z: the buffer holds text only.
   bool Ensure(size_t count) { return end_ - pos_ >= count || Refill(count); }
   bool Refill(size_t count);
-
-  // The text ends at buffer offset `at`, where a Ctrl-Z stands.
-  void EndTextAt(size_t at);
 
   BlockReader file_;
   std::vector<char> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
-  bool finished_ = false;  // end of file or Ctrl-Z seen: nothing more to read
-  // Invariant: no byte before pos_ is a Ctrl-Z, nor any byte after it once a
-  // Ctrl-Z has cut end_.
+  bool finished_ = false;  // the text has ended: nothing more to read
 };
 
 template <typename Take>
 void DatFileReader::ReadLine(Take&& take) {
   while (!AtEnd()) {
     const char* begin = buffer_.data() + pos_;
-    size_t available = end_ - pos_;
-    const size_t stop = FindLineEndOrTextEnd(begin, available);
-    if (stop < available && begin[stop] == kTextEnd) {
-      EndTextAt(pos_ + stop);
-      available = stop;
-    }
-    if (stop < available) {
-      size_t length = stop;
+    const size_t available = end_ - pos_;
+    if (const void* lineEnd = std::memchr(begin, '\n', available)) {
+      size_t length = static_cast<size_t>(static_cast<const char*>(lineEnd) - begin);
       pos_ += length + 1;
       if (length > 0 && begin[length - 1] == '\r') --length;
       if (length > 0) take(std::string_view(begin, length));

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "services/database/SubjectDatabaseScan.h"
 #include "services/database/SubjectNotices.h"
 #include "services/database/SubjectReply.h"
@@ -96,9 +97,10 @@ void AddTrailer(const RunState& state, const std::string& fileName, SubjectReply
 
 std::string DatabaseFileName(const RunState& state) { return state.Setup.ServerDir + DatabaseName(state) + ".DAT"; }
 
-void DatabaseSearch(RunState& state, const std::string& kind, const std::string& number, std::string& result) {
+std::string AnswerSubjectSearch(RunState& state, const SubjectSearchArguments& arguments) {
+  const std::string& kind = arguments.Kind;
+  const std::string& number = arguments.Number;
   PrepareSignature(state, "", true);
-  result = kResultOk;
   const RequestRecord& request = state.Request;
   const ReplyKind replyKind = KindOf(kind);
   const std::string databaseName = DatabaseName(state);
@@ -133,7 +135,8 @@ void DatabaseSearch(RunState& state, const std::string& kind, const std::string&
   std::string message = std::string(kCRLF) + kCRLF + reply.Text;
   AppendGuardedLines(message, state.Signature);
   message += std::string(kMessageEnd) + kCRLF;
-  AppendToFile(state.OutputFile, message);
+  WriteAssembledReply(state, message);
+  return kResultOk;
 }
 
 }  // namespace orvatrix

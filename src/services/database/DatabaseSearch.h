@@ -12,8 +12,16 @@ namespace orvatrix {
 // Setup.ServerDir + RequestFile less its last three characters + ".DAT".
 std::string DatabaseFileName(const RunState& state);
 
+// What a database server's subject search asks for: the kind (the subject's
+// first word: W, WHAT, WD, or any word for the entry of a number) and the
+// request's number.
+struct SubjectSearchArguments {
+  std::string Kind;
+  std::string Number;
+};
+
 // Answers one request from the server's .DAT file with one reply assembled in
-// memory and appended to the output file in one write; `result` is "OK".
-void DatabaseSearch(RunState& state, const std::string& kind, const std::string& number, std::string& result);
+// memory and appended to the output file in one write; the outcome is "OK".
+std::string AnswerSubjectSearch(RunState& state, const SubjectSearchArguments& arguments);
 
 }  // namespace orvatrix

@@ -8,6 +8,9 @@ namespace orvatrix {
 
 namespace {
 
+constexpr ContinuationTexts kSubjectSearchContinuation = {"Continued in split ", "Orvapart #", "  > ",
+                                                          "Continued from split "};
+
 // Larger limits hold any line: no single line comes near them.
 constexpr double kLargestHeldLine = 1e15;
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "reply/ReplyWriter.h"
 #include "services/directory/ListingCollection.h"
 #include "services/directory/ListingRows.h"
 #include "services/directory/ListingTarget.h"
+#include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
 
 namespace orvatrix {
@@ -20,12 +20,14 @@ constexpr float kSubstitutionNoticeSize = 70;
 
 // The directory's INDEX file in place of the listing, however long, cut into
 // messages by the lengths of its lines as written.
+// `indexFile` is recorded as opened, `exactName` (the same file, with the case
+// the directory has) is read.
 void SendIndexInstead(RunState& state, DirectoryCall& call, const std::string& indexFile,
-                      const std::string& subjectTail) {
+                      const std::string& exactName, const std::string& subjectTail) {
   WriteReplyLine(state, "This directory listing was too long, we have sent an INDEX if available");
   call.RunningSize = GreetingAllowance(state.Request) + kSubstitutionNoticeSize;
   state.LastFileOpened = indexFile;
-  LineReader index(indexFile);
+  LineReader index(exactName);
   std::string line;
   while (!index.AtEnd()) {
     index.ReadLine(line);
@@ -55,8 +57,8 @@ void WriteDirectoryListing(RunState& state, DirectoryCall& call, const DatabaseE
   const std::string indexFile = target.Directory + kIndexFile;
 
   if (collection.Entries.size() >= kTooManyEntries) {
-    if (IsOrdinaryFile(indexFile)) {
-      SendIndexInstead(state, call, indexFile, subjectTail);
+    if (collection.IndexIsOrdinaryFile) {
+      SendIndexInstead(state, call, indexFile, collection.IndexFile, subjectTail);
       return;
     }
     WriteReplyLine(state, "");
@@ -78,7 +80,7 @@ void WriteDirectoryListing(RunState& state, DirectoryCall& call, const DatabaseE
   if (call.OverLimitCount > 0) {
     WriteReplyLine(state, BareNumberText(call.OverLimitCount) + " files over the " + bbsCall + " filesize limit of " +
                               NumberText(state.Request.SizeLimit) + " were not included");
-    if (IsOrdinaryFile(indexFile)) {
+    if (collection.IndexIsOrdinaryFile) {
       WriteReplyLine(state, "Request an index from REQFIL@" + bbsCall + " Subject D " + directoryName + " INDEX");
     }
   }

@@ -5,6 +5,13 @@
 
 namespace orvatrix {
 
+namespace {
+
+constexpr ContinuationTexts kDirectoryContinuation = {"Continued in Orvapart #", "Orvapart #", " > ",
+                                                      "Continued from Orvapart #"};
+
+}  // namespace
+
 bool GreetsSender(const RequestRecord& request) { return request.SenderName.size() > 1; }
 
 float GreetingAllowance(const RequestRecord& request) {

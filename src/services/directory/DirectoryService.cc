@@ -1,6 +1,7 @@
 #include "services/directory/DirectoryService.h"
 
 #include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "services/directory/DatabaseList.h"
 #include "services/directory/DirectoryListing.h"
 #include "services/directory/DirectoryReply.h"
@@ -27,8 +28,9 @@ const DatabaseEntry* SelectedDatabase(const RunState& state, const std::string& 
 
 }  // namespace
 
-std::string AnswerDirectoryRequest(RunState& state, const std::string& directoryName, const std::string& criteria,
-                                   bool search) {
+std::string AnswerDirectoryRequest(RunState& state, const DirectoryRequestArguments& arguments) {
+  const std::string& directoryName = arguments.DirectoryName;
+  const std::string& criteria = arguments.Criteria;
   state.LastFileOpened = state.Setup.ServerDir + kSignatureTrailer;
   PrepareSignature(state, kSignatureTrailer, true);
   DirectoryCall call;
@@ -36,7 +38,7 @@ std::string AnswerDirectoryRequest(RunState& state, const std::string& directory
   OpenReplyDestination(state, true);
   WriteReplyLine(state, state.Request.ReplyHeader);
 
-  if (search) {
+  if (arguments.Search) {
     WriteIndexSearch(state, call, directoryName, criteria);
   } else if (directoryName.empty()) {
     WriteDatabaseList(state, call);

@@ -8,10 +8,16 @@
 
 namespace orvatrix {
 
-// Answers a directory request (W...) or, with `search`, an INDEX/FIND search;
-// returns the result text: "OK", "Invalid directory ", "None found " or
-// "Substituted ".
-std::string AnswerDirectoryRequest(RunState& state, const std::string& directoryName, const std::string& criteria,
-                                   bool search);
+// What a directory request (W...) or an INDEX/FIND search asks for.
+struct DirectoryRequestArguments {
+  std::string DirectoryName;
+  // The file name pattern of a listing, or the text that a search looks for.
+  std::string Criteria;
+  bool Search = false;
+};
+
+// Answers a directory request or, with Search, an INDEX/FIND search; gives the
+// outcome text: "OK", "Invalid directory ", "None found " or "Substituted ".
+std::string AnswerDirectoryRequest(RunState& state, const DirectoryRequestArguments& arguments);
 
 }  // namespace orvatrix

@@ -4,6 +4,7 @@
 #include "reply/ReplyWriter.h"
 #include "services/directory/CaseBlindFinder.h"
 #include "services/directory/MatchingLines.h"
+#include "text/BbsLineGuard.h"
 
 namespace orvatrix {
 

@@ -1,7 +1,8 @@
 #include "services/directory/ListingCollection.h"
 
+#include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
-#include "platform/FileSystem.h"
+#include "services/directory/DirectoryReply.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -10,9 +11,6 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kEntryNameWidth = 13;
-// Names read from the directory at a time: the 200 entries and some files left
-// out for their size, mostly in one page.
-constexpr size_t kNamesPerPage = 256;
 
 }  // namespace
 
@@ -23,39 +21,33 @@ std::string ListingEntry(const std::string& name, uint64_t size) {
 ListingCollection CollectListing(RunState& state, const ListingTarget& target) {
   ListingCollection collection;
   if (target.Refused) return collection;
-  const std::string fileSpec = target.Directory + target.Pattern;
-  // The names are exact host names of the directory that the file name leads
-  // to; sizing them through that directory, resolved once, spares a search
-  // without regard to case for every file.
   std::string_view directory, pattern;
+  const std::string fileSpec = target.Directory + target.Pattern;
   SplitDosPath(fileSpec, directory, pattern);
-  const std::string hostDirectory = directory.empty() ? std::string() : HostPath(directory);
+  DirectoryPass pass(fileSpec, kIndexFile);
+  collection.IndexIsOrdinaryFile = pass.FoundIsOrdinaryFile();
+  if (collection.IndexIsOrdinaryFile) collection.IndexFile = std::string(directory) + pass.FoundName();
   const float sizeLimit = state.Request.SizeLimit;
   bool first = true;
-  std::vector<std::string> page = ListMatchingFiles(fileSpec, kNamesPerPage, nullptr);
-  for (;;) {
-    for (const std::string& name : page) {
-      if (collection.Entries.size() >= kMaxListingEntries) return collection;
-      state.LastFileOpened = std::string(directory) + name;
-      const uint64_t size = FileLength(hostDirectory + name);
-      const bool overLimit = ToSingle(static_cast<double>(size)) > sizeLimit;
-      if (first) {
-        first = false;
-        if (overLimit) {
-          if (target.Pattern != kEveryFile) return collection;
-          collection.Entries.push_back(name);
-          continue;
-        }
-      } else if (overLimit) {
-        collection.OverLimitCount += 1;
+  std::string_view name;
+  while (collection.Entries.size() < kMaxListingEntries && pass.Next(name)) {
+    state.LastFileOpened.assign(directory).append(name);
+    const uint64_t size = pass.LengthOf(name);
+    const bool overLimit = ToSingle(static_cast<double>(size)) > sizeLimit;
+    if (first) {
+      first = false;
+      if (overLimit) {
+        if (target.Pattern != kEveryFile) return collection;
+        collection.Entries.emplace_back(name);
         continue;
       }
-      collection.Entries.push_back(ListingEntry(name, size));
+    } else if (overLimit) {
+      collection.OverLimitCount += 1;
+      continue;
     }
-    if (page.size() < kNamesPerPage) return collection;
-    const std::string last = page.back();
-    page = ListMatchingFiles(fileSpec, kNamesPerPage, &last);
+    collection.Entries.push_back(ListingEntry(std::string(name), size));
   }
+  return collection;
 }
 
 }  // namespace orvatrix

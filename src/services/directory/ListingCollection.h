@@ -18,14 +18,19 @@ struct ListingCollection {
   std::vector<std::string> Entries;
   // Later files left out for being larger than the size limit.
   float OverLimitCount = 0;
+  // Whether the listed directory holds an INDEX file, found in the same read,
+  // and its DOS name with the case the directory has.
+  bool IndexIsOrdinaryFile = false;
+  std::string IndexFile;
 };
 
 // The ListingEntry of a file.
 std::string ListingEntry(const std::string& name, uint64_t size);
 
 // Collects the files of the target that match its pattern, in byte order of
-// their names; only the files the collection reaches are sized. A refused
-// target collects nothing.
+// their names, reading the directory once; only the files the collection
+// reaches are sized. A refused target collects nothing (and has no INDEX file
+// to offer).
 ListingCollection CollectListing(RunState& state, const ListingTarget& target);
 
 }  // namespace orvatrix

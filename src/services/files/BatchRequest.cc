@@ -16,7 +16,6 @@ namespace {
 constexpr size_t kBatchListLimit = 25;
 constexpr size_t kLongestFileName = 12;
 constexpr const char* kDefaultDatabase = "MODS";
-constexpr const char* kBatchItemKind = "Y";
 
 // A line that may name a file: it holds no ":" and something besides blanks.
 bool IsRequestLine(std::string_view line) {
@@ -66,17 +65,18 @@ std::vector<std::optional<BatchItem>> CollectBatchList(RunState& state, const st
 
 }  // namespace
 
-void AnswerBatchRequest(RunState& state, const std::string& firstBodyLine, std::string& result) {
-  const std::vector<std::optional<BatchItem>> list = CollectBatchList(state, firstBodyLine);
-  if (list.empty()) {
-    result = "No requests found >";
-    return;
-  }
+std::string AnswerBatchRequest(RunState& state, const BatchRequestArguments& arguments) {
+  const std::vector<std::optional<BatchItem>> list = CollectBatchList(state, arguments.FirstBodyLine);
+  if (list.empty()) return "No requests found >";
+  // A line whose file name is too long is passed over without a reply; a list
+  // of only such lines is answered by nothing, and the outcome stays "OK".
+  std::string outcome = kResultOk;
   for (const std::optional<BatchItem>& item : list) {
     if (!item) continue;
-    AnswerFileRequest(state, item->DatabaseName, item->FileName, kBatchItemKind, result);
-    result = "Batch request ";
+    AnswerFileRequest(state, {item->DatabaseName, item->FileName, kBatchItemKind});
+    outcome = "Batch request ";
   }
+  return outcome;
 }
 
 }  // namespace orvatrix

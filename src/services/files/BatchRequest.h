@@ -7,10 +7,16 @@
 
 namespace orvatrix {
 
+// What a batch request asks for: the first line of its body, which the request
+// reader has read; the rest of the body is still unread.
+struct BatchRequestArguments {
+  std::string FirstBodyLine;
+};
+
 // Reads the rest of the batch message from the request file (positioned after
-// `firstBodyLine`) up to its end line, then answers every request line with a
-// file request of its own. `result` becomes "Batch request " once a line was
-// answered, "No requests found >" when the message holds none.
-void AnswerBatchRequest(RunState& state, const std::string& firstBodyLine, std::string& result);
+// the first body line) up to its end line, then answers every request line with
+// a file request of its own. The outcome is "Batch request " once a line was
+// answered, "No requests found >" when the message holds none, else "OK".
+std::string AnswerBatchRequest(RunState& state, const BatchRequestArguments& arguments);
 
 }  // namespace orvatrix

@@ -1,4 +1,6 @@
+#include "reply/ReplyWriter.h"
 #include "services/files/FileDelivery.h"
+#include "services/files/SevenPlusDelivery.h"
 
 namespace orvatrix {
 
@@ -30,7 +32,7 @@ void DeliverRequestedFile(RunState& state, FileRequestCall& call) {
   call.Counter.PartNumber = 1;
   call.Counter.RunningSize = 0;
   WriteGreetingIfDue(state, call.Counter);
-  SendFileLines(state, call.File, call.Counter, SubjectTail(call));
+  SendFileBody(state, call.File, call.SevenPlus, call.Counter, SubjectTail(call));
   call.File.Close();
   state.LastFileOpened = call.RequestTrailer;
   CopyTrailerLines(state, call.RequestTrailer);

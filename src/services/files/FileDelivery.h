@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "reply/ReplyWriter.h"
 #include "services/files/FileLineSender.h"
+#include "services/files/FileReplyCounter.h"
 #include "services/files/FileRequestCall.h"
 #include "state/RunState.h"
 

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/RunError.h"
+#include "text/ByteMasks.h"
+
+#include "reply/ReplyWriter.h"
 
 namespace orvatrix {
 
@@ -16,56 +19,9 @@ namespace {
 
 constexpr size_t kNoSpan = static_cast<size_t>(-1);
 constexpr size_t kNoLineFeed = static_cast<size_t>(-1);
-// Line feeds are looked for in windows of this many bytes, one bit each.
-constexpr size_t kWindow = 64;
-
-// The line feeds, carriage returns and slashes of a window, one bit a byte
-// from the lowest.
-struct WindowBytes {
-  uint64_t LineFeeds = 0;
-  uint64_t CarriageReturns = 0;
-  uint64_t Slashes = 0;
-};
-
-// Those among the first `length` bytes (at most kWindow). A whole window takes
-// twelve vector compares with SSE2 (every x86-64); a shorter one, or any
-// without SSE2, a plain loop.
-inline WindowBytes ScanWindow(const char* bytes, size_t length) {
-  WindowBytes found;
-#if defined(__SSE2__)
-  if (length >= kWindow) {
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i slash = _mm_set1_epi8('/');
-    auto bits = [](__m128i matches, size_t quarter) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << quarter;
-    };
-    for (size_t quarter = 0; quarter < kWindow; quarter += 16) {
-      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + quarter));
-      found.LineFeeds |= bits(_mm_cmpeq_epi8(chunk, lineFeed), quarter);
-      found.CarriageReturns |= bits(_mm_cmpeq_epi8(chunk, carriageReturn), quarter);
-      found.Slashes |= bits(_mm_cmpeq_epi8(chunk, slash), quarter);
-    }
-    return found;
-  }
-#endif
-  length = std::min(length, kWindow);
-  for (size_t k = 0; k < length; ++k) {
-    found.LineFeeds |= static_cast<uint64_t>(bytes[k] == '\n') << k;
-    found.CarriageReturns |= static_cast<uint64_t>(bytes[k] == '\r') << k;
-    found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
-  }
-  return found;
-}
-
-// The bits set in `bits`. std::popcount becomes a library call where the build
-// may not assume the POPCNT instruction, as for the x86-64 baseline.
-inline size_t BitCount(uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<size_t>((bits * 0x0101010101010101u) >> 56);
-}
+constexpr size_t kWindow = kMaskWindow;
+// Windows are classified this many at a time, the masks of 64 KB of the block.
+constexpr size_t kChunkWindows = 1024;
 
 // Single precision holds every whole number below this exactly.
 constexpr float kExactWholeNumbers = 16777216.0f;
@@ -73,10 +29,12 @@ constexpr float kExactWholeNumbers = 16777216.0f;
 // One sending of a file. The block holds the bytes of the file from
 // `BlockOffset` on; [Next, End) are not yet sent. [SpanStart, Next) are whole
 // lines, each ended by CR LF, that have been counted and go out as they stand
-// when the span ends: before anything else is written and before the block is
-// read again. The line feeds of the block are found one window at a time:
-// `Window.LineFeeds` holds those of the window at `WindowStart` not yet taken,
-// and no byte before the window is a line feed not yet taken.
+// when the span ends: lent to the reply, in its place before anything written
+// after it, and flushed before the block changes. The line feeds of the block
+// are found one window at a time: `LineFeeds` holds those of the window
+// at `WindowStart` not yet taken, and no byte before the window is a line feed
+// not yet taken. The masks of the windows from `ChunkStart` on are classified
+// `ChunkWindows` at a time, each byte of a block once.
 struct LineSender {
   RunState& State;
   BlockReader& File;
@@ -89,58 +47,151 @@ struct LineSender {
   // LF of any line in the block is then a CR exactly when the line ends with CR
   // LF, an empty line at the front of the block included.
   char* Block;
+  WindowMasks* Masks;  // kChunkWindows of them
   uint64_t BlockOffset = 0;
   size_t Next = 0;
   size_t End = 0;
   size_t SpanStart = kNoSpan;
   bool TextEnded = false;
+  size_t ChunkStart = 0;
+  size_t ChunkWindows = 0;
   size_t WindowStart = 0;
-  WindowBytes Window{};
+  // The masks of the window at WindowStart (in Masks or ShortWindow), and its
+  // line feeds not yet taken.
+  const WindowMasks* Window = nullptr;
+  uint64_t LineFeeds = 0;
+  WindowMasks ShortWindow{};
+
+  // The masks of the window at WindowStart, from the chunk when it has them.
+  void LoadWindow() {
+    const size_t index = (WindowStart - ChunkStart) / kWindow;
+    if (WindowStart >= ChunkStart && index < ChunkWindows) {
+      Window = Masks + index;
+    } else if (const size_t whole = (End - WindowStart) / kWindow; whole == 0) {
+      ChunkWindows = 0;
+      ShortWindow = ClassifyShortWindow(Block + WindowStart, End - WindowStart);
+      Window = &ShortWindow;
+    } else {
+      ChunkStart = WindowStart;
+      ChunkWindows = std::min(whole, kChunkWindows);
+      ClassifyWindows(Block + ChunkStart, ChunkWindows, Masks);
+      Window = Masks;
+    }
+    LineFeeds = Window->LineFeeds;
+  }
 
   // Looks for line feeds from `from` on, in a block whose contents changed.
   void ScanFrom(size_t from) {
     WindowStart = from;
-    Window = ScanWindow(Block + from, End - from);
+    ChunkWindows = 0;
+    LoadWindow();
+  }
+
+  // Goes on to the next window; false when the block has none.
+  bool NextWindow() {
+    if (End - WindowStart <= kWindow) return false;
+    WindowStart += kWindow;
+    LoadWindow();
+    return true;
   }
 
   // The next line feed of the block, or kNoLineFeed when the block has no more.
   size_t NextLineFeed() {
-    while (Window.LineFeeds == 0) {
-      if (End - WindowStart <= kWindow) return kNoLineFeed;
-      ScanFrom(WindowStart + kWindow);
+    while (LineFeeds == 0) {
+      if (!NextWindow()) return kNoLineFeed;
     }
-    const size_t at = WindowStart + static_cast<size_t>(std::countr_zero(Window.LineFeeds));
-    Window.LineFeeds &= Window.LineFeeds - 1;
+    const size_t at = WindowStart + static_cast<size_t>(std::countr_zero(LineFeeds));
+    LineFeeds &= LineFeeds - 1;
     return at;
   }
 
-  // Takes at once the lines from `next` to the last line feed of the window
-  // when every one of them is already as the reply wants it and they all fit in
-  // the part: most windows of a text file. Their lengths add up to the bytes
-  // taken less the CR LF of each. Only for a whole-number running size, whose
-  // sums stay exact, so that the result is what counting them one by one gives.
-  bool TakeWindowOfLines(size_t& next, float& running) {
-    const uint64_t lineFeeds = Window.LineFeeds;
-    if (lineFeeds == 0) return false;
-    const uint64_t crBefore = (Window.CarriageReturns << 1) | static_cast<uint64_t>(Block[WindowStart - 1] == '\r');
+  // Takes at once the lines from `next` to the last line feed of a window just
+  // loaded when every one of them is already as the reply wants it and they all
+  // fit in the part: most windows of a text file. Their lengths add up to the
+  // bytes taken less the CR LF of each.
+  void TakeWindowOfLines(size_t& next, int64_t& running, int64_t limit) {
+    const uint64_t lineFeeds = LineFeeds;
+    if (lineFeeds == 0) return;
+    const uint64_t crBefore = (Window->CarriageReturns << 1) | static_cast<uint64_t>(Block[WindowStart - 1] == '\r');
     // The lines after the first begin inside the window, and are shorter than a
     // piece: a slash anywhere else cannot begin a command.
-    if ((lineFeeds & ~crBefore) != 0 || (Window.Slashes & (lineFeeds << 1)) != 0) return false;
+    if ((lineFeeds & ~crBefore) != 0 || (Window->Slashes & (lineFeeds << 1)) != 0) return;
     const size_t firstLineFeed = WindowStart + static_cast<size_t>(std::countr_zero(lineFeeds));
-    if (NeedsBodyLineGuard(std::string_view(Block + next, firstLineFeed - 1 - next))) return false;
+    if (NeedsBodyLineGuard(std::string_view(Block + next, firstLineFeed - 1 - next))) return;
     const size_t after = WindowStart + kWindow - static_cast<size_t>(std::countl_zero(lineFeeds));
-    const size_t lines = BitCount(lineFeeds);
-    const float counted = running + static_cast<float>(after - next - 2 * lines);
-    if (counted > PartSize) return false;
+    const int64_t counted = running + static_cast<int64_t>(after - next - 2 * size_t{Window->LineFeedCount});
+    if (counted > limit) return;
     running = counted;
     next = after;
-    Window.LineFeeds = 0;
-    return true;
+    LineFeeds = 0;
+  }
+
+  // Whether the lines of this part may be counted in whole numbers: its running
+  // size is one, no trailer allowance can bring in a half (the part is not the
+  // last expected), and every sum the counting makes (a running size of at most
+  // the part size, or the greeting's, plus a line of at most the block) stays
+  // below 2^24, where single precision adds whole numbers exactly. A whole
+  // number then passes the part size exactly when it passes its whole part, so
+  // counting in integers cuts where counting in floats does.
+  bool CountsInWholeNumbers() const {
+    const float running = Counter.RunningSize;
+    return Counter.PartNumber != Counter.EstimatedParts && std::isfinite(PartSize) && PartSize > -kExactWholeNumbers &&
+           running >= 0 && running == std::floor(running) &&
+           std::max(PartSize, running) + static_cast<float>(Capacity) < kExactWholeNumbers;
+  }
+
+  // Takes the lines from Next on into the span for as long as they are already
+  // as the reply wants them and are counted without a cut: most lines of a text
+  // file. Does what CountLineForCut would do for them, with the running size
+  // held in a register. Returns the line feed of the first line it leaves to
+  // SendLine, or kNoLineFeed when the block holds no more line feeds.
+  size_t TakePlainLines() {
+    return CountsInWholeNumbers() ? TakePlainLinesCounted<true>() : TakePlainLinesCounted<false>();
+  }
+
+  // `Whole`: in integers, and whole windows at a time. Otherwise in single
+  // precision as CountLineForCut does, where the last expected part also makes
+  // room for the trailer allowance: a line that brings it into play is left to
+  // CountLineForCut.
+  template <bool Whole>
+  size_t TakePlainLinesCounted() {
+    using Count = std::conditional_t<Whole, int64_t, float>;
+    Count running = static_cast<Count>(Counter.RunningSize);
+    const Count limit = Whole ? static_cast<Count>(std::floor(PartSize)) : static_cast<Count>(PartSize);
+    const float allowance = Counter.PartNumber == Counter.EstimatedParts ? Counter.TrailerAllowance : 0.0f;
+    size_t next = Next;
+    size_t lineFeed;
+    for (;;) {
+      if (LineFeeds == 0) {
+        if (!NextWindow()) {
+          lineFeed = kNoLineFeed;
+          break;
+        }
+        if constexpr (Whole) TakeWindowOfLines(next, running, limit);
+        continue;
+      }
+      lineFeed = NextLineFeed();
+      if (Block[lineFeed - 1] != '\r') break;
+      const std::string_view text(Block + next, lineFeed - 1 - next);
+      const Count counted = running + static_cast<Count>(text.size());
+      if (counted > limit || NeedsBodyLineGuard(text)) break;
+      if constexpr (!Whole) {
+        if (counted + allowance > limit) break;
+      }
+      running = counted;
+      next = lineFeed + 1;
+    }
+    if (next != Next) {
+      if (SpanStart == kNoSpan) SpanStart = Next;
+      Next = next;
+      Counter.RunningSize = static_cast<float>(running);
+    }
+    return lineFeed;
   }
 
   void EndSpan() {
     if (SpanStart == kNoSpan) return;
-    State.ReplyDestination.Write(std::string_view(Block + SpanStart, Next - SpanStart));
+    State.ReplyDestination.WriteBorrowed(std::string_view(Block + SpanStart, Next - SpanStart));
     SpanStart = kNoSpan;
   }
 
@@ -150,47 +201,6 @@ struct LineSender {
     if (!CountLineForCut(Counter, static_cast<size_t>(writtenLength), PartSize)) return;
     EndSpan();
     WriteContinuationBlock(State, kFileRequestContinuation, Counter.PartNumber, SubjectTail, SubjectWidth);
-  }
-
-  // Takes the lines from Next on into the span for as long as they are already
-  // as the reply wants them and are counted without a cut: most lines of a text
-  // file. Does what CountLineForCut would do for them, with the running size
-  // held in a register. Returns the line feed of the first line it leaves to
-  // SendLine, or kNoLineFeed when the block holds no more line feeds.
-  size_t TakePlainLines() {
-    float running = Counter.RunningSize;
-    // The last part also makes room for the trailer allowance; a line that
-    // brings it into play is left to CountLineForCut, and so is every line of
-    // it, whose running size may have a fraction.
-    const bool lastPart = Counter.PartNumber == Counter.EstimatedParts;
-    const float allowance = lastPart ? Counter.TrailerAllowance : 0.0f;
-    const bool wholeWindows = !lastPart && PartSize + static_cast<float>(Capacity) < kExactWholeNumbers;
-    size_t next = Next;
-    size_t lineFeed;
-    for (;;) {
-      if (Window.LineFeeds == 0) {
-        if (End - WindowStart <= kWindow) {
-          lineFeed = kNoLineFeed;
-          break;
-        }
-        ScanFrom(WindowStart + kWindow);
-        if (wholeWindows) TakeWindowOfLines(next, running);
-        continue;
-      }
-      lineFeed = NextLineFeed();
-      if (Block[lineFeed - 1] != '\r') break;
-      const std::string_view text(Block + next, lineFeed - 1 - next);
-      const float counted = running + static_cast<float>(text.size());
-      if (counted > PartSize || counted + allowance > PartSize || NeedsBodyLineGuard(text)) break;
-      running = counted;
-      next = lineFeed + 1;
-    }
-    if (next != Next) {
-      if (SpanStart == kNoSpan) SpanStart = Next;
-      Next = next;
-      Counter.RunningSize = running;
-    }
-    return lineFeed;
   }
 
   // The line from Next up to the LF at `lineFeed`, all of it in the block.
@@ -217,8 +227,10 @@ struct LineSender {
   }
 
   // Keeps the bytes of the block from `from` on at its front and fills it up
-  // with at most `limit` more bytes of the file; false when none came.
+  // with at most `limit` more bytes of the file; false when none came. What the
+  // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
+    State.ReplyDestination.Flush();
     std::memmove(Block, Block + from, End - from);
     BlockOffset += from;
     End -= from;
@@ -315,13 +327,13 @@ struct LineSender {
       if (!KeepAndReadOn(static_cast<size_t>(written - BlockOffset), textEnd - (BlockOffset + End))) return false;
       const uint64_t available = BlockOffset + End;
       WalkPieces(walk, available, textEnd, [&](uint64_t piece) {
-        reply.Write(bytes(written, piece));
+        reply.WriteBorrowed(bytes(written, piece));
         reply.Write(" ");
         written = piece;
       });
       // What lies before the next piece not yet looked at is settled.
       const uint64_t settled = std::min(walk.NextPiece, available);
-      reply.Write(bytes(written, settled));
+      reply.WriteBorrowed(bytes(written, settled));
       written = settled;
     }
     return true;
@@ -369,10 +381,24 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
                    size_t subjectWidth, size_t blockSize) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
   std::unique_ptr<char[]> storage = std::make_unique_for_overwrite<char[]>(capacity + 1);
+  std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
   storage[0] = '\n';
+  // The reply borrows spans of the block: they go out before the block goes,
+  // also when a failure ends the sending.
+  struct FlushFirst {
+    AppendFile& Reply;
+    ~FlushFirst() {
+      try {
+        Reply.Flush();
+      } catch (const RunError&) {
+        // The failure that ends the sending is the one reported.
+      }
+    }
+  } flushFirst{state.ReplyDestination};
   LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    storage.get() + 1};
+                    storage.get() + 1, masks.get()};
   sender.Send();
+  state.ReplyDestination.Flush();
 }
 
 }  // namespace orvatrix

@@ -7,8 +7,9 @@
 #include <string_view>
 
 #include "platform/BlockReader.h"
-#include "reply/ReplyWriter.h"
+#include "services/files/FileReplyCounter.h"
 #include "state/RunState.h"
+#include "text/BbsLineGuard.h"
 
 namespace orvatrix {
 

@@ -1,26 +1,21 @@
 #include "services/files/FileRequest.h"
 
 #include "reply/ReplyWriter.h"
+#include "reply/Signature.h"
 #include "services/files/FileDelivery.h"
 #include "services/files/FileRequestCall.h"
 #include "services/files/FileValidation.h"
 #include "services/files/LetteredSeries.h"
+#include "services/files/SevenPlusDelivery.h"
 
 namespace orvatrix {
 
-namespace {
-
-constexpr const char* kInformationKind = "I";
-
-}  // namespace
-
-void AnswerFileRequest(RunState& state, const std::string& databaseName, const std::string& fileName,
-                       const std::string& requestKind, std::string& result) {
+std::string AnswerFileRequest(RunState& state, const FileRequestArguments& arguments) {
   FileRequestCall call;
-  call.NoRequestMark = result == kNoRequestMark;
-  call.Information = requestKind == kInformationKind;
-  call.DatabaseName = databaseName;
-  call.FileName = call.Information ? kInformationFile : fileName;
+  call.NoRequestMark = arguments.NoRequestMark;
+  call.Information = arguments.RequestKind == kInformationKind;
+  call.DatabaseName = arguments.DatabaseName;
+  call.FileName = call.Information ? kInformationFile : arguments.FileName;
 
   PrepareSignature(state, kServerTrailerFile, true);
   state.LastFileOpened = ReplyDestinationName(state, true);
@@ -28,14 +23,11 @@ void AnswerFileRequest(RunState& state, const std::string& databaseName, const s
   // The subject line follows once the outcome is known.
   WriteReplyLine(state, state.Request.ReplyHeader);
   call.StartsSeries = StartsLetteredSeries(state.Request, call.FileName, call.Information);
-  result = kResultOk;
 
-  if (!PassesFileChecks(state, call)) {
-    WriteRejection(state, call, result);
-    return;
-  }
+  if (!PassesFileChecks(state, call) || !PassesSevenPlusChecks(state, call)) return WriteRejection(state, call);
   DeliverRequestedFile(state, call);
   if (call.StartsSeries) SendFollowOnFiles(state, call);
+  return kResultOk;
 }
 
 }  // namespace orvatrix

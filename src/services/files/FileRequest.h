@@ -8,18 +8,29 @@
 
 namespace orvatrix {
 
-// Given in place of the result by the database-mode dispatch: the accepted
-// information reply then reads "No request > Sent Information".
-inline constexpr const char* kNoRequestMark = "NC";
+// The RequestKind of a request for one named file, for the information file,
+// and of an item of a batch request.
+inline constexpr const char* kNamedFileKind = "N";
+inline constexpr const char* kInformationKind = "I";
+inline constexpr const char* kBatchItemKind = "Y";
 
-// Answers one file request ("N", "Y") or information request ("I") with one reply,
-// or one per file of a lettered series; leaves the outcome text in `result`.
-// Every call prepares its own Signature, taking the next rotating tagline, and
-// writes to the hold file when the requester is held. The file name comes from a
-// stranger: it is looked up inside the database directory only, and whatever it
-// cannot name there (outside files, hidden names, directories, devices, FIFOs,
-// names with control characters) gets the not-found rejection.
-void AnswerFileRequest(RunState& state, const std::string& databaseName, const std::string& fileName,
-                       const std::string& requestKind, std::string& result);
+// What a file request asks for.
+struct FileRequestArguments {
+  std::string DatabaseName;
+  std::string FileName;
+  std::string RequestKind;
+  // The NoRequestMark of a database server's information request: its accepted
+  // reply then reads "No request > Sent Information".
+  bool NoRequestMark = false;
+};
+
+// Answers one file request or information request with one reply, or one per
+// file of a lettered series, and gives the outcome text. Every call prepares its
+// own Signature, taking the next rotating tagline, and writes to the hold file
+// when the requester is held. The file name comes from a stranger: it is looked
+// up inside the database directory only, and whatever it cannot name there
+// (outside files, hidden names, directories, devices, FIFOs, names with control
+// characters) gets the not-found rejection.
+std::string AnswerFileRequest(RunState& state, const FileRequestArguments& arguments);
 
 }  // namespace orvatrix

@@ -3,16 +3,20 @@
 // was refused, and the counters by which its replies are cut.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/BlockReader.h"
-#include "reply/ReplyWriter.h"
+#include "services/files/FileReplyCounter.h"
+#include "services/files/SevenPlus.h"
 
 namespace orvatrix {
 
 // Why a request is refused. None is the not-found rejection (or no rejection at
-// all when every check passed).
-enum class ReasonCode { None, DIR, W, B, RJ };
+// all when every check passed). The last three refuse a file that would go as
+// 7plus: empty, more than 255 parts at the requester's part size, or a code
+// line that the BBS would take for a command.
+enum class ReasonCode { None, DIR, W, B, RJ, SevenPlusEmpty, SevenPlusParts, SevenPlusBbsCommand };
 
 struct FileRequestCall {
   // As the requester (or the dispatcher, or a batch line) gave them; the file
@@ -20,7 +24,7 @@ struct FileRequestCall {
   std::string DatabaseName;
   std::string FileName;
   bool Information = false;
-  // The dispatcher gave the NoRequestMark in place of the result.
+  // The dispatcher gave the NoRequestMark.
   bool NoRequestMark = false;
   bool StartsSeries = false;
 
@@ -43,6 +47,8 @@ struct FileRequestCall {
   // The requested file, open from the open check until it has been sent; its
   // text ends at a Ctrl-Z.
   BlockReader File;
+  // Set when the file goes as 7plus; it is then open uncut.
+  std::optional<SevenPlusFile> SevenPlus;
 };
 
 }  // namespace orvatrix

@@ -4,8 +4,10 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "services/files/FileReplyCounter.h"
 #include "services/files/RejectList.h"
 #include "services/files/SafeFileName.h"
+#include "services/files/SevenPlusDelivery.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -92,8 +94,9 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
   return true;
 }
 
-void WriteRejection(RunState& state, FileRequestCall& call, std::string& result) {
+std::string WriteRejection(RunState& state, FileRequestCall& call) {
   call.File.Close();
+  std::string result;
   const std::string fileName = call.Information ? "" : call.FileName;
   const std::string requested = call.DatabaseName + " " + fileName;
   WriteReplyLine(state, "Rejected > " + requested);
@@ -117,6 +120,12 @@ void WriteRejection(RunState& state, FileRequestCall& call, std::string& result)
       WriteReplyLine(state, "is " + call.MatchedEntry + " & has been made unvavailable for REQFIL request.");
       result = "Wrong type file ";
       break;
+    case ReasonCode::SevenPlusEmpty:
+    case ReasonCode::SevenPlusParts:
+    case ReasonCode::SevenPlusBbsCommand:
+      WriteReplyLine(state, SevenPlusRefusalLine(state, call.Reason));
+      result = SevenPlusRefusalOutcome(call.Reason);
+      break;
     case ReasonCode::None:
       WriteReplyLine(state, call.Information ? "Has not been provided by the sysop at this time"
                                              : "Is not available, did you request it properly ?");
@@ -124,6 +133,7 @@ void WriteRejection(RunState& state, FileRequestCall& call, std::string& result)
       break;
   }
   EndReply(state);
+  return result;
 }
 
 }  // namespace orvatrix

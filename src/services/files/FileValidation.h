@@ -23,8 +23,8 @@ inline constexpr const char* kInformationFile = "ORVATRIX.REP";
 bool PassesFileChecks(RunState& state, FileRequestCall& call);
 
 // Writes the subject line and the body of the rejection (the header line is
-// already written) and ends the reply; `result` becomes the outcome text of the
-// call's reason. The requested file is closed first.
-void WriteRejection(RunState& state, FileRequestCall& call, std::string& result);
+// already written) and ends the reply; gives the outcome text of the call's
+// reason. The requested file is closed first.
+std::string WriteRejection(RunState& state, FileRequestCall& call);
 
 }  // namespace orvatrix

@@ -5,7 +5,9 @@
 #include "platform/FileSystem.h"
 #include "reply/ReplyWriter.h"
 #include "services/files/FileDelivery.h"
+#include "services/files/FileReplyCounter.h"
 #include "services/files/SafeFileName.h"
+#include "services/files/SevenPlusDelivery.h"
 
 namespace orvatrix {
 
@@ -50,16 +52,22 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     file.OpenOrdinary(path);
     counter.EstimatedParts = EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance,
                                             state.Request.PartSize);
+    std::optional<SevenPlusFile> sevenPlus;
+    const ReasonCode refusal = ChooseSevenPlusIfBinary(state, file, path, fileName, counter, sevenPlus);
 
     state.LastFileOpened = ReplyDestinationName(state, true);
     OpenReplyDestination(state, true);
     const std::string tail = call.DatabaseName + " " + fileName;
     WriteReplyLine(state, state.Request.ReplyHeader);
+    if (refusal != ReasonCode::None) {
+      WriteSevenPlusRefusal(state, call.DatabaseName, fileName, refusal);
+      continue;
+    }
     WriteReplyLine(state, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth));
     WriteGreetingIfDue(state, counter);
     ShowOnStatusRow(state.TheHost.TheConsole, FollowOnStatusLine(state.Request, k));
 
-    SendFileLines(state, file, counter, tail, kFollowOnSubjectWidth);
+    SendFileBody(state, file, sevenPlus, counter, tail, kFollowOnSubjectWidth);
     file.Close();
     state.LastFileOpened = call.RequestTrailer;
     CopyTrailerLines(state, call.RequestTrailer);

@@ -6,8 +6,7 @@
 
 namespace orvatrix {
 
-void AnswerUnrecognizedRequest(RunState& state, std::string& result) {
-  result = "Not recognized ";
+std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequestArguments&) {
   const RequestRecord& request = state.Request;
   state.LastFileOpened = state.OutputFile;
   OpenReplyDestination(state, false);
@@ -31,6 +30,7 @@ void AnswerUnrecognizedRequest(RunState& state, std::string& result) {
     WriteReplyLine(state, "  or send another Request with a Subject INFO ");
   }
   EndReply(state);
+  return "Not recognized ";
 }
 
 }  // namespace orvatrix

@@ -7,9 +7,12 @@
 
 namespace orvatrix {
 
+// A request that no service accepts carries nothing beyond the Request.
+struct UnrecognizedRequestArguments {};
+
 // Appends the not-recognised reply to the output file (never the hold file), with
-// the advice of ServerName.ERR or the default advice; `result` becomes
+// the advice of ServerName.ERR or the default advice; the outcome is
 // "Not recognized ".
-void AnswerUnrecognizedRequest(RunState& state, std::string& result);
+std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequestArguments& arguments);
 
 }  // namespace orvatrix

@@ -93,6 +93,9 @@ TEST(DatFileReader, SmallTexts) {
       {"x\nSubject:", "a bare marker as the last line"},
       {" Subject: 1\r\nsubject: 2\r\nSUBJECT: 3\r\nSubject 4\r\n", "lines that are no markers"},
       {"\r\n\r\nSubject:\r\n\r\n", "empty lines around an empty marker"},
+      {"Re: a\r\nSubject: 1\r\n" + std::string(100, ':') + "\r\nx: Subject: 2\r\n\nSubject: 3 at 12:30\r\n" +
+           std::string(3000, ':') + "\nSubject: 4\r\n\r\n:Subject: 5\r\nSubject: 6",
+       "colons that begin no marker, few and then many"},
   };
   for (const auto& c : cases) ExpectReadsLikePlainLines(c.text, c.what);
 }
@@ -111,6 +114,8 @@ TEST(DatFileReader, TextsAcrossTheBufferEdges) {
                               "a Ctrl-Z inside a line at offset " + std::to_string(offset));
     ExpectReadsLikePlainLines(std::string(offset - 9, 'd') + "\nSubject:\x1a" "5\r\nSubject: 6\r\n",
                               "a Ctrl-Z right after a marker at offset " + std::to_string(offset));
+    ExpectReadsLikePlainLines(std::string(offset - 9, ':') + "\nSubject: 7\r\n:\r\nSubject: 8\r\n",
+                              "a marker after colons only at offset " + std::to_string(offset));
   }
   const std::string longLine(3 * kBlock + 5, 'x');
   ExpectReadsLikePlainLines(longLine + "\r\nSubject:" + longLine + "\r\n" + longLine, "lines longer than the buffer");

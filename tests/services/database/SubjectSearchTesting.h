@@ -43,8 +43,7 @@ inline RunState& StateFor(Scratch& scratch, const SubjectRequest& spec) {
 // Calls the search as the dispatcher does and gives what the output file holds.
 inline std::string SearchReply(Scratch& scratch, const SubjectRequest& spec, std::string* result = nullptr) {
   RunState& state = StateFor(scratch, spec);
-  std::string outcome = "not set";
-  DatabaseSearch(state, state.Request.Words[0], state.Request.Number, outcome);
+  const std::string outcome = AnswerSubjectSearch(state, {state.Request.Words[0], state.Request.Number});
   if (result != nullptr) *result = outcome;
   return scratch.Read("REQFIL.OUT");
 }

@@ -34,7 +34,7 @@ struct ListingScratch {
     RunState& state = scratch.State();
     const std::string subject = "W DISK1" + (criteria.empty() ? "" : " " + criteria);
     PrepareRequest(state, subject, sizeLimit, partSize, senderName);
-    result = AnswerDirectoryRequest(state, "DISK1", criteria, false);
+    result = AnswerDirectoryRequest(state, {"DISK1", criteria, false});
     const std::string out = scratch.Read("REQFIL.OUT");
     std::filesystem::remove(scratch.Root() + "/REQFIL.OUT");
     return SplitCrlf(out);
@@ -302,7 +302,7 @@ namespace {
 
 TEST(DirectoryListing, FilesLeftOutForTheirSizeDoNotShortenALargeListing) {
   // 700 files; F001 to F399 are over the limit, so the 200 entries are F000 and
-  // F400 to F598: the names come from the directory a page at a time.
+  // F400 to F598: far more names are passed over than the listing holds.
   ListingScratch s;
   for (int i = 0; i < 700; ++i) s.File("D1/" + NumberedName(i), i >= 1 && i <= 399 ? 600 : 1);
   const std::vector<std::string> reply = s.Answer("", 500, 100000);
@@ -312,6 +312,37 @@ TEST(DirectoryListing, FilesLeftOutForTheirSizeDoNotShortenALargeListing) {
   EXPECT_EQ(ListedCells(reply), 200u);
   for (const char* name : {"F000.TXT", "F400.TXT", "F598.TXT"}) EXPECT_NE(all.find(name), std::string::npos) << name;
   for (const char* name : {"F001.TXT", "F399.TXT", "F599.TXT"}) EXPECT_EQ(all.find(name), std::string::npos) << name;
+}
+
+TEST(DirectoryListing, AnIndexFileInAnotherCaseIsOfferedAndSent) {
+  // The INDEX file is found among the names the listing reads, in whatever
+  // case the sysop wrote it; a directory called INDEX is no INDEX file.
+  for (const char* indexName : {"Index", "index"}) {
+    ListingScratch s;
+    for (int i = 0; i < 200; ++i) s.File("D1/" + NumberedName(i), 1);
+    s.scratch.Write(std::string("D1/") + indexName, "THE INDEX\r\n");
+    EXPECT_EQ(s.Answer(""), Reply({"Accepted > W DISK1",
+                                   "This directory listing was too long, we have sent an INDEX if available",
+                                   "THE INDEX", kWhatTrailer}))
+        << indexName;
+  }
+  ListingScratch offered;
+  offered.File("D1/SMALL.TXT", 1);
+  offered.File("D1/LARGE.TXT", 900);
+  offered.File("D1/ABC.TXT", 1);
+  offered.scratch.Write("D1/index", "THE INDEX\r\n");
+  std::string all;
+  for (const std::string& line : offered.Answer("", 500, 100000)) all += line + "\n";
+  EXPECT_NE(all.find("Request an index from REQFIL@N0BBS Subject D DISK1 INDEX"), std::string::npos) << all;
+  ListingScratch directory;
+  directory.File("D1/SMALL.TXT", 1);
+  directory.File("D1/LARGE.TXT", 900);
+  directory.File("D1/ABC.TXT", 1);
+  directory.scratch.MakeDirectory("D1/INDEX");
+  all.clear();
+  for (const std::string& line : directory.Answer("", 500, 100000)) all += line + "\n";
+  EXPECT_NE(all.find("files over the"), std::string::npos) << all;
+  EXPECT_EQ(all.find("Request an index"), std::string::npos) << all;
 }
 
 }  // namespace

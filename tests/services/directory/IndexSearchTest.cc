@@ -36,7 +36,7 @@ struct SearchScratch {
                                   const std::string& senderName = "") {
     RunState& state = scratch.State();
     PrepareRequest(state, subject, sizeLimit, partSize, senderName);
-    result = AnswerDirectoryRequest(state, directoryName, searchText, true);
+    result = AnswerDirectoryRequest(state, {directoryName, searchText, true});
     return SplitCrlf(scratch.Read("REQFIL.OUT"));
   }
   Scratch scratch;

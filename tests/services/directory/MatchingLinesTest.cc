@@ -116,3 +116,49 @@ TEST(DirectoryMatchingLines, AgreesWithReadingLineByLineAcrossBlocks) {
 
 }  // namespace
 }  // namespace orvatrix
+
+namespace orvatrix {
+namespace {
+
+TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
+  // Needles of letters, digits, blanks and bytes next to the letters in the
+  // code table ('@', '[', '`', '{', whose 0x20 bit also differs), bytes with
+  // the high bit, and needles whose two looked-for bytes are the same; in
+  // texts of those bytes with the needle planted in mixed case at every place
+  // near the ends of the text and of each vector's reach.
+  const std::string needles[] = {"kite",    "QUASARBEAM", "ab",   "@[",     "`{",        "a",  "zz",
+                                 "\xe9t\xe9", "12 34",    "e e e", "aaaaaaaab", "x{y", "/EX", "[k"};
+  std::mt19937 random(11);
+  const std::string alphabet = "aAbBkKiItTeE @[`{\xe9\xc9 0123zZ";
+  for (const std::string& needle : needles) {
+    const CaseBlindFinder finder = MakeCaseBlindFinder(needle);
+    for (size_t size : {0u, 1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 257u}) {
+      for (int round = 0; round < 6; ++round) {
+        std::string text(size, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        if (round > 0 && size >= needle.size()) {
+          std::string planted = needle;
+          for (char& c : planted) c = random() % 2 ? UpperAscii(c) : c;
+          text.replace(random() % (size - needle.size() + 1), needle.size(), planted);
+        }
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const char* plain = nullptr;
+        ASSERT_TRUE(FindCaseBlindWith(VectorInstructions::Plain, finder, begin, end, plain));
+        // The plain way against a fold and find of the whole text.
+        const size_t expected = ToLowerAscii(text).find(ToLowerAscii(needle));
+        EXPECT_EQ(plain - begin, static_cast<std::ptrdiff_t>(expected == std::string::npos ? size : expected))
+            << needle << " in " << text;
+        for (const VectorInstructions way : {VectorInstructions::Sse2, VectorInstructions::Avx2}) {
+          const char* found = nullptr;
+          if (!FindCaseBlindWith(way, finder, begin, end, found)) continue;
+          EXPECT_EQ(found, plain) << needle << " in " << text << ", way " << static_cast<int>(way);
+        }
+        EXPECT_EQ(FindCaseBlind(finder, begin, end), plain);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvatrix

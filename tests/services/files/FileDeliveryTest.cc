@@ -134,6 +134,16 @@ TEST(FileDelivery, TheInformationReplyOfADatabaseServer) {
   EXPECT_EQ(LoggedOutcomes(scratch), std::vector<std::string>{"OK"});
 }
 
+TEST(FileDelivery, AMissingInformationFileOfADatabaseServerIsRejectedAndLoggedOk) {
+  Scratch scratch;
+  WriteStandardSetup(scratch);
+  scratch.Write("SERVER/REQFIL.DAT", "");
+  RunMessages(scratch, {Message("INFO"), Message("")});
+  EXPECT_EQ(ReplySubjects(scratch.Read("REQFIL.OUT")),
+            (std::vector<std::string>{"Rejected > Information ", "Rejected > Information "}));
+  EXPECT_EQ(LoggedOutcomes(scratch), (std::vector<std::string>{"OK", "OK"}));
+}
+
 TEST(FileDelivery, HeldRequestersGetEveryReplyInTheHoldFile) {
   Scratch scratch;
   WriteStandardSetup(scratch);

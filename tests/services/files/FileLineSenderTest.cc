@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "support/SevenPlusDecoder.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
+#include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
 
 namespace orvatrix::filetests {
@@ -33,6 +35,10 @@ const Counting kCountings[] = {
     // Part 2 is the expected last one, where the trailer allowance cuts early.
     {"greeting, the last expected part", 100, 60, 41, 2, std::string_view::npos},
     {"parts of 5000, subjects of 32", 5000, 0, 27, 3, 32},
+    // A part size with a fraction, counted in whole numbers all the same, and
+    // one past 2^24, where single precision rounds the sums of whole numbers.
+    {"parts of 99.5, greeting", 99.5f, 60, 30, 1000, std::string_view::npos},
+    {"parts past 2^24", 16777218, 16777215, 0, 5, std::string_view::npos},
 };
 
 FileReplyCounter Counter(const Counting& counting) {
@@ -254,18 +260,21 @@ TEST(FileLineSender, SendsTheSameBytesAsLineByLine) {
   }
 }
 
-TEST(FileLineSender, AWholeRunSendsA3MbLineInParts) {
-  // Parts of 5000: "before" counts 6, the long line 3 MB more: cut before it.
-  // It opens part 2 without being counted there, so "after" (5) follows it.
+TEST(FileLineSender, AWholeRunSendsAFileWithA3MbLineAs7plus) {
+  // A line over 8,000 bytes is more than a BBS takes as text: the file goes as
+  // 7plus, in parts of 512 code lines at a part size of 40000, and decodes to
+  // the file's bytes.
   Scratch scratch;
-  WriteStandardSetup(scratch, "5000", "9000000");
-  const std::string longLine(3 * 1024 * 1024, 'L');
-  scratch.Write("FILES/BIG.TXT", "before\r\n" + longLine + "\r\nafter\r\n");
+  WriteStandardSetup(scratch, "40000", "9000000");
+  const std::string file = "before\r\n" + std::string(3 * 1024 * 1024, 'L') + "\r\nafter\r\n";
+  scratch.Write("FILES/BIG.TXT", file);
   RunMessages(scratch, {Message("GET D1 BIG.TXT")});
-  EXPECT_EQ(scratch.Read("REQFIL.OUT"), Crlf(Lines({{kHeader, "Accepted > D1 BIG.TXT", "before"},
-                                                    Split(2, "D1 BIG.TXT"),
-                                                    {longLine, "after"},
-                                                    Ending()})));
+  const std::string reply = scratch.Read("REQFIL.OUT");
+  const testing::DecodedSevenPlus decoded = testing::DecodeSevenPlus(reply);
+  ASSERT_TRUE(decoded.Ok()) << decoded.Errors.front();
+  EXPECT_TRUE(decoded.Bytes == file);
+  EXPECT_EQ(decoded.LinesPerPart, 512u);
+  EXPECT_EQ(ReplySubjects(reply).size(), decoded.Parts);
 }
 
 }  // namespace

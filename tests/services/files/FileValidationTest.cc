@@ -32,8 +32,7 @@ Answer Ask(Scratch& scratch, const std::string& database, const std::string& fil
   request.Subject = "GET " + database + " " + file;
   request.SizeLimit = sizeLimit;
   request.PartSize = 5000;
-  std::string result = "OK";
-  AnswerFileRequest(state, database, file, kind, result);
+  const std::string result = AnswerFileRequest(state, {database, file, kind});
   return {SplitCrlf(scratch.Read("REQFIL.OUT")), result, state.LastFileOpened};
 }
 

@@ -1,0 +1,107 @@
+#include "platform/DirectoryPass.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/DosPath.h"
+#include "platform/DosWildcard.h"
+#include "platform/RunError.h"
+#include "text/AsciiText.h"
+
+namespace orvatrix {
+
+DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFind) {
+  std::string_view directory, pattern;
+  SplitDosPath(fileSpec, directory, pattern);
+  hostDirectory_ = directory.empty() ? "." : HostPath(directory);
+  directoryFd_ = ::open(hostDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = directoryFd_ < 0 ? nullptr : ::opendir(hostDirectory_.c_str());
+  if (dir == nullptr) return;
+  if (hostDirectory_.back() != '/') hostDirectory_ += '/';
+  size_t count = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    // The first in byte order wins, as for HostPath: the name in the case given,
+    // when it exists, sorts before its other cases.
+    if (name.size() == alsoFind.size() && StartsWithIgnoreCase(name, alsoFind) && (found_.empty() || name < found_)) {
+      found_ = name;
+    }
+    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
+    bool ordinary = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      ordinary = ::fstatat(directoryFd_, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+    }
+    if (!ordinary) continue;
+    if (chunks_.empty() || kChunk - chunkUsed_ < name.size() + 1) {
+      if (!chunks_.empty() && chunkUsed_ < kChunk) chunks_.back()[chunkUsed_] = '\0';
+      chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+      chunkUsed_ = 0;
+    }
+    std::memcpy(chunks_.back().get() + chunkUsed_, name.data(), name.size() + 1);
+    chunkUsed_ += name.size() + 1;
+    ++count;
+  }
+  ::closedir(dir);
+  // Made at its full size once the names are counted, so that it never holds
+  // room for twice as many.
+  heap_.reserve(count);
+  for (size_t chunk = 0; chunk < chunks_.size(); ++chunk) {
+    const size_t used = chunk + 1 == chunks_.size() ? chunkUsed_ : kChunk;
+    for (size_t at = 0; at < used && chunks_[chunk][at] != '\0';) {
+      const char* name = chunks_[chunk].get() + at;
+      uint64_t start = 0;
+      for (size_t k = 0, ended = 0; k < 8; ++k) {
+        ended |= name[k] == '\0';
+        start = start << 8 | (ended ? 0u : static_cast<unsigned char>(name[k]));
+      }
+      heap_.push_back({start, static_cast<uint32_t>(chunk * kChunk + at)});
+      at += std::strlen(name) + 1;
+    }
+  }
+  std::make_heap(heap_.begin(), heap_.end(), [this](const Name& a, const Name& b) { return SortsAfter(a, b); });
+}
+
+DirectoryPass::~DirectoryPass() {
+  if (directoryFd_ >= 0) ::close(directoryFd_);
+}
+
+// strcmp compares as unsigned bytes, and the ending NUL puts a name before the
+// longer ones it begins: byte order, without measuring the names.
+bool DirectoryPass::SortsAfter(const Name& a, const Name& b) const {
+  if (a.Start != b.Start) return a.Start > b.Start;
+  return std::strcmp(NameAt(a.Offset), NameAt(b.Offset)) > 0;
+}
+
+const char* DirectoryPass::NameAt(uint32_t offset) const { return chunks_[offset / kChunk].get() + offset % kChunk; }
+
+bool DirectoryPass::Next(std::string_view& name) {
+  if (heap_.empty()) return false;
+  std::pop_heap(heap_.begin(), heap_.end(), [this](const Name& a, const Name& b) { return SortsAfter(a, b); });
+  name = NameAt(heap_.back().Offset);
+  heap_.pop_back();
+  return true;
+}
+
+uint64_t DirectoryPass::LengthOf(std::string_view name) const {
+  const std::string exact(name);
+  struct stat info;
+  if (directoryFd_ < 0 || ::fstatat(directoryFd_, exact.c_str(), &info, 0) != 0) {
+    ThrowForErrno(directoryFd_ < 0 ? ENOENT : errno, hostDirectory_ + std::string(name));
+  }
+  return static_cast<uint64_t>(info.st_size);
+}
+
+bool DirectoryPass::FoundIsOrdinaryFile() const {
+  struct stat info;
+  return directoryFd_ >= 0 && !found_.empty() && ::fstatat(directoryFd_, found_.c_str(), &info, 0) == 0 &&
+         S_ISREG(info.st_mode);
+}
+
+}  // namespace orvatrix

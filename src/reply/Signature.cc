@@ -1,0 +1,62 @@
+#include "reply/Signature.h"
+
+#include "platform/FileSystem.h"
+#include "platform/LineReader.h"
+#include "platform/RunError.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline) {
+  state.Signature = state.Banner;
+  if (!trailerTextFile.empty()) {
+    std::string text = ReadFileCreatingIt(state.Setup.ServerDir + std::string(trailerTextFile));
+    if (text.size() > 3) {
+      text.pop_back();
+      state.Signature = text + kCRLF + state.Signature;
+    }
+  }
+  if (withTagline) {
+    if (const std::optional<std::string> tagline = TakeTagline(state)) {
+      state.Signature = *tagline + kCRLF + state.Signature;
+    }
+  }
+}
+
+std::optional<std::string> TakeTagline(RunState& state) {
+  const std::string name = state.Setup.ServerDir + kRotateFile;
+  std::string tagline;
+  size_t counterWidth = 0;
+  float counter = 0;
+  try {
+    LineReader file(name);
+    std::string line;
+    file.ReadLine(line);
+    counterWidth = line.size();
+    counter = ToSingle(NumberValue(line));
+    if (counter < 1) counter = 2;
+    float c = 1;
+    bool lastLine = false;
+    do {
+      c += 1;
+      file.ReadLine(line);
+      if (!line.empty()) tagline = line;
+      lastLine = file.AtEnd();
+    } while (!lastLine && c < counter);
+    if (lastLine) counter = 1;
+  } catch (const RunError&) {
+    return std::nullopt;
+  }
+  std::string counterText = NumberText(counter + 1.0f);
+  if (counterText.size() <= counterWidth) {
+    counterText.resize(counterWidth, ' ');
+    try {
+      OverwriteFileStart(name, counterText);
+    } catch (const RunError&) {
+      // The tagline is taken all the same; the same one comes again next time.
+    }
+  }
+  return tagline;
+}
+
+}  // namespace orvatrix

@@ -1,0 +1,186 @@
+#include "services/files/SevenPlusDelivery.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/RunError.h"
+#include "reply/ReplyWriter.h"
+#include "services/files/FileLineSender.h"
+#include "services/files/FileValidation.h"
+#include "services/files/TextCarriage.h"
+#include "text/NumberText.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr float kGreetingCount = 60;
+// The look at a file's bytes reads this much at a time; a multiple of the bytes
+// of a code line.
+constexpr size_t kLookBlock = kSevenPlusLineBytes * 4096;
+
+// Characters a message counts for a part of `lines` code lines.
+float PartCount(uint32_t lines) {
+  return static_cast<float>((static_cast<size_t>(lines) + 2) * kSevenPlusLineLength);
+}
+
+// Reads up to `size` bytes, as many as the file still has.
+size_t ReadFully(BlockReader& file, char* into, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const size_t more = file.Read(into + got, size - got);
+    if (more == 0) break;
+    got += more;
+  }
+  return got;
+}
+
+// The file as the checks left it open: its text, cut at a Ctrl-Z. A Ctrl-Z
+// that is not the very last byte makes the text end early, which the length
+// at open tells.
+bool CannotCarry(BlockReader& file) {
+  TextCarriageScan scan;
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kLookBlock);
+  const uint64_t length = file.LengthAtOpen();
+  uint64_t seen = 0;
+  while (seen < length && !scan.Decided()) {
+    const size_t got = file.Read(block.get(), static_cast<size_t>(std::min<uint64_t>(kLookBlock, length - seen)));
+    if (got == 0) break;
+    scan.Feed(std::string_view(block.get(), got));
+    seen += got;
+  }
+  return scan.CannotCarryAsText() || seen + 1 < length;
+}
+
+// Whether any code line of the file, the last one filled up with zero bytes,
+// would begin with a BBS command.
+bool HasBbsCommandLine(BlockReader& file) {
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kLookBlock);
+  for (;;) {
+    const size_t got = ReadFully(file, block.get(), kLookBlock);
+    if (got == 0) return false;
+    std::memset(block.get() + got, 0, (kLookBlock - got) % kSevenPlusLineBytes);
+    for (size_t at = 0; at < got; at += kSevenPlusLineBytes) {
+      if (SevenPlusCodeLineIsBbsCommand(reinterpret_cast<const unsigned char*>(block.get() + at))) return true;
+    }
+    if (got < kLookBlock) return false;
+  }
+}
+
+void SendSevenPlusParts(RunState& state, BlockReader& file, const SevenPlusFile& sevenPlus, FileReplyCounter& counter,
+                        std::string_view subjectTail, size_t subjectWidth) {
+  const SevenPlusLayout& layout = sevenPlus.Layout;
+  WriteReplyLine(state, SevenPlusNoticeLine(layout.Parts));
+  const size_t most = static_cast<size_t>(layout.LinesPerPart) * kSevenPlusLineBytes;
+  const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(most);
+  std::string out;
+  for (uint32_t part = 1; part <= layout.Parts; ++part) {
+    if (part > 1) {
+      counter.PartNumber = static_cast<float>(part);
+      WriteContinuationBlock(state, kFileRequestContinuation, counter.PartNumber, subjectTail, subjectWidth);
+    }
+    const uint32_t lines = layout.LinesInPart(part);
+    const size_t wanted = static_cast<size_t>(layout.PartBytes(part));
+    if (ReadFully(file, bytes.get(), wanted) != wanted) {
+      throw RunError(kInputPastEndOfFile, "the file sent as 7plus ended before its length at open");
+    }
+    std::memset(bytes.get() + wanted, 0, static_cast<size_t>(lines) * kSevenPlusLineBytes - wanted);
+    out = SevenPlusHeaderLine(sevenPlus, part) + kCRLF;
+    const size_t codeStart = out.size();
+    out.resize(codeStart + static_cast<size_t>(lines) * kSevenPlusWrittenLine);
+    EncodeSevenPlusCodeLines(reinterpret_cast<const unsigned char*>(bytes.get()), lines, 0, out.data() + codeStart);
+    out += SevenPlusFooterLine(sevenPlus, part) + kCRLF;
+    // No line of a part needs the guard: header and footer begin with a blank,
+    // and a file with a code line that the BBS would take for a command is
+    // refused before anything is sent.
+    state.ReplyDestination.Write(out);
+  }
+  counter.RunningSize = 0;
+}
+
+}  // namespace
+
+std::string SevenPlusNoticeLine(uint32_t parts) {
+  return "This file comes as 7plus in " + std::to_string(parts) + (parts == 1 ? " part" : " parts") +
+         ": you need a 7plus decoder to rebuild it";
+}
+
+std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlusFit& fit) {
+  if (size == 0) return std::nullopt;
+  const uint64_t lines = (size + kSevenPlusLineBytes - 1) / kSevenPlusLineBytes;
+  for (uint32_t perPart = static_cast<uint32_t>(std::min<uint64_t>(kSevenPlusMostLinesPerPart, lines)); perPart > 0;
+       --perPart) {
+    const std::optional<SevenPlusLayout> layout = SevenPlusLayoutFor(size, perPart);
+    // Fewer lines a part only make more parts.
+    if (!layout) return std::nullopt;
+    const uint32_t parts = layout->Parts;
+    const float firstExtra = fit.Greeting + static_cast<float>(SevenPlusNoticeLine(parts).size());
+    const float lastCount = PartCount(layout->LinesInPart(parts)) + fit.TrailerAllowance;
+    const bool fits = parts == 1 ? firstExtra + lastCount <= fit.PartSize
+                                 : firstExtra + PartCount(perPart) <= fit.PartSize && lastCount <= fit.PartSize &&
+                                       PartCount(perPart) <= fit.PartSize;
+    if (fits) return layout;
+  }
+  return std::nullopt;
+}
+
+ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std::string& path,
+                                   const std::string& fileName, const FileReplyCounter& counter,
+                                   std::optional<SevenPlusFile>& sevenPlus) {
+  sevenPlus.reset();
+  if (!CannotCarry(file)) {
+    file.Seek(0);
+    return ReasonCode::None;
+  }
+  file.OpenOrdinary(path, false);
+  if (file.LengthAtOpen() == 0) return ReasonCode::SevenPlusEmpty;
+  const SevenPlusFit fit{state.Request.PartSize, GreetingIsDue(state.Request.SenderName) ? kGreetingCount : 0,
+                         counter.TrailerAllowance};
+  const std::optional<SevenPlusLayout> layout = FitSevenPlusLayout(file.LengthAtOpen(), fit);
+  if (!layout) return ReasonCode::SevenPlusParts;
+  if (HasBbsCommandLine(file)) return ReasonCode::SevenPlusBbsCommand;
+  file.Seek(0);
+  sevenPlus = SevenPlusFile{SevenPlusDosName(fileName), DosDateWord(file.ModifiedLocalTime()), *layout};
+  return ReasonCode::None;
+}
+
+bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call) {
+  call.Reason = ChooseSevenPlusIfBinary(state, call.File, call.Path, call.FileName, call.Counter, call.SevenPlus);
+  return call.Reason == ReasonCode::None;
+}
+
+void SendFileBody(RunState& state, BlockReader& file, const std::optional<SevenPlusFile>& sevenPlus,
+                  FileReplyCounter& counter, std::string_view subjectTail, size_t subjectWidth) {
+  if (sevenPlus) {
+    SendSevenPlusParts(state, file, *sevenPlus, counter, subjectTail, subjectWidth);
+  } else {
+    SendFileLines(state, file, counter, subjectTail, subjectWidth);
+  }
+}
+
+std::string SevenPlusRefusalLine(const RunState& state, ReasonCode reason) {
+  switch (reason) {
+    case ReasonCode::SevenPlusEmpty:
+      return "Is empty, and 7plus cannot carry an empty file";
+    case ReasonCode::SevenPlusParts:
+      return "Would take more than 255 7plus parts at the part size of " + NumberText(state.Request.PartSize);
+    default:
+      return "Cannot be carried by the BBS: a line of its 7plus parts would read as a BBS command";
+  }
+}
+
+const char* SevenPlusRefusalOutcome(ReasonCode reason) {
+  return reason == ReasonCode::SevenPlusParts ? "File too large " : "Wrong type file ";
+}
+
+void WriteSevenPlusRefusal(RunState& state, const std::string& databaseName, const std::string& fileName,
+                           ReasonCode reason) {
+  FileRequestCall refused;
+  refused.DatabaseName = databaseName;
+  refused.FileName = fileName;
+  refused.Reason = reason;
+  WriteRejection(state, refused);
+}
+
+}  // namespace orvatrix

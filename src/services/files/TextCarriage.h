@@ -1,0 +1,41 @@
+// Whether a BBS message can carry a file's bytes as text lines. A NUL loses the
+// rest of its line at the BBS (at the start of a line it stops the whole
+// import), other control bytes are mangled, and a line of more than 8,000
+// bytes overruns a BBS's line buffer; such a file goes as 7plus instead.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace orvatrix {
+
+// The longest line, in bytes without its line end, that goes as text.
+inline constexpr uint64_t kLongestCarriedLine = 8000;
+
+// The rule, fed the file's bytes uncut, in blocks of any size. A file cannot be
+// carried as text when it holds a NUL or another control byte (00h-1Fh and
+// 7Fh) other than TAB, LF, FF, CR, and a Ctrl-Z (1Ah) that is its very last
+// byte; or a line longer than kLongestCarriedLine. Lines are those of the text
+// file rules: a line ends at LF, and a CR right before the LF is not part of it.
+class TextCarriageScan {
+ public:
+  void Feed(std::string_view block);
+  // True once the bytes so far already decide it; feeding more changes nothing.
+  bool Decided() const { return cannotCarry_; }
+  // The verdict for the bytes fed, taken as the whole file.
+  bool CannotCarryAsText() const;
+
+ private:
+  bool cannotCarry_ = false;
+  // A Ctrl-Z was the last byte fed: fine only if nothing follows.
+  bool ctrlZLast_ = false;
+  bool crLast_ = false;
+  // Bytes of the line being read so far, its line end not included.
+  uint64_t lineLength_ = 0;
+};
+
+// The rule over a whole file's bytes.
+bool CannotCarryAsText(std::string_view bytes);
+
+}  // namespace orvatrix

@@ -1,0 +1,197 @@
+// Runs in which the host fails one call: for every kind of call at the door and
+// N = 1, 2, 3, ... the N-th call fails with an errno the host gives (EACCES,
+// ENOSPC, EIO in turn), then one run follows undisturbed. Each time no reply may
+// be torn or doubled, the failure must be recorded in ERROR.LOG with its number,
+// and the exit status must say what happened to the requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "platform/FaultSeam.h"
+#include "platform/RunError.h"
+#include "run/RunServer.h"
+#include "state/ExitStatus.h"
+#include "support/MixedBbs.h"
+#include "support/Scratch.h"
+
+namespace orvatrix {
+namespace {
+
+using testing::BbsFiles;
+using testing::FirstDifference;
+using testing::PrepareMixedBbs;
+using testing::Scratch;
+using testing::SplitCrlf;
+
+using Files = std::map<std::string, std::string>;
+
+constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,     DoorCall::Write, DoorCall::Pwrite,
+                                  DoorCall::Rename, DoorCall::Unlink,   DoorCall::Truncate, DoorCall::Lock,
+                                  DoorCall::Lease,  DoorCall::Journal};
+constexpr int kHostErrors[] = {EACCES, ENOSPC, EIO};
+constexpr const char* kServers[] = {"", "/XITEMS"};
+
+bool IsReplyFile(const std::string& name) {
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".OUT") == 0 && name.find('/') == std::string::npos;
+}
+
+// The messages of every reply file by their send line; a message without its end
+// line counts under "<torn>".
+std::map<std::string, int> RepliesBySendLine(const Files& files) {
+  std::map<std::string, int> replies;
+  for (const auto& [name, text] : files) {
+    if (!IsReplyFile(name)) continue;
+    std::string sendLine;
+    for (const std::string& line : SplitCrlf(text)) {
+      if (sendLine.empty()) sendLine = line.rfind("SP ", 0) == 0 ? line : "<no send line> " + line;
+      if (line == "/EX") {
+        ++replies[sendLine];
+        sendLine.clear();
+      }
+    }
+    if (!sendLine.empty() || (!text.empty() && text.compare(text.size() - 2, 2, "\r\n") != 0)) ++replies["<torn>"];
+  }
+  return replies;
+}
+
+// "" when every reply is whole and none is there more often than in the
+// undisturbed run; else what is wrong.
+std::string TornOrDoubled(const Files& expected, const Files& got) {
+  const std::map<std::string, int> want = RepliesBySendLine(expected);
+  for (const auto& [sendLine, count] : RepliesBySendLine(got)) {
+    const auto found = want.find(sendLine);
+    const int allowed = found == want.end() ? 0 : found->second;
+    if (count > allowed) {
+      return std::to_string(count) + " replies \"" + sendLine + "\" where one undisturbed run writes " +
+             std::to_string(allowed);
+    }
+  }
+  return "";
+}
+
+// The error numbers of the records in ERROR.LOG.
+std::vector<std::string> RecordedNumbers(const Files& files) {
+  std::vector<std::string> numbers;
+  const auto log = files.find("ERROR.LOG");
+  if (log == files.end()) return numbers;
+  for (const std::string& line : SplitCrlf(log->second)) {
+    if (line.rfind("*** Orvatrix *** Execution error #", 0) == 0) numbers.push_back(line.substr(line.find('#') + 1));
+  }
+  return numbers;
+}
+
+struct KindReport {
+  int points = 0;
+  std::map<int, int> byStatus;  // exit status of the failing run: points
+  int allServed = 0;            // points after which every request is answered as in one undisturbed run
+};
+
+struct Undisturbed {
+  Files files;
+  std::string requests;  // the request file as the BBS wrote it
+};
+
+// One failure point: a run in `scratch` whose `nth` call of `kind` fails with
+// `osError`, then an undisturbed run, both checked. False when the run makes
+// fewer calls of that kind, so that it went through undisturbed.
+bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, uint64_t nth, int osError,
+                  const Undisturbed& expected, const std::string& where, KindReport& row) {
+  ResetFaultSeam();
+  ArmFaultSeam(kind, nth, osError);
+  const int status = scratch.Run(server);
+  const bool fired = FaultSeamFired();
+  ResetFaultSeam();
+  if (!fired) {
+    EXPECT_EQ(status, kExitRegular) << where << ": the run makes fewer such calls";
+    EXPECT_EQ(FirstDifference(expected.files, BbsFiles(scratch.Root())), "") << where;
+    return false;
+  }
+  ++row.points;
+  ++row.byStatus[status];
+  const Files failed = BbsFiles(scratch.Root());
+  EXPECT_EQ(TornOrDoubled(expected.files, failed), "") << where;
+  const std::vector<std::string> records = RecordedNumbers(failed);
+  if (status == kExitRegular || status == kExitSetupUnreadable) {
+    EXPECT_TRUE(records.empty()) << where << ": a failure the run absorbed, or the setup's, is no error record";
+  } else {
+    EXPECT_EQ(status, kExitKeptForLater) << where << ": a failure of the host keeps the requests";
+    EXPECT_EQ(records, std::vector<std::string>{" " + std::to_string(ErrorNumberForErrno(osError))})
+        << where << ": ERROR.LOG holds the record";
+    const std::string requestFile = server.empty() ? "REQFIL.IN" : "ITEMS.IN";
+    const auto claimed = failed.find("." + requestFile + ".work");
+    EXPECT_EQ(claimed != failed.end() ? claimed->second : failed.at(requestFile), expected.requests)
+        << where << ": every request is still there";
+  }
+  if (status == kExitSetupUnreadable) {
+    EXPECT_EQ(failed.at(server.empty() ? "REQFIL.IN" : "ITEMS.IN"), expected.requests) << where << ": nothing is claimed";
+  }
+
+  const int rerun = scratch.Run(server);
+  Files after = BbsFiles(scratch.Root());
+  EXPECT_EQ(rerun, kExitRegular) << where << ": the run after it";
+  EXPECT_EQ(TornOrDoubled(expected.files, after), "") << where << ", after the next run";
+  EXPECT_EQ(RecordedNumbers(after).size(), records.size()) << where << ": the next run fails no more";
+  EXPECT_FALSE(after.count(".REQFIL.journal") || after.count(".ITEMS.journal")) << where << ": no claim is left";
+  after.erase("ERROR.LOG");
+  if (FirstDifference(expected.files, after).empty()) ++row.allServed;
+  return true;
+}
+
+std::string Where(const std::string& server, DoorCall kind, uint64_t nth, int osError) {
+  return "server '" + server + "', " + DoorCallName(kind) + " #" + std::to_string(nth) + " failing with errno " +
+         std::to_string(osError);
+}
+
+using Report = std::map<std::string, std::map<std::string, KindReport>>;
+
+void PrintReport(const Report& report) {
+  std::printf("%-8s %-17s %7s %7s %7s %7s %7s %10s\n", "server", "call", "points", "exit 0", "exit 1", "exit 2",
+              "exit 3", "all served");
+  for (const auto& [server, kinds] : report) {
+    for (const auto& [kind, row] : kinds) {
+      auto count = [&](int status) {
+        const auto found = row.byStatus.find(status);
+        return found == row.byStatus.end() ? 0 : found->second;
+      };
+      std::printf("%-8s %-17s %7d %7d %7d %7d %7d %10d\n", server.empty() ? "REQFIL" : server.c_str(), kind.c_str(),
+                  row.points, count(0), count(1), count(2), count(3), row.allServed);
+    }
+  }
+}
+
+// ORVATRIX_FAULT_STRIDE fails only every so many calls where the program runs
+// slowly (sanitizers).
+TEST(FaultLoop, EveryFailingCallLeavesWholeRepliesAndARecord) {
+  const char* wanted = std::getenv("ORVATRIX_FAULT_STRIDE");
+  const uint64_t stride = wanted ? std::max(1, std::atoi(wanted)) : 1;
+  const auto start = std::chrono::steady_clock::now();
+  Report report;
+  for (const std::string server : kServers) {
+    Undisturbed expected;
+    {
+      Scratch scratch;
+      PrepareMixedBbs(scratch.Root());
+      expected.requests = scratch.Read(server.empty() ? "REQFIL.IN" : "ITEMS.IN");
+      ResetFaultSeam();
+      ASSERT_EQ(scratch.Run(server), kExitRegular);
+      expected.files = BbsFiles(scratch.Root());
+    }
+    for (const DoorCall kind : kAllCalls) {
+      KindReport& row = report[server][DoorCallName(kind)];
+      for (uint64_t nth = 1;; nth += stride) {
+        const int osError = kHostErrors[(nth / stride) % 3];
+        Scratch scratch;
+        PrepareMixedBbs(scratch.Root());
+        if (!FailAndCheck(scratch, server, kind, nth, osError, expected, Where(server, kind, nth, osError), row)) break;
+      }
+    }
+  }
+  std::printf("fault loop: %.2f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  PrintReport(report);
+}
+
+}  // namespace
+}  // namespace orvatrix

@@ -1,0 +1,76 @@
+#include "services/files/TextCarriage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orvatrix {
+namespace {
+
+std::string Repeat(char c, size_t count) { return std::string(count, c); }
+
+struct Case {
+  const char* What;
+  std::string Bytes;
+  bool CannotCarry;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"an empty file", "", false},
+      {"plain lines with CR LF", "one\r\ntwo\r\n", false},
+      {"LF line ends, no end on the last line", "one\ntwo", false},
+      {"TAB and FF", "a\tb\r\n\fpage two\r\n", false},
+      {"8-bit text", "Gr\xFC\xDF" "e, \xE9t\xE9 \xB0\xB1\r\n", false},
+      {"a lone CR inside a line", "abc\rdef\r\n", false},
+      {"a Ctrl-Z as the very last byte", "text\r\n\x1A", false},
+      {"only a Ctrl-Z", "\x1A", false},
+      {"a NUL", std::string("abc\0def\r\n", 9), true},
+      {"a NUL at the start", std::string("\0abc", 4), true},
+      {"a NUL as the last byte", std::string("abc\0", 4), true},
+      {"BEL", "ring \a\r\n", true},
+      {"ESC", "\x1B[2J\r\n", true},
+      {"DEL", "abc\x7F\r\n", true},
+      {"a control byte just below the blank", "a\x1F" "b", true},
+      {"a Ctrl-Z before the end", "text\x1Amore", true},
+      {"a Ctrl-Z and a line end after it", "text\x1A\r\n", true},
+      {"two Ctrl-Z at the end", "text\x1A\x1A", true},
+      {"a line of 8,000 bytes", Repeat('x', 8000) + "\r\n", false},
+      {"a line of 8,000 bytes without its end", Repeat('x', 8000), false},
+      {"a line of 8,000 bytes, LF only", Repeat('x', 8000) + "\n", false},
+      {"a line of 8,001 bytes", Repeat('x', 8001) + "\r\n", true},
+      {"a line of 8,001 bytes without its end", Repeat('x', 8001), true},
+      {"8,000 bytes and a lone CR at the end of the file", Repeat('x', 8000) + "\r", true},
+      {"8,000 bytes, CR CR LF", Repeat('x', 8000) + "\r\r\n", true},
+      {"a line of 8,000 bytes and a Ctrl-Z at the end", Repeat('x', 8000) + "\x1A", false},
+      {"a long line after short ones", "short\r\n" + Repeat('y', 9000) + "\r\nshort\r\n", true},
+      {"8,000 bytes whose CR ends a 16-byte chunk", "after 15 bytes\n" + Repeat('x', 8000) + "\r\nend", false},
+      {"8,001 bytes whose CR begins a 16-byte chunk", "after 15 bytes\n" + Repeat('x', 8001) + "\r\nend", true},
+      {"8,001 bytes whose LF begins a 16-byte chunk", Repeat('x', 8001) + "\r\n", true},
+      {"a NUL after many plain chunks", Repeat('p', 4096) + std::string(1, '\0'), true},
+      {"many lines of 8,000", Repeat('z', 8000) + "\r\n" + Repeat('z', 8000) + "\r\n", false},
+  };
+  return cases;
+}
+
+TEST(TextCarriage, TellsWhatABbsMessageCannotCarryAsText) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(CannotCarryAsText(c.Bytes), c.CannotCarry);
+  }
+}
+
+TEST(TextCarriage, BlocksOfAnySizeGiveTheSameVerdict) {
+  for (const Case& c : Cases()) {
+    for (size_t block : {1, 2, 15, 16, 17, 4096}) {
+      SCOPED_TRACE(std::string(c.What) + ", blocks of " + std::to_string(block));
+      TextCarriageScan scan;
+      for (size_t at = 0; at < c.Bytes.size(); at += block) scan.Feed(std::string_view(c.Bytes).substr(at, block));
+      EXPECT_EQ(scan.CannotCarryAsText(), c.CannotCarry);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvatrix

@@ -1,0 +1,57 @@
+#include "text/ByteMasks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace orvatrix {
+namespace {
+
+TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
+  // Line feeds, carriage returns and slashes dense and sparse, beside bytes
+  // with the high bit set that a signed compare could mistake.
+  uint32_t seed = 7;
+  std::string bytes;
+  for (size_t k = 0; k < 64 * 300; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const char kinds[] = {'\n', '\r', '/', 'a', '\x8a', '\x8d', '\xaf', '\0'};
+    bytes += (k / 640) % 2 ? kinds[(seed >> 16) % 8] : ((seed >> 16) % 50 ? 'x' : kinds[(seed >> 8) % 3]);
+  }
+  const size_t windows = bytes.size() / kMaskWindow;
+  std::vector<WindowMasks> plain(windows);
+  ASSERT_TRUE(ClassifyWindowsWith(VectorInstructions::Plain, bytes.data(), windows, plain.data()));
+  for (size_t k = 0; k < windows; ++k) {
+    const std::string_view window(bytes.data() + k * kMaskWindow, kMaskWindow);
+    for (size_t at = 0; at < kMaskWindow; ++at) {
+      ASSERT_EQ((plain[k].LineFeeds >> at) & 1, window[at] == '\n' ? 1u : 0u) << "window " << k << " byte " << at;
+      ASSERT_EQ((plain[k].CarriageReturns >> at) & 1, window[at] == '\r' ? 1u : 0u);
+      ASSERT_EQ((plain[k].Slashes >> at) & 1, window[at] == '/' ? 1u : 0u);
+    }
+    ASSERT_EQ(plain[k].LineFeedCount, static_cast<uint32_t>(std::count(window.begin(), window.end(), '\n')));
+  }
+  const struct {
+    VectorInstructions instructions;
+    const char* name;
+  } ways[] = {{VectorInstructions::Sse2, "SSE2"},
+              {VectorInstructions::Sse2Popcnt, "SSE2 and POPCNT"},
+              {VectorInstructions::Avx2, "AVX2"}};
+  for (const auto& way : ways) {
+    std::vector<WindowMasks> masks(windows);
+    if (!ClassifyWindowsWith(way.instructions, bytes.data(), windows, masks.data())) continue;
+    for (size_t k = 0; k < windows; ++k) {
+      EXPECT_EQ(masks[k].LineFeeds, plain[k].LineFeeds) << way.name << ", window " << k;
+      EXPECT_EQ(masks[k].CarriageReturns, plain[k].CarriageReturns) << way.name << ", window " << k;
+      EXPECT_EQ(masks[k].Slashes, plain[k].Slashes) << way.name << ", window " << k;
+      EXPECT_EQ(masks[k].LineFeedCount, plain[k].LineFeedCount) << way.name << ", window " << k;
+    }
+  }
+  std::vector<WindowMasks> best(windows);
+  ClassifyWindows(bytes.data(), windows, best.data());
+  for (size_t k = 0; k < windows; ++k) EXPECT_EQ(best[k].LineFeeds, plain[k].LineFeeds) << "window " << k;
+}
+
+}  // namespace
+}  // namespace orvatrix

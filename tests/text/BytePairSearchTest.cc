@@ -1,0 +1,41 @@
+#include "text/BytePairSearch.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace orvatrix {
+namespace {
+
+TEST(BytePairSearch, EveryWayOfLookingFindsTheFirstPairThePlainWayFinds) {
+  // Texts of line ends and colons at every density, around the vector widths,
+  // with the pair at every place and halves of it on their own.
+  std::mt19937 random(3);
+  for (const size_t distance : {1u, 8u, 40u}) {
+    for (size_t size = 0; size < 140; ++size) {
+      for (int round = 0; round < 8; ++round) {
+        std::string text(size, 'x');
+        for (char& c : text) {
+          c = round % 2 ? "x\n:"[random() % 3] : (random() % 9 ? 'y' : "\n:"[random() % 2]);
+        }
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const char* expected = nullptr;
+        for (size_t at = 0; at + distance < size && expected == nullptr; ++at) {
+          if (text[at] == '\n' && text[at + distance] == ':') expected = begin + at;
+        }
+        for (const VectorInstructions way : {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2}) {
+          const char* found = begin;
+          if (!FindBytePairWith(way, begin, end, '\n', distance, ':', found)) continue;
+          EXPECT_EQ(found, expected) << "size " << size << ", distance " << distance << ", way "
+                                     << static_cast<int>(way);
+        }
+        EXPECT_EQ(FindBytePair(begin, end, '\n', distance, ':'), expected);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvatrix
