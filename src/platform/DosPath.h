@@ -38,6 +38,11 @@ bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostP
 // layer also forgets them whenever it creates, renames or deletes a file.
 void ForgetDirectoryNames();
 
+// Whether a host name can stand in the DOS view: it holds no "\" (a separator
+// there) and no control character. Names that cannot are left out of listings
+// and never found by a request.
+bool FitsDosView(std::string_view name);
+
 // Whether a DOS name holds a ".." component, with either separator.
 bool HasParentComponent(std::string_view dosName);
 
