@@ -399,4 +399,14 @@ double SecondsSinceWritten(std::string_view dosName) {
          static_cast<double>(now.tv_nsec - info.st_mtim.tv_nsec) / 1e9;
 }
 
+bool MayWrite(std::string_view dosName) {
+  std::string host = HostPath(dosName);
+  if (host.empty()) host = ".";
+  struct stat info;
+  if (::lstat(host.c_str(), &info) == 0) return ::access(host.c_str(), S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
+  const size_t slash = host.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace orvatrix

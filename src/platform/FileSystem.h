@@ -115,6 +115,11 @@ OtherWriters OtherWritersOf(std::string_view dosName);
 // Seconds since the file was last written, by the host's clock.
 double SecondsSinceWritten(std::string_view dosName);
 
+// Whether this process may write the file: an existing one itself, a missing one
+// its directory (where it would be created). A directory is written by creating
+// names in it.
+bool MayWrite(std::string_view dosName);
+
 // Files that appear whole under their name.
 
 // Appends the whole of a file, bytes as they stand, to `to`.

@@ -170,6 +170,11 @@ std::string HandOverJournalName(const RunState& state) { return HiddenNameBeside
 
 int HandOver(const std::string& file, const std::string& commandLine, Host& host, std::chrono::milliseconds lockWait) {
   ForgetDirectoryNames();
+  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
+    ConsoleWrite(host.TheConsole, refusal, true, ConsoleChannel::Error);
+    ConsoleFinish(host.TheConsole);
+    return kExitWrongUser;
+  }
   RunState state(host);
   NameFilesFromCommandLine(state, commandLine);
   try {

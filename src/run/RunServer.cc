@@ -183,10 +183,22 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
   state.RequestFile = state.ServerName + ".IN";
 }
 
+std::string WrongUserRefusal() {
+  const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory();
+  if (!owner) return "";
+  return "orvatrix: this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
+         *owner + " orvatrix";
+}
+
 int RunServer(const std::string& commandLine, Host& host) {
   ForgetDirectoryNames();
   RunState state(host);
   Console& console = host.TheConsole;
+  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
+    ConsoleWrite(console, refusal, true, ConsoleChannel::Error);
+    ConsoleFinish(console);
+    return kExitWrongUser;
+  }
   try {
     ConsoleCursor(console, state.SavedCursorRow, state.SavedCursorColumn);
     if (state.SavedCursorRow == 24) state.SavedCursorRow = 25;

@@ -10,6 +10,9 @@ enum ExitStatus : int {
   kExitErrorHandled = 1,
   // The setup file could not be read.
   kExitSetupUnreadable = 2,
+  // Started as root in a working directory that belongs to another user: it
+  // would leave files that user's runs cannot write.
+  kExitWrongUser = 2,
   // Could not serve now; the requests are kept for the next run: too little
   // memory, or a failure that comes from the host (permissions, a full disk, a
   // missing directory, a lock that cannot be opened).

@@ -599,7 +599,8 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
       {"a claim left by a killed run",
        [](Scratch& s) { s.Write(ClaimedFileName("REQFIL.IN"), kRequest); },
        "",
-       {".REQFIL.IN.work: left by a run that was killed; the next run finishes serving it first"},
+       {".REQFIL.IN.work: left by an earlier run (killed, or waiting for the BBS to finish a message); the next run "
+        "finishes serving it first"},
        true},
       {"a subject database",
        [](Scratch& s) { s.Write("SRV/REQFIL.DAT", ""); },

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "state/ExitStatus.h"
 #include "support/ProgramRuns.h"
@@ -54,6 +55,15 @@ int RunAsBbsUser(const fs::path& dir, const std::vector<std::string>& arguments,
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Whether a line of the text begins with `start` and holds `piece`.
+bool HasLine(const std::string& text, const std::string& start, const std::string& piece) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(start, 0) == 0 && line.find(piece) != std::string::npos) return true;
+  }
+  return false;
+}
+
 size_t Count(const std::string& text, const std::string& piece) {
   size_t count = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
@@ -64,14 +74,14 @@ TEST(UnwritableFiles, TheRequestsAreKeptUntilTheCauseIsGoneAndThenServedOnce) {
   struct Case {
     const char* What;
     const char* Path;  // made unwritable, relative to the BBS directory
-    bool MakeDirectory;
+    const char* Checked;  // how --check names it
   };
   const Case cases[] = {
-      {"a root-owned lock", ".REQFIL.lock", false},
-      {"a root-owned output file", "REQFIL.OUT", false},
-      {"a root-owned request log", "SERVER/ORVA.LOG", false},
-      {"a read-only server directory", "SERVER", true},
-      {"a read-only working directory", ".", true},
+      {"a root-owned lock", ".REQFIL.lock", ".REQFIL.lock: the lock"},
+      {"a root-owned output file", "REQFIL.OUT", "REQFIL.OUT: the replies"},
+      {"a root-owned request log", "SERVER/ORVA.LOG", "SERVER\\ORVA.LOG: the request log"},
+      {"a read-only server directory", "SERVER", "SERVER\\: the server directory"},
+      {"a read-only working directory", ".", ".: the working directory"},
   };
   const std::string earlier = RequestMessages(0, 1, false);
   const std::string requests = RequestMessages(1, 3, false);
@@ -95,6 +105,8 @@ TEST(UnwritableFiles, TheRequestsAreKeptUntilTheCauseIsGoneAndThenServedOnce) {
     }
     SetWritable(dir / c.Path, false);
 
+    EXPECT_EQ(RunAsBbsUser(dir, {"--check"}, errors), kCheckWouldNotServe);
+    EXPECT_TRUE(HasLine(errors, c.Checked, ": this user cannot write it; a run keeps its requests")) << errors;
     EXPECT_EQ(RunAsBbsUser(dir, {}, errors), kExitKeptForLater);
     EXPECT_NE(errors.find("Permission denied (error 70); could not serve now, the requests are kept for the next run"),
               std::string::npos)
@@ -106,6 +118,7 @@ TEST(UnwritableFiles, TheRequestsAreKeptUntilTheCauseIsGoneAndThenServedOnce) {
     EXPECT_EQ(ReadHostFile(dir / "REQFIL.OUT"), outputBefore) << "no reply is left half written";
 
     SetWritable(dir / c.Path, true);
+    EXPECT_EQ(RunAsBbsUser(dir, {"--check"}, errors), kCheckWouldServe) << errors;
     EXPECT_EQ(RunAsBbsUser(dir, {}, errors), kExitRegular) << errors;
     const std::string output = ReadHostFile(dir / "REQFIL.OUT");
     EXPECT_EQ(output.substr(0, outputBefore.size()), outputBefore);

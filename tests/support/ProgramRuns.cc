@@ -64,7 +64,7 @@ pid_t StartProgram(const std::filesystem::path& dir, const std::vector<std::stri
     if (::chdir(dir.c_str()) != 0) ::_exit(120);
     const int devNull = ::open("/dev/null", O_WRONLY);
     const int errorFd = errors ? ::open(errors->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666) : devNull;
-    ::dup2(devNull, 1);
+    ::dup2(errors ? errorFd : devNull, 1);
     ::dup2(errorFd, 2);
     ::unsetenv("ORVATRIX_CALLBOOK");
     if (uid != static_cast<uid_t>(-1) && (::setgid(uid) != 0 || ::setuid(uid) != 0)) ::_exit(122);

@@ -28,7 +28,7 @@ std::map<std::string, std::vector<std::string>> MessagesByCall(const std::string
 std::string RequestMessages(int first, int count, bool someHeld);
 
 // Starts the program in `dir` with the arguments, its output to /dev/null (or
-// to `errors` when given), without a callbook. `uid`, when not -1, is the user
+// both its outputs to `errors` when given), without a callbook. `uid`, when not -1, is the user
 // it runs as.
 pid_t StartProgram(const std::filesystem::path& dir, const std::vector<std::string>& arguments = {},
                    const std::filesystem::path* errors = nullptr, uid_t uid = static_cast<uid_t>(-1));
