@@ -1,7 +1,9 @@
 // The findings of `orvatrix --check`, one line each, naming the file (and line)
 // they are about: "ORVACONF.CFG:14: ...". A problem means that a run would not
-// serve; a warning that a run serves but does something the sysop may not
-// expect; a note says what a run would find.
+// serve; a misreading that a run serves but reads a setting otherwise than it
+// is written (a name, a path, a number, a directory), which then misbehaves; a
+// warning that a run serves but does something the sysop may not expect; a
+// note says what a run would find. Problems and misreadings fail the check.
 #pragma once
 
 #include <string>
@@ -9,7 +11,7 @@
 
 namespace orvatrix {
 
-enum class FindingKind { Note, Warning, Problem };
+enum class FindingKind { Note, Warning, Misreading, Problem };
 
 struct Finding {
   FindingKind Kind = FindingKind::Note;
@@ -31,10 +33,13 @@ void AddFinding(CheckReport& report, FindingKind kind, const std::string& where,
 // Whether a run would serve: no finding is a problem.
 bool RunWouldServe(const CheckReport& report);
 
+// Whether the check passes: a run would serve, and as the setup is written.
+bool CheckPasses(const CheckReport& report);
+
 // "WHERE: TEXT", the way each finding is printed.
 std::string FindingLine(const Finding& finding);
 
-// The closing line: whether a run would serve, and where the problems are.
+// The closing line: whether a run would serve, and as written, and where to fix.
 std::string VerdictLine(const CheckReport& report);
 
 // Every finding on its own line, then the verdict line.

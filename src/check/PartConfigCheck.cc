@@ -52,20 +52,21 @@ void CheckPartConfigNumbers(const RunState& state, const std::string& line, cons
   const size_t blank = line.find(' ');
   const std::string rest = blank == std::string::npos ? line : line.substr(blank);
   const size_t star = line.find('*');
-  const std::string partSize = NumberMisreading(rest);
-  const std::string factor = star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1));
+  const std::string partSize = NumberMisreading(rest, NumberKind::Bytes);
+  const std::string factor =
+      star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1), NumberKind::Plain);
   if (partSize.empty() && factor.empty()) return;
   SizeLimits limits;
   limits.SizeLimit = state.Setup.SizeLimit;
   MatchSizeLimitLine(line, address, state.Setup.SizeLimit, limits);
   ApplySizeLimitFloors(limits, state.Setup);
   if (!partSize.empty()) {
-    AddFinding(report, FindingKind::Problem, where,
+    AddFinding(report, FindingKind::Misreading, where,
                "the part size \"" + std::string(TrimBlanks(rest)) + "\" " + partSize + "; a run uses part size " +
                    BareNumberText(limits.PartSize));
   }
   if (!factor.empty()) {
-    AddFinding(report, FindingKind::Problem, where,
+    AddFinding(report, FindingKind::Misreading, where,
                "the size-limit factor \"" + std::string(TrimBlanks(line.substr(star + 1))) + "\" " + factor +
                    "; a run uses size limit " + BareNumberText(limits.SizeLimit));
   }

@@ -243,7 +243,7 @@ CheckReport CheckSetup(Host& host, const std::string& commandLine) {
 }
 
 int CheckExitStatus(const CheckReport& report) {
-  return RunWouldServe(report) ? kCheckWouldServe : kCheckWouldNotServe;
+  return CheckPasses(report) ? kCheckWouldServe : kCheckWouldNotServe;
 }
 
 }  // namespace orvatrix

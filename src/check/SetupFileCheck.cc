@@ -10,6 +10,7 @@
 #include "platform/RunError.h"
 #include "run/ErrorTable.h"
 #include "run/Setup.h"
+#include "services/directory/DirectoryReply.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -43,8 +44,8 @@ std::string Bytes(float value) { return BareNumberText(value) + " bytes"; }
 // Lines 9 and 10: `used` is what the loader made of the line.
 void CheckSetupNumber(CheckReport& report, size_t line, std::string_view text, float used) {
   const std::string role = std::string(kSetupLineRoles[line - 1]) + " " + Quoted(text);
-  if (const std::string misreading = NumberMisreading(text); !misreading.empty()) {
-    AddFinding(report, FindingKind::Problem, Where(line), role + " " + misreading + "; a run uses " + Bytes(used));
+  if (const std::string misreading = NumberMisreading(text, NumberKind::Bytes); !misreading.empty()) {
+    AddFinding(report, FindingKind::Misreading, Where(line), role + " " + misreading + "; a run uses " + Bytes(used));
   } else if (!HasDigit(text)) {
     AddFinding(report, FindingKind::Warning, Where(line), role + " holds no number; a run uses " + Bytes(used));
   } else if (ToSingle(NumberValue(text)) != used) {
@@ -62,7 +63,7 @@ void CheckServerDirLine(CheckReport& report, const std::string& written, const s
                    Quoted(used));
     return;
   }
-  AddFinding(report, FindingKind::Problem, Where(11),
+  AddFinding(report, FindingKind::Misreading, Where(11),
              "the server directory " + Quoted(written) +
                  " is no directory and does not end with \"\\\" or \"/\"; a run puts its files beside it, as " +
                  Quoted(written + "ORVA.LOG") + " and " + Quoted(written + "INPUT.TXT"));
@@ -83,8 +84,8 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   CheckServerDirLine(report, lines[10], setup.ServerDir);
   const std::string& countText = lines[12];
   const float count = setup.DatabaseCount;
-  if (const std::string misreading = NumberMisreading(countText); !misreading.empty()) {
-    AddFinding(report, FindingKind::Problem, Where(13),
+  if (const std::string misreading = NumberMisreading(countText, NumberKind::Plain); !misreading.empty()) {
+    AddFinding(report, FindingKind::Misreading, Where(13),
                "the number of databases " + Quoted(countText) + " " + misreading + "; a run reads " +
                    Records(state.DatabaseEnd - 1));
   } else if (!TrimBlanks(countText).empty() && !HasDigit(countText)) {
@@ -101,27 +102,19 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   }
 }
 
-// The fields as a person reads a record: the texts between the "~", without
-// their blanks. Fewer than three "~" leave the later fields empty.
-struct WrittenFields {
-  int Tildes = 0;
-  std::string Name, Path;
-};
-
-WrittenFields FieldsAsWritten(std::string_view record) {
-  WrittenFields fields;
-  size_t at = record.find('~');
-  std::string* field[] = {&fields.Name, &fields.Path};
-  while (at != std::string_view::npos && fields.Tildes < 3) {
-    ++fields.Tildes;
-    const size_t next = record.find('~', at + 1);
-    if (fields.Tildes <= 2) {
-      const size_t end = next == std::string_view::npos ? record.size() : next;
-      *field[fields.Tildes - 1] = std::string(TrimBlanks(record.substr(at + 1, end - at - 1)));
-    }
-    at = next;
-  }
-  return fields;
+// The name and the path as a person reads a record: the texts after the first
+// and the second "~", up to the next "~" (the path without a third "~": its
+// first word), without their blanks. False when the record lacks the two "~".
+bool FieldsAsWritten(std::string_view record, std::string& name, std::string& path) {
+  const size_t first = record.find('~');
+  const size_t second = first == std::string_view::npos ? first : record.find('~', first + 1);
+  if (second == std::string_view::npos) return false;
+  name = std::string(TrimBlanks(record.substr(first + 1, second - first - 1)));
+  const std::string_view rest = TrimLeadingBlanks(record.substr(second + 1));
+  const size_t third = rest.find('~');
+  const std::string_view field = third == std::string_view::npos ? rest.substr(0, rest.find(' ')) : rest.substr(0, third);
+  path = std::string(TrimBlanks(field));
+  return true;
 }
 
 // The records a run loaded, against the layout, and the lines after them.
@@ -132,12 +125,14 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
     file.ReadLine(record);
     if (FollowsRecordLayout(record)) continue;
     const DatabaseEntry& entry = state.Databases[k];
-    const WrittenFields written = FieldsAsWritten(record);
+    std::string name, path;
     const std::string reads = "a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
                               ", description " + Quoted(entry.Description);
-    if (written.Tildes < 3 || written.Name != entry.Name || written.Path != entry.Path) {
-      AddFinding(report, FindingKind::Problem, Where(line),
-                 Layout() + "; " + reads + ", not name " + Quoted(written.Name) + ", path " + Quoted(written.Path));
+    if (!FieldsAsWritten(record, name, path)) {
+      AddFinding(report, FindingKind::Misreading, Where(line), Layout() + ": no \"~\" before its path; " + reads);
+    } else if (name != entry.Name || path != entry.Path) {
+      AddFinding(report, FindingKind::Misreading, Where(line),
+                 Layout() + "; " + reads + ", not name " + Quoted(name) + ", path " + Quoted(path));
     } else {
       AddFinding(report, FindingKind::Warning, Where(line), Layout() + "; " + reads);
     }
@@ -167,14 +162,15 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
 
 // The first group of three digits after a separator in "30,000", "1.500",
 // "1'000'000" or "10_000", as a person groups the digits of a number.
-const std::regex& GroupedDigits() {
-  static const std::regex grouped(R"(^[+-]?[0-9]{1,3}([,.'_][0-9]{3})+([^0-9]|$))");
-  return grouped;
+const std::regex& GroupedDigits(NumberKind kind) {
+  static const std::regex bytes(R"(^[+-]?[0-9]{1,3}([,.'_][0-9]{3})+([^0-9]|$))");
+  static const std::regex plain(R"(^[+-]?[0-9]{1,3}([,'_][0-9]{3})+([^0-9]|$))");
+  return kind == NumberKind::Bytes ? bytes : plain;
 }
 
 }  // namespace
 
-std::string NumberMisreading(std::string_view text) {
+std::string NumberMisreading(std::string_view text, NumberKind kind) {
   // The reading passes over blanks; a person does too.
   std::string number;
   for (char c : text) {
@@ -184,7 +180,7 @@ std::string NumberMisreading(std::string_view text) {
   const double runs = NumberValue(number);
   std::smatch match;
   const std::string read = "is read as " + BareNumberText(ToSingle(runs));
-  if (std::regex_search(number, match, GroupedDigits())) {
+  if (std::regex_search(number, match, GroupedDigits(kind))) {
     std::string person;
     for (char c : match.str(0)) {
       if (c != ',' && c != '.' && c != '\'' && c != '_') person += c;
@@ -277,11 +273,13 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
     if (!entry.Path.empty() && !EndsWithSeparator(entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the path " + Quoted(entry.Path) +
-                     " does not end with \"\\\" or \"/\"; file names are put directly after it");
+                     " does not end with \"\\\" or \"/\"; file names are put directly after it (FIND and INDEX "
+                     "read " +
+                     Quoted(entry.Path + kIndexFile) + ")");
     } else if (!entry.Path.empty() && !IsDirectory(entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
-    } else if (!IsOrdinaryFile(entry.Path + "INDEX")) {
+    } else if (!IsOrdinaryFile(entry.Path + kIndexFile)) {
       AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
     }
   }

@@ -13,10 +13,14 @@ namespace orvatrix {
 // a name without blanks, " ~ ", a path without blanks, " ~ ", the description.
 bool FollowsRecordLayout(std::string_view record);
 
+// What a number of a setup line counts: bytes, where "1.500" groups digits as
+// "1,500" does, or anything else (a count, a factor), where its "." is a point.
+enum class NumberKind { Bytes, Plain };
+
 // When a person reads the number of a setup line otherwise than a run does
 // (digits grouped as in "30,000", a decimal comma as in "1,5", a unit as in
 // "20k"): "is read as 30, not 30000"; "" when both read the same.
-std::string NumberMisreading(std::string_view text);
+std::string NumberMisreading(std::string_view text, NumberKind kind);
 
 // Loads the setup into `state` as a run does and reports, with their line
 // numbers, why a run refuses it, or what a run reads otherwise than the sysop

@@ -14,7 +14,7 @@ namespace orvatrix {
 namespace {
 
 void WriteTo(Console& console, ConsoleChannel channel, std::string_view text) {
-  const bool error = channel == ConsoleChannel::Error && !console.Ansi;
+  const bool error = channel == ConsoleChannel::Error;
   std::string* capture = error ? console.CapturedErrors : console.CapturedOutput;
   if (capture != nullptr) {
     capture->append(text);
@@ -43,6 +43,7 @@ void FlushPendingLine(Console& console) {
 Console ProcessConsole() {
   Console console;
   console.Ansi = ::isatty(1) == 1;
+  console.ErrorAnsi = ::isatty(2) == 1;
   return console;
 }
 
@@ -87,6 +88,13 @@ void ConsoleMoveTo(Console& console, int row, int column) {
 }
 
 void ConsoleWrite(Console& console, std::string_view text, bool lineEnd, ConsoleChannel channel) {
+  if (console.Ansi && channel == ConsoleChannel::Error) {
+    // The message replaces what the row held from the cursor on.
+    WriteTo(console, ConsoleChannel::Status, "\x1b[K");
+    WriteTo(console, channel, text);
+    if (lineEnd) WriteTo(console, channel, console.ErrorAnsi ? "\r\n" : "\n");
+    return;
+  }
   if (console.Ansi) {
     WriteTo(console, channel, text);
     if (lineEnd) WriteTo(console, channel, "\r\n");
@@ -101,11 +109,6 @@ void ConsoleWrite(Console& console, std::string_view text, bool lineEnd, Console
   }
   console.PendingLine.append(text);
   if (lineEnd) FlushPendingLine(console);
-}
-
-void ConsoleClear(Console& console) {
-  if (console.Ansi) WriteTo(console, ConsoleChannel::Status, "\x1b[2J");
-  else FlushPendingLine(console);
 }
 
 void ConsoleBeep(Console& console) {

@@ -11,6 +11,7 @@
 
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
+#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 #include "text/AsciiText.h"
 
@@ -20,7 +21,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
   hostDirectory_ = directory.empty() ? "." : HostPath(directory);
-  directoryFd_ = ::open(hostDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  directoryFd_ = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   DIR* dir = directoryFd_ < 0 ? nullptr : ::opendir(hostDirectory_.c_str());
   if (dir == nullptr) return;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';

@@ -1,6 +1,6 @@
-// A test seam at the door to the host: the N-th call of one kind, counted from
-// the last reset, fails with a chosen errno or ends the process at once as a
-// crash would. Every door function of this layer passes through FailsHere right
+// A test seam at the door to the host: the N-th call of one kind after the seam
+// is armed fails with a chosen errno or ends the process at once as a crash
+// would. Every door function of this layer passes through FailsHere right
 // before its system call, so a failure takes the same path as a real one.
 //
 // Disarmed (the program never arms it) the seam costs one counter increment and
@@ -31,8 +31,12 @@ void ResetFaultSeam();
 
 // Arms the `nth` call of `kind` from now (1 is the next one) to fail with
 // `osError`, or, with `osError` 0, to end the process with kFaultSeamCrashStatus.
+// With `shortFirst`, a write that passes its length to the seam writes only the
+// first half of it at the armed call and fails (or crashes) at the next one, as
+// a disk that fills up does, or a kill in the middle of a write that the host
+// copies in several steps (one it copies at once dies before it is written).
 // One call is armed at a time; arming again replaces it.
-void ArmFaultSeam(DoorCall kind, uint64_t nth, int osError);
+void ArmFaultSeam(DoorCall kind, uint64_t nth, int osError, bool shortFirst = false);
 
 // Calls of `kind` since the last reset.
 uint64_t DoorCallCount(DoorCall kind);
@@ -46,7 +50,7 @@ struct Counters {
   uint64_t armedAt[kDoorCallKinds] = {};  // 0: not armed (a count is never 0 after its increment)
 };
 extern Counters counters;
-bool Fire(DoorCall kind);
+bool Fire(DoorCall kind, size_t* length, bool killCanCut);
 }  // namespace fault_seam
 
 // True, with errno set, when this call is to fail; does not return when it is to
@@ -54,7 +58,15 @@ bool Fire(DoorCall kind);
 inline bool FailsHere(DoorCall kind) {
   const size_t k = static_cast<size_t>(kind);
   if (++fault_seam::counters.calls[k] != fault_seam::counters.armedAt[k]) return false;
-  return fault_seam::Fire(kind);
+  return fault_seam::Fire(kind, nullptr, false);
+}
+
+// The same for a write of `length` (bytes, or pieces of a gathered write), which
+// a short write halves; `killCanCut` when the host copies it in several steps.
+inline bool FailsHere(DoorCall kind, size_t& length, bool killCanCut) {
+  const size_t k = static_cast<size_t>(kind);
+  if (++fault_seam::counters.calls[k] != fault_seam::counters.armedAt[k]) return false;
+  return fault_seam::Fire(kind, &length, killCanCut);
 }
 
 }  // namespace orvatrix

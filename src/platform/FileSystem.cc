@@ -24,6 +24,7 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kWriteBlock = 256 * 1024;
+constexpr size_t kPageSize = 4096;
 
 bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
 
@@ -32,7 +33,8 @@ bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(ho
 void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
               DoorCall kind = DoorCall::Write) {
   while (size > 0) {
-    const ssize_t wrote = FailsHere(kind) ? -1 : ::write(fd, data, size);
+    size_t length = size;  // a kill cuts a write short only between the pages it copies
+    const ssize_t wrote = FailsHere(kind, length, length > kPageSize) ? -1 : ::write(fd, data, length);
     if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);
@@ -54,7 +56,9 @@ void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& ho
       --count;
       continue;
     }
-    const ssize_t wrote = FailsHere(DoorCall::Write) ? -1 : ::writev(fd, pieces, static_cast<int>(std::min(count, kMostPieces)));
+    size_t pieceCount = std::min(count, kMostPieces);
+    const ssize_t wrote =
+        FailsHere(DoorCall::Write, pieceCount, pieceCount > 1) ? -1 : ::writev(fd, pieces, static_cast<int>(pieceCount));
     if (wrote < 0) {
       if (errno == EINTR) continue;
       ThrowForErrno(errno, hostPath);

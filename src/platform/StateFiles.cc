@@ -42,7 +42,7 @@ bool FileLock::HeldElsewhere(std::string_view dosName) {
   }
   int locked;
   do {
-    locked = ::flock(fd, LOCK_SH | LOCK_NB);
+    locked = FailsHere(DoorCall::Lock) ? -1 : ::flock(fd, LOCK_SH | LOCK_NB);
   } while (locked != 0 && errno == EINTR);
   const bool held = locked != 0 && errno == EWOULDBLOCK;
   ::close(fd);

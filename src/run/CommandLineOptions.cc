@@ -18,8 +18,9 @@ extension OLD. Without a request file it ends at once and touches nothing.
 
 Server name:
   /XNAME   serve the server NAME: the character after "/" is passed over and
-           the rest of the command line, upper-cased, is the name. Without "/"
-           the server is REQFIL.
+           the rest of the command line, upper-cased, is the name. Without an
+           argument the server is REQFIL; an argument that is neither /XNAME
+           nor an option is refused.
 
 Options (a first argument that begins with "-", which no BBS passes; an
 option comes before the server name):

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "run/ErrorAdvice.h"
 #include "run/ErrorTable.h"
 #include "run/Recovery.h"
 #include "state/ExitStatus.h"
@@ -64,15 +65,16 @@ bool KeepsRequests(RunState& state, int number) {
 
 }  // namespace
 
-int HandleRunError(RunState& state, int number, const std::string& detail) {
+int HandleRunError(RunState& state, int number) {
   Console& console = state.TheHost.TheConsole;
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
   if (state.ServingReply) AbandonReply(state);
-  ConsoleClear(console);
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
                ConsoleChannel::Error);
+  const bool keep = KeepsRequests(state, number);
+  ConsoleWrite(console, RunErrorAdvice(state, number, keep), true, ConsoleChannel::Error);
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {
@@ -83,17 +85,13 @@ int HandleRunError(RunState& state, int number, const std::string& detail) {
     ConsoleWrite(console, "orvatrix: ERROR.LOG cannot be written (error " + std::to_string(failure.Number()) +
                               "), the failure above is not recorded", true, ConsoleChannel::Error);
   }
-  if (KeepsRequests(state, number)) {
+  if (keep) {
     try {
       if (state.Recovery.Journal.IsOpen()) CutBackToJournal(state);
     } catch (const RunError&) {
       // The next run cuts back what this one could not.
     }
     state.Recovery.Journal.Close();
-    ConsoleWrite(console, "orvatrix: " + (detail.empty() ? state.LastFileOpened : detail) + ": " +
-                              std::string(ErrorMessage(number)) + " (error " + std::to_string(number) +
-                              "); could not serve now, the requests are kept for the next run",
-                 true, ConsoleChannel::Error);
     ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
     return kExitKeptForLater;
   }

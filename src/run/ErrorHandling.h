@@ -28,10 +28,10 @@ std::string ErrorRecord(const RunState& state, int number);
 // Whether a failure of this number comes from the state of the host.
 bool IsHostFailure(int number);
 
-// Handles a failure with its error number (and the file it names, for standard
-// error) and ends the run; returns the run's exit status: 1 when the request
-// file was retired, 3 when the requests are kept for the next run.
-int HandleRunError(RunState& state, int number, const std::string& detail = "");
+// Handles a failure with its error number and ends the run; returns the run's
+// exit status: 1 when the request file was retired, 3 when the requests are
+// kept for the next run.
+int HandleRunError(RunState& state, int number);
 
 // The name the request file is retired to: its name up to and including its first
 // "." (all of it when it has none), then "OLD".

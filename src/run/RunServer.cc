@@ -9,6 +9,7 @@
 #include "platform/DosPath.h"
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
+#include "run/ErrorAdvice.h"
 #include "run/ErrorHandling.h"
 #include "run/Logs.h"
 #include "run/Recovery.h"
@@ -138,9 +139,10 @@ void ServeRequests(RunState& state) {
 // Everything from the setup on; failures here reach the error handling.
 int ServeRun(RunState& state) {
   Console& console = state.TheHost.TheConsole;
-  if (!LoadSetup(state)) {
+  if (const SetupLoad load = LoadSetup(state); !load) {
     ConsoleBeep(console);
     ConsoleWrite(console, kSetupFailureMessage, true, ConsoleChannel::Error);
+    ConsoleWrite(console, SetupFailureAdvice(state, load), true, ConsoleChannel::Error);
     ConsoleFinish(console);
     return kExitSetupUnreadable;
   }
@@ -207,6 +209,7 @@ int RunServer(const std::string& commandLine, Host& host) {
     bool found = FindRequestFile(state);
     state.LastFileOpened = state.RequestFile;
     if (found) {
+      state.LastFileOpened = LockFileName(state);
       if (!LockServer(state)) {
         ConsoleWrite(console, "orvatrix: another run is serving " + state.ServerName + "; this one ends untouched",
                      true, ConsoleChannel::Error);
@@ -228,7 +231,7 @@ int RunServer(const std::string& commandLine, Host& host) {
     state.Request.Result = kResultOk;
     return ServeRun(state);
   } catch (const RunError& failure) {
-    const int status = HandleRunError(state, failure.Number(), failure.what());
+    const int status = HandleRunError(state, failure.Number());
     ConsoleFinish(console);
     return status;
   } catch (const std::bad_alloc&) {

@@ -18,8 +18,8 @@ namespace orvatrix {
 struct SetupValues {
   std::string ReplyFrom;
   std::string BbsCall;
-  float SizeLimit = 500;
-  float PartSize = 100;
+  float SizeLimit = kSizeLimitFloor;
+  float PartSize = kPartSizeFloor;
   std::string ServerDir;
   float DatabaseCount = 0;
 };

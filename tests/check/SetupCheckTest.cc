@@ -173,6 +173,16 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        line(14, "1~ D1 ~ FILES\\ ~General files"),
        {"ORVACONF.CFG:14: " + layout + "; a run reads name \"D1\", path \"FILES\\\", description \"eneral files\""},
        kExitRegular},
+      {"no ~ at all",
+       line(14, "1 D1 FILES\\ x y"),
+       {"ORVACONF.CFG:14: " + layout +
+        ": no \"~\" before its path; a run reads name \"\", path \"\", description \"FILES\\ x y\""},
+       kExitRegular,
+       kCheckWouldNotServe},
+      {"no third ~: the description loses its start",
+       line(14, "1~ D1 ~ FILES\\ General"),
+       {"ORVACONF.CFG:14: " + layout + "; a run reads name \"D1\", path \"FILES\\\", description \"neral\""},
+       kExitRegular},
       {"blanks doubled around the ~, the fields unchanged",
        line(14, "1~ D1  ~ FILES\\ ~ x"),
        {"ORVACONF.CFG:14: " + layout + "; a run reads name \"D1\", path \"FILES\\\", description \"x\""},
@@ -319,7 +329,7 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        {"ORVACONF.CFG:15: database name d1 is also on line 14; requests get that one",
         "ORVACONF.CFG:16: database HAM: the directory \"NOPE\\\" does not exist; its requests find no files",
         "ORVACONF.CFG:17: database X: the path \"FILES\" does not end with \"\\\" or \"/\"; file names are put "
-        "directly after it"},
+        "directly after it (FIND and INDEX read \"FILESINDEX\")"},
        kExitRegular},
   };
   for (const Case& c : cases) {
@@ -334,7 +344,8 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
     const int status = scratch.Run();
     EXPECT_EQ(status, c.runStatus) << c.what;
     EXPECT_EQ(CheckExitStatus(report), c.checkStatus) << c.what;
-    EXPECT_EQ(RunWouldServe(report), c.checkStatus == kCheckWouldServe) << c.what;
+    EXPECT_EQ(RunWouldServe(report), status == kExitRegular) << c.what;
+    EXPECT_EQ(CheckPasses(report), c.checkStatus == kCheckWouldServe) << c.what;
   }
 }
 
@@ -402,6 +413,10 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
        {"ORVAPART.CFG:1: replies to requesters that key LOCAL matches are held in 2.OUT",
         "ORVAPART.CFG:1: the part size \"2k HOLD\" is read as 2; the \"k\" after it is no part of the number; a run "
         "uses part size 2"}},
+      {"a factor with three decimals", {".NA 3000 *1.250"}, {}},
+      {"a factor with grouped digits",
+       {".NA 3000 *1,000"},
+       {"ORVAPART.CFG:1: the size-limit factor \"1,000\" is read as 1, not 1000; a run uses size limit 20000"}},
       {"numbers a person reads as a run does", {".NA 2000 *1.5 HOLD", "LOCAL 3 000"}, {
         "ORVAPART.CFG:1: replies to requesters that key .NA matches are held in 2000.OUT"}},
   };
@@ -688,6 +703,23 @@ TEST(SetupCheck, TheVerdictNamesEveryPlaceToFix) {
   report.Findings = {{FindingKind::Warning, "X", "a"}, {FindingKind::Note, "Y", "b"}, {FindingKind::Warning, "Z", "c"}};
   report.WaitingRequestFile = "REQFIL.IN";
   EXPECT_EQ(VerdictLine(report), "orvatrix: a run would serve REQFIL.IN (2 warnings above)");
+  EXPECT_EQ(CheckExitStatus(report), kCheckWouldServe);
+  // A run that serves, but reads a setting otherwise than written, fails the check.
+  AddFinding(report, FindingKind::Misreading, "ORVACONF.CFG:9", "d");
+  AddFinding(report, FindingKind::Misreading, "ORVACONF.CFG:14", "e");
+  EXPECT_EQ(VerdictLine(report),
+            "orvatrix: a run would serve REQFIL.IN, but not as the setup is written; fix ORVACONF.CFG:9, "
+            "ORVACONF.CFG:14 (2 warnings above)");
+  EXPECT_TRUE(RunWouldServe(report));
+  EXPECT_EQ(CheckExitStatus(report), kCheckWouldNotServe);
+  report.WaitingRequestFile.clear();
+  EXPECT_EQ(VerdictLine(report),
+            "orvatrix: a run would serve, but not as the setup is written; fix ORVACONF.CFG:9, ORVACONF.CFG:14 (2 "
+            "warnings above)");
+  report.Findings.resize(1);
+  EXPECT_EQ(VerdictLine(report), "orvatrix: a run would serve; no request file is waiting (1 warning above)");
+  AddFinding(report, FindingKind::Problem, "memory", "f");
+  EXPECT_EQ(VerdictLine(report), "orvatrix: a run would not serve; fix memory");
 }
 
 }  // namespace

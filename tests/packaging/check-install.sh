@@ -82,8 +82,10 @@ check_install() {
   # The crontab line: five time fields and a command that runs the program.
   grep -v -e '^#' -e '^$' "$source/contrib/orvatrix.crontab" >"$work/cron"
   [ "$(wc -l <"$work/cron")" -eq 1 ] || fail "contrib/orvatrix.crontab holds more than one line"
-  grep -Eq '^[0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ cd [^ ]+ && /usr/bin/orvatrix$' "$work/cron" ||
-    fail "the crontab line is not of the form 'm h dom mon dow cd DIR && /usr/bin/orvatrix'"
+  grep -Eq '^[0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ cd [^ ]+ && \{ /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over [^ ]+; \}$' "$work/cron" ||
+    fail "the crontab line is not of the form 'm h dom mon dow cd DIR && { /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over FILE; }'"
+  # cron hands the line to sh: it must be one that sh reads.
+  sed 's/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* //' "$work/cron" | sh -n || fail "sh cannot read the crontab's command"
 }
 
 check_units() {

@@ -6,6 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "platform/StateFiles.h"
@@ -75,6 +79,25 @@ TEST(FaultSeam, CountsEveryCallAndFiresAtTheNthOfItsKind) {
   EXPECT_EQ(DoorCallCount(DoorCall::Write), 0u);
 }
 
+TEST(FaultSeam, AShortWriteWritesHalfAndTheNextCallFails) {
+  Scratch scratch;
+  scratch.Write("OUT.TXT", "earlier\r\n");
+  ResetFaultSeam();
+  ArmFaultSeam(DoorCall::Write, 1, ENOSPC, true);
+  AppendFile file("OUT.TXT");
+  file.Write("0123456789");
+  EXPECT_EQ(ErrorNumberOf([&] { file.Flush(); }), kDiskFull);
+  EXPECT_EQ(scratch.Read("OUT.TXT"), "earlier\r\n01234") << "half of the bytes reached the file";
+  EXPECT_EQ(DoorCallCount(DoorCall::Write), 2u);
+  file.Abandon();
+  EXPECT_EQ(scratch.Read("OUT.TXT"), "earlier\r\n") << "abandoning cuts back what the opening wrote";
+
+  ArmFaultSeam(DoorCall::Write, 1, ENOSPC, true);
+  EXPECT_EQ(ErrorNumberOf([] { AppendToFile("OUT.TXT", "a whole record\r\n"); }), kDiskFull);
+  EXPECT_EQ(scratch.Read("OUT.TXT"), "earlier\r\n") << "an append is all of its bytes or none";
+  ResetFaultSeam();
+}
+
 TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
   Scratch scratch;
   const pid_t child = ::fork();
@@ -93,6 +116,35 @@ TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
   EXPECT_EQ(WEXITSTATUS(status), kFaultSeamCrashStatus);
   EXPECT_EQ(scratch.Read("OUT.TXT"), "") << "no destructor flushed the buffer";
   EXPECT_TRUE(scratch.Exists("A.TXT")) << "the rename did not happen";
+}
+
+// Every system call of the door that touches a file passes the seam on its line
+// (or the line before, where a condition goes on), so that a door function added
+// later is reached by the fault and crash loops too. The console, the host's
+// warnings and the callbook's file (which plays a program outside this system)
+// are not file doors.
+TEST(FaultSeam, EveryFileCallOfTheDoorPassesTheSeam) {
+  const std::regex call(
+      R"(::(open|openat|read|pread|write|writev|pwrite|rename|renameat2|link|unlink|truncate|ftruncate|flock)\()"
+      R"(|F_SETLEASE, F_(RD|WR)LCK)");
+  const std::filesystem::path platform = std::filesystem::path(ORVATRIX_SOURCE_DIR) / "src/platform";
+  int calls = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(platform)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".cc" || name == "Console.cc" || name == "Host.cc" || name == "Callbook.cc") {
+      continue;
+    }
+    std::ifstream source(entry.path());
+    std::string line, previous;
+    for (int number = 1; std::getline(source, line); ++number, previous = line) {
+      if (!std::regex_search(line, call) || line.find("//") < line.find("::")) continue;
+      ++calls;
+      EXPECT_TRUE(line.find("FailsHere(") != std::string::npos || previous.find("FailsHere(") != std::string::npos)
+          << name << ":" << number << ": " << line
+          << "\n  a door call passes the seam: FailsHere(DoorCall::<kind>) ? -1 : ::call(...), see FaultSeam.h";
+    }
+  }
+  EXPECT_GT(calls, 10) << "the door's system calls were found";
 }
 
 }  // namespace

@@ -226,6 +226,55 @@ TEST(CommandLineOptions, NoMistypedCommandLineServesTheRequestFile) {
   }
 }
 
+// The settings that a run serves but reads otherwise than written fail the
+// check as a process too, and each line shows what a run uses.
+TEST(CommandLineOptions, CheckFailsWhereARunReadsTheSetupOtherwiseThanWritten) {
+  struct Case {
+    const char* what;
+    testing::SetupSpec setup;
+    const char* line;
+    int status;
+  };
+  auto with = [](auto change) {
+    testing::SetupSpec setup;
+    setup.Databases = {{"GEN", "FILES\\", "General files"}};
+    change(setup);
+    return setup;
+  };
+  const Case cases[] = {
+      {"the usual setup", with([](auto&) {}), "orvatrix: a run would serve REQFIL.IN (1 warning above)\n",
+       kCheckWouldServe},
+      {"a size limit written 30,000", with([](auto& s) { s.SizeLimit = "30,000"; }),
+       "ORVACONF.CFG:9: the size limit \"30,000\" is read as 30, not 30000; a run uses 500 bytes\n",
+       kCheckWouldNotServe},
+      {"a server directory written without its separator, no such directory",
+       with([](auto& s) { s.ServerDir = "server"; }),
+       "ORVACONF.CFG:11: the server directory \"server\" is no directory and does not end with \"\\\" or \"/\"; a run "
+       "puts its files beside it, as \"serverORVA.LOG\" and \"serverINPUT.TXT\"\n",
+       kCheckWouldNotServe},
+  };
+  for (const Case& c : cases) {
+    testing::Scratch scratch;
+    scratch.MakeDirectory("FILES");
+    scratch.WriteSetup(c.setup);
+    scratch.Write("REQFIL.IN", testing::Crlf({"SP REQFIL < N0CALL ", "HELP", "", "/EX"}));
+    const ProgramResult result = RunProgram("--check");
+    EXPECT_EQ(result.Status, c.status) << c.what;
+    EXPECT_NE(result.Output.find(c.line), std::string::npos) << c.what << "\n" << result.Output;
+  }
+  // A record without the blank after its first "~", as SetupSpec cannot write it.
+  testing::Scratch scratch;
+  scratch.MakeDirectory("FILES");
+  scratch.Write("ORVACONF.CFG", testing::Crlf({"REQFIL", "N0BBS", "", "", "", "", "", "", "20000", "5000", "", "", "1",
+                                               "1~GEN ~ FILES\\ ~ General files"}));
+  const ProgramResult result = RunProgram("--check");
+  EXPECT_EQ(result.Status, kCheckWouldNotServe);
+  EXPECT_NE(result.Output.find("a run reads name \"EN\", path \"FILES\\\", description \"General files\", not name "
+                               "\"GEN\", path \"FILES\\\"\n"),
+            std::string::npos)
+      << result.Output;
+}
+
 // A text that did not reach its file is a failure, as for any GNU program.
 TEST(CommandLineOptions, TextsThatCannotBeWrittenGiveAFailingStatus) {
   testing::Scratch scratch;

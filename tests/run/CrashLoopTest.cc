@@ -27,8 +27,15 @@ using testing::Scratch;
 // The writing calls of a run that serves; a run cuts files back (truncate) only
 // when it resumes a killed run's claim, so those points are reached by letting
 // the resuming run die as well.
-constexpr DoorCall kWritingCalls[] = {DoorCall::Write, DoorCall::Pwrite, DoorCall::Rename, DoorCall::Unlink,
-                                      DoorCall::Journal};
+// A torn write dies after half of its bytes have reached the file.
+struct CrashKind {
+  DoorCall kind;
+  bool torn;
+  const char* name;
+};
+constexpr CrashKind kWritingCalls[] = {{DoorCall::Write, false, "write"},   {DoorCall::Write, true, "write (torn)"},
+                                       {DoorCall::Pwrite, false, "pwrite"}, {DoorCall::Rename, false, "rename"},
+                                       {DoorCall::Unlink, false, "unlink"}, {DoorCall::Journal, false, "journal"}};
 
 // The two servers of the sample BBS: a file server and a database server.
 constexpr const char* kServers[] = {"", "/XITEMS"};
@@ -44,20 +51,20 @@ using Report = std::map<std::string, std::map<std::string, KindReport>>;
 // the k-th of them dying at its k-th truncate, until one ends undisturbed. Each
 // series must leave what one undisturbed run leaves. False once the first run no
 // longer reaches the `nth` call.
-bool CrashAt(const std::string& server, DoorCall kind, uint64_t nth, const std::map<std::string, std::string>& expected,
-             Report& report) {
-  const std::string where = "server '" + server + "' died at " + DoorCallName(kind) + " #" + std::to_string(nth);
+bool CrashAt(const std::string& server, const CrashKind& crash, uint64_t nth,
+             const std::map<std::string, std::string>& expected, Report& report) {
+  const std::string where = "server '" + server + "' died at " + crash.name + " #" + std::to_string(nth);
   for (uint64_t cut = 1;; ++cut) {
     Scratch scratch;
     PrepareMixedBbs(scratch.Root());
-    const int died = RunDyingAt(scratch, server, kind, nth);
+    const int died = RunDyingAt(scratch, server, crash.kind, nth, crash.torn);
     if (died != kFaultSeamCrashStatus) {
       EXPECT_EQ(died, kExitRegular) << where << ": fewer calls than that, so the run went through";
       EXPECT_EQ(FirstDifference(expected, BbsFiles(scratch.Root())), "") << where;
       return false;
     }
     const bool resumingDied = RunDyingAt(scratch, server, DoorCall::Truncate, cut) == kFaultSeamCrashStatus;
-    KindReport& row = report[server][resumingDied ? "truncate" : DoorCallName(kind)];
+    KindReport& row = report[server][resumingDied ? "truncate" : crash.name];
     ++row.points;
     const std::string then = where + (resumingDied ? ", its successor at truncate #" + std::to_string(cut) : "");
     const int status = resumingDied ? scratch.Run(server) : kExitRegular;
@@ -82,18 +89,18 @@ void CrashAtEveryStep(uint64_t stride) {
       ASSERT_EQ(scratch.Run(server), kExitRegular) << server;
       expected = BbsFiles(scratch.Root());
     }
-    for (const DoorCall kind : kWritingCalls) {
+    for (const CrashKind& crash : kWritingCalls) {
       uint64_t nth = 1;
-      while (CrashAt(server, kind, nth, expected, report)) nth += stride;
-      EXPECT_GT(nth, 1u) << server << ": a run makes at least one " << DoorCallName(kind) << " call";
+      while (CrashAt(server, crash, nth, expected, report)) nth += stride;
+      EXPECT_GT(nth, 1u) << server << ": a run makes at least one " << crash.name << " call";
     }
   }
   std::printf("crash loop (every %llu. call): %.2f s\n", static_cast<unsigned long long>(stride),
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  std::printf("%-10s %-9s %7s %7s\n", "server", "call", "points", "equal");
+  std::printf("%-10s %-13s %7s %7s\n", "server", "call", "points", "equal");
   for (const auto& [server, kinds] : report) {
     for (const auto& [kind, row] : kinds) {
-      std::printf("%-10s %-9s %7d %7d\n", server.empty() ? "REQFIL" : server.c_str(), kind.c_str(), row.points,
+      std::printf("%-10s %-13s %7d %7d\n", server.empty() ? "REQFIL" : server.c_str(), kind.c_str(), row.points,
                   row.equal);
     }
   }

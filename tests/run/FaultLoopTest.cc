@@ -1,8 +1,9 @@
 // Runs in which the host fails one call: for every kind of call at the door and
 // N = 1, 2, 3, ... the N-th call fails with an errno the host gives (EACCES,
 // ENOSPC, EIO in turn), then one run follows undisturbed. Each time no reply may
-// be torn or doubled, the failure must be recorded in ERROR.LOG with its number,
-// and the exit status must say what happened to the requests.
+// be torn (a failing write may first write half of its bytes) or doubled, the
+// failure must be recorded in ERROR.LOG with its number, and the exit status
+// must say what happened to the requests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,8 +29,8 @@ using testing::SplitCrlf;
 
 using Files = std::map<std::string, std::string>;
 
-constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,     DoorCall::Write, DoorCall::Pwrite,
-                                  DoorCall::Rename, DoorCall::Unlink,   DoorCall::Truncate, DoorCall::Lock,
+constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,   DoorCall::Write,    DoorCall::Pwrite,
+                                  DoorCall::Rename, DoorCall::Unlink, DoorCall::Truncate, DoorCall::Lock,
                                   DoorCall::Lease,  DoorCall::Journal};
 constexpr int kHostErrors[] = {EACCES, ENOSPC, EIO};
 constexpr const char* kServers[] = {"", "/XITEMS"};
@@ -98,9 +99,9 @@ struct Undisturbed {
 // `osError`, then an undisturbed run, both checked. False when the run makes
 // fewer calls of that kind, so that it went through undisturbed.
 bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, uint64_t nth, int osError,
-                  const Undisturbed& expected, const std::string& where, KindReport& row) {
+                  bool shortFirst, const Undisturbed& expected, const std::string& where, KindReport& row) {
   ResetFaultSeam();
-  ArmFaultSeam(kind, nth, osError);
+  ArmFaultSeam(kind, nth, osError, shortFirst);
   const int status = scratch.Run(server);
   const bool fired = FaultSeamFired();
   ResetFaultSeam();
@@ -126,7 +127,8 @@ bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, ui
         << where << ": every request is still there";
   }
   if (status == kExitSetupUnreadable) {
-    EXPECT_EQ(failed.at(server.empty() ? "REQFIL.IN" : "ITEMS.IN"), expected.requests) << where << ": nothing is claimed";
+    EXPECT_EQ(failed.at(server.empty() ? "REQFIL.IN" : "ITEMS.IN"), expected.requests)
+        << where << ": nothing is claimed";
   }
 
   const int rerun = scratch.Run(server);
@@ -183,9 +185,12 @@ TEST(FaultLoop, EveryFailingCallLeavesWholeRepliesAndARecord) {
       KindReport& row = report[server][DoorCallName(kind)];
       for (uint64_t nth = 1;; nth += stride) {
         const int osError = kHostErrors[(nth / stride) % 3];
+        // Every other failing write first writes half of its bytes, as a disk that fills up does.
+        const bool shortFirst = kind == DoorCall::Write && (nth / stride) % 2 == 1;
+        const std::string where = Where(server, kind, nth, osError) + (shortFirst ? " after half of its bytes" : "");
         Scratch scratch;
         PrepareMixedBbs(scratch.Root());
-        if (!FailAndCheck(scratch, server, kind, nth, osError, expected, Where(server, kind, nth, osError), row)) break;
+        if (!FailAndCheck(scratch, server, kind, nth, osError, shortFirst, expected, where, row)) break;
       }
     }
   }

@@ -107,8 +107,9 @@ TEST(Faults, AFailureOfTheHostKeepsTheRequestsAndTheThirdInARowRetiresThem) {
       EXPECT_EQ(record.Number, c.expected.Number);
       EXPECT_EQ(record.Message, c.expected.Message);
       EXPECT_EQ(record.LastFileOpened, c.expected.LastFileOpened);
-      EXPECT_NE(scratch.ConsoleErrors.find(c.expected.Message + " (error " + c.expected.Number.substr(1) +
-                                           "); could not serve now, the requests are kept for the next run"),
+      EXPECT_NE(scratch.ConsoleErrors.find(c.expected.LastFileOpened + ": error " + c.expected.Number.substr(1) + " (" +
+                                           c.expected.Message +
+                                           ") stopped the run; the requests are kept for the next run"),
                 std::string::npos)
           << scratch.ConsoleErrors;
       EXPECT_FALSE(scratch.Exists("REQFIL.OLD"));

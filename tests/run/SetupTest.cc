@@ -63,7 +63,8 @@ TEST(Setup, SaysWhereAndWhyItRefusesTheFile) {
   };
   const Case cases[] = {
       {"no file", "", false, 0, "not found in the working directory"},
-      {"an empty file", " ", false, 2, "missing line (the BBS's call); the setup has 13 lines before its database records"},
+      {"a file of one line", " ", false, 2,
+       "missing line (the BBS's call); the setup has 13 lines before its database records"},
       {"twelve lines", Crlf(head), false, 13,
        "missing line (the number of databases); the setup has 13 lines before its database records"},
       {"three records announced, two there", with({"3", "1~ A ~ P\\ ~ a", "2~ B ~ P\\ ~ b"}), false, 16,

@@ -108,7 +108,7 @@ TEST(UnwritableFiles, TheRequestsAreKeptUntilTheCauseIsGoneAndThenServedOnce) {
     EXPECT_EQ(RunAsBbsUser(dir, {"--check"}, errors), kCheckWouldNotServe);
     EXPECT_TRUE(HasLine(errors, c.Checked, ": this user cannot write it; a run keeps its requests")) << errors;
     EXPECT_EQ(RunAsBbsUser(dir, {}, errors), kExitKeptForLater);
-    EXPECT_NE(errors.find("Permission denied (error 70); could not serve now, the requests are kept for the next run"),
+    EXPECT_NE(errors.find("error 70 (Permission denied) stopped the run; the requests are kept for the next run"),
               std::string::npos)
         << errors;
     const std::string kept = fs::exists(dir / ".REQFIL.IN.work") ? ReadHostFile(dir / ".REQFIL.IN.work")

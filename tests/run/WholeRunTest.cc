@@ -154,22 +154,26 @@ TEST(WholeRun, SetupFailuresEndWithTheSetupMessage) {
   struct Case {
     std::string setup;
     const char* what;
+    const char* place;  // what the line after the message begins with
   };
   const Case cases[] = {
-      {"", "empty setup"},
-      {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", ""}), "twelve lines"},
+      {"", "empty setup", "ORVACONF.CFG: not found in the working directory"},
+      {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", ""}), "twelve lines", "ORVACONF.CFG:13: missing line"},
       {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", "", "3", "1~ D1 ~ P\\ ~ d", "2~ D2 ~ P\\ ~ d"}),
-       "fewer records than counted"},
-      {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", "", "1", "1~ D1"}), "record without the blank after its name"},
-      {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", "", "1", "1~ D1 ~ P\\ ~"}), "record ends before the description"},
+       "fewer records than counted", "ORVACONF.CFG:16: the file ends before database record 3 of 3"},
+      {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", "", "1", "1~ D1"}), "record without the blank after its name",
+       "ORVACONF.CFG:14: record does not follow the layout"},
+      {Crlf({"A", "B", "", "", "", "", "", "", "1", "1", "", "", "1", "1~ D1 ~ P\\ ~"}), "record ends before the description",
+       "ORVACONF.CFG:14: record does not follow the layout"},
   };
   for (const Case& c : cases) {
     Scratch scratch;
     if (!c.setup.empty()) scratch.Write("ORVACONF.CFG", c.setup);
     scratch.Write("REQFIL.IN", Message("A", "HELLO"));
     EXPECT_EQ(scratch.Run(), kExitSetupUnreadable) << c.what;
-    EXPECT_EQ(scratch.ConsoleErrors, "*** Orvatrix ERROR *** Can't find setup file, have you run Orvaconf.EXE ? \n")
-        << c.what;
+    const std::string message = "*** Orvatrix ERROR *** Can't find setup file, have you run Orvaconf.EXE ? \n";
+    EXPECT_TRUE(scratch.ConsoleErrors.starts_with(message + "orvatrix: " + c.place)) << c.what << scratch.ConsoleErrors;
+    EXPECT_TRUE(scratch.ConsoleErrors.ends_with("; for what to fix, run: orvatrix --check\n")) << c.what;
     EXPECT_TRUE(scratch.Exists("REQFIL.IN")) << c.what << ": the request file stays";
     EXPECT_FALSE(scratch.Exists("ORVA.LOG")) << c.what;
     EXPECT_FALSE(scratch.Exists("REQFIL.OUT")) << c.what;
@@ -203,7 +207,10 @@ TEST(WholeRun, AFailureIsRecordedInErrorLogAndTheFileIsStillRetired) {
             "older record\r\n" + Crlf({"*** Orvatrix *** Execution error # 62", "Input past end of file",
                                        logLine + std::string(40, ' '), "Last file opened ORVA.LOG", kSeparator}))
       << "the reader records no name, so the last one opened is the request log";
-  EXPECT_EQ(scratch.ConsoleErrors, "Execution Error # 62  Input past end of file\n");
+  EXPECT_EQ(scratch.ConsoleErrors,
+            "Execution Error # 62  Input past end of file\n"
+            "orvatrix: ORVA.LOG: error 62 (Input past end of file) ended the run; for what to fix, run: orvatrix "
+            "--check\n");
   EXPECT_FALSE(scratch.Exists("REQFIL.IN"));
   EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));
   EXPECT_TRUE(scratch.Exists("INPUT.TXT")) << "a handled failure does not prune the logs";
@@ -219,8 +226,9 @@ TEST(WholeRun, AMissingServerDirectoryKeepsTheRequestsUntilItIsThere) {
   EXPECT_EQ(scratch.Run(), kExitKeptForLater);
   EXPECT_EQ(scratch.Read("ERROR.LOG"), Crlf({"*** Orvatrix *** Execution error # 76", "Path not found", "",
                                              "Last file opened NOWHERE\\INPUT.TXT", kSeparator}));
-  EXPECT_EQ(scratch.ConsoleErrors, "Execution Error # 76  Path not found\norvatrix: NOWHERE/INPUT.TXT: Path not found "
-                                   "(error 76); could not serve now, the requests are kept for the next run\n");
+  EXPECT_EQ(scratch.ConsoleErrors, "Execution Error # 76  Path not found\norvatrix: NOWHERE\\INPUT.TXT: error 76 (Path "
+                                   "not found) stopped the run; the requests are kept for the next run; for what to "
+                                   "fix, run: orvatrix --check\n");
   EXPECT_FALSE(scratch.Exists("REQFIL.OLD"));
   EXPECT_EQ(scratch.Read("REQFIL.IN"), Message("A", "HELLO")) << "nothing was claimed yet";
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT")) << "no request is served";

@@ -105,13 +105,17 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
   return "";
 }
 
-int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth) {
+int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth, bool torn) {
+  return DyingAt(kind, nth, [&] { return scratch.Run(commandLine); }, torn);
+}
+
+int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     ResetFaultSeam();
-    ArmFaultSeam(kind, nth, 0);
-    ::_exit(scratch.Run(commandLine));
+    ArmFaultSeam(kind, nth, 0, torn);
+    ::_exit(run());
   }
   int status = 0;
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,8 +29,12 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
 
 class Scratch;
 
-// Runs the server in `scratch` in a child process that dies at the `nth` call of
-// `kind`; the child's exit status, kFaultSeamCrashStatus when it died.
-int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth);
+// Calls `run` in a child process that dies at the `nth` call of `kind` (with
+// `torn`, a write dies after half of its bytes); the exit status `run` gave,
+// kFaultSeamCrashStatus when the child died.
+int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn = false);
+
+// A run of the server in `scratch` that dies so.
+int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth, bool torn = false);
 
 }  // namespace orvatrix::testing

@@ -41,11 +41,13 @@ size_t ReadFully(BlockReader& file, char* into, size_t size) {
 // at open tells.
 bool CannotCarry(BlockReader& file) {
   TextCarriageScan scan;
-  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kLookBlock);
   const uint64_t length = file.LengthAtOpen();
+  // Most requested files are small: no more memory than the file needs.
+  const size_t blockSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kLookBlock));
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
   uint64_t seen = 0;
   while (seen < length && !scan.Decided()) {
-    const size_t got = file.Read(block.get(), static_cast<size_t>(std::min<uint64_t>(kLookBlock, length - seen)));
+    const size_t got = file.Read(block.get(), static_cast<size_t>(std::min<uint64_t>(blockSize, length - seen)));
     if (got == 0) break;
     scan.Feed(std::string_view(block.get(), got));
     seen += got;
@@ -117,9 +119,9 @@ std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlus
     const uint32_t parts = layout->Parts;
     const float firstExtra = fit.Greeting + static_cast<float>(SevenPlusNoticeLine(parts).size());
     const float lastCount = PartCount(layout->LinesInPart(parts)) + fit.TrailerAllowance;
+    // The first message is the fullest but for the last, which may be short.
     const bool fits = parts == 1 ? firstExtra + lastCount <= fit.PartSize
-                                 : firstExtra + PartCount(perPart) <= fit.PartSize && lastCount <= fit.PartSize &&
-                                       PartCount(perPart) <= fit.PartSize;
+                                 : firstExtra + PartCount(perPart) <= fit.PartSize && lastCount <= fit.PartSize;
     if (fits) return layout;
   }
   return std::nullopt;
@@ -146,6 +148,8 @@ ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std
 }
 
 bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call) {
+  // The information text is the sysop's own and goes as text whatever it holds.
+  if (call.Information) return true;
   call.Reason = ChooseSevenPlusIfBinary(state, call.File, call.Path, call.FileName, call.Counter, call.SevenPlus);
   return call.Reason == ReasonCode::None;
 }

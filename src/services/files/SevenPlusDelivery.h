@@ -51,7 +51,7 @@ ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std
                                    std::optional<SevenPlusFile>& sevenPlus);
 
 // The same for the requested file of a call; false when it is refused, with
-// call.Reason set.
+// call.Reason set. The information text always goes as text.
 bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call);
 
 // The body of a file reply: the 7plus parts when `sevenPlus` is set, else the
