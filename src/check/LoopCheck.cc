@@ -1,5 +1,6 @@
 #include "check/LoopCheck.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 namespace orvatrix {
 
 namespace {
+
+// The variable by which orvatrix@.service names the hand-over file.
+constexpr const char* kHandOverVariable = "ORVATRIX_HAND_OVER";
 
 // A file (or directory) a run or a hand-over writes, and what it is to them.
 struct Written {
@@ -40,6 +44,13 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
     files.push_back({serverDir + "ORVA.LOG", "the request log"});
     files.push_back({serverDir + "INPUT.TXT", "the input log"});
     if (IsOrdinaryFile(serverDir + "ROTATE.TRL")) files.push_back({serverDir + "ROTATE.TRL", "the tagline counter"});
+  }
+  // The hand-over file that the unit names; the hand-over writes its directory.
+  if (const std::optional<std::string> handOver = state.TheHost.Environment(kHandOverVariable);
+      handOver && !handOver->empty()) {
+    std::string_view directory, name;
+    SplitDosPath(*handOver, directory, name);
+    files.push_back({directory.empty() ? "." : std::string(directory), "the hand-over file's directory"});
   }
   return files;
 }

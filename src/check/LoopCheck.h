@@ -1,6 +1,7 @@
 // What --check says about the loop with the BBS: whether a run is serving now,
 // whether this user may run the server here, and whether every file and
-// directory that a run or a hand-over writes can be written.
+// directory that a run or a hand-over writes can be written (the hand-over
+// file's directory when ORVATRIX_HAND_OVER names it, as orvatrix@.service does).
 #pragma once
 
 #include "check/CheckReport.h"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "check/SetupCheck.h"
 #include "platform/StateFiles.h"
 #include "run/Recovery.h"
@@ -34,6 +36,20 @@ TEST(LoopCheck, ALockHeldByALiveRunIsARunInProgress) {
   EXPECT_NE(live.find(".REQFIL.IN.work: claimed by the run that is serving now"), std::string::npos) << live;
   run.Release();
   EXPECT_TRUE(run.TryAcquire(".REQFIL.lock")) << "the check leaves the lock free";
+}
+
+TEST(LoopCheck, TheHandOverFilesDirectoryMustBeWritable) {
+  Scratch scratch;
+  scratch.WriteSetup({});
+  auto check = [&] { return FormatCheckReport(CheckSetup(scratch.TheHost, "")); };
+  scratch.SetEnvironment("ORVATRIX_HAND_OVER", "outbox/REQFIL.IMP");
+  scratch.Write("outbox", "a file where the directory must be");
+  const std::string text = check();
+  EXPECT_NE(text.find("outbox/: the hand-over file's directory: this user cannot write it"), std::string::npos)
+      << text;
+  std::filesystem::remove(scratch.Root() + "/outbox");
+  scratch.MakeDirectory("outbox");
+  EXPECT_EQ(check().find("the hand-over file's directory"), std::string::npos);
 }
 
 }  // namespace
