@@ -26,8 +26,6 @@ namespace {
 constexpr size_t kWriteBlock = 256 * 1024;
 constexpr size_t kPageSize = 4096;
 
-bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
-
 // Writes all of the bytes, adding each byte written to `written` as it goes:
 // after a failure part way it counts what reached the file.
 void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
@@ -205,16 +203,17 @@ void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+  NoteNameRemoved(host);
 }
 
 void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string from = HostPath(fromDosName);
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+  NoteNameRemoved(from);
+  NoteNameCreated(to);
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
@@ -242,6 +241,7 @@ void AppendFile::Open(std::string_view dosName) {
   written_ = 0;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
@@ -270,6 +270,21 @@ void AppendFile::WriteBorrowed(std::string_view bytes) {
   constexpr size_t kMostPiecesHeld = 4096;
   if (pieces_.size() >= kMostPiecesHeld) Flush();
   pieces_.push_back({bytes.data(), 0, bytes.size()});
+  borrowedBytes_ += bytes.size();
+}
+
+void AppendFile::ReturnBorrowed() {
+  if (borrowedBytes_ == 0) return;
+  if (buffer_.size() + borrowedBytes_ > kWriteBlock) {
+    Flush();
+    return;
+  }
+  std::string owned;
+  owned.reserve(buffer_.size() + borrowedBytes_);
+  for (const Piece& piece : pieces_) owned.append(piece.Borrowed ? piece.Borrowed : buffer_.data() + piece.Offset, piece.Size);
+  buffer_.swap(owned);
+  pieces_.assign(1, {nullptr, 0, buffer_.size()});
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteLine(std::string_view text) {
@@ -285,6 +300,7 @@ void AppendFile::Flush() {
   pending.swap(buffer_);
   std::vector<Piece> pieces;
   pieces.swap(pieces_);
+  borrowedBytes_ = 0;
   if (pieces.size() == 1 && pieces[0].Borrowed == nullptr) {
     WriteOut(pending.data(), pending.size());
   } else {
@@ -314,6 +330,7 @@ void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
   // What this opening wrote is the end of the file: no one else appends to it.
   struct stat info;
   if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||
@@ -353,10 +370,14 @@ bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDos
   const std::string from = HostPath(fromDosName);
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
-  ForgetDirectoryNames();
+  const auto renamed = [&] {
+    NoteNameRemoved(from);
+    NoteNameCreated(to);
+    return true;
+  };
 #ifdef RENAME_NOREPLACE
   if (!FailsHere(DoorCall::Rename) && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
+    return renamed();
   }
   if (errno == EEXIST) return false;
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(errno, from);
@@ -366,8 +387,9 @@ bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDos
     if (errno == EEXIST) return false;
     ThrowForErrno(errno, to);
   }
+  NoteNameCreated(to);
   if (FailsHere(DoorCall::Unlink) || ::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
-  return true;
+  return renamed();
 }
 
 std::string FileNameStamp(std::string_view dosName) {
