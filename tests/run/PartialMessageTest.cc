@@ -145,6 +145,7 @@ TEST(PartialMessages, WhatTheBbsAppendsThroughItsDescriptorIsNeverRetiredUnread)
 // another user), a tail waits until it has not changed for ten minutes.
 TEST(PartialMessages, WhereTheHostCannotTellATailWaitsTenQuietMinutes) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs a request file of another user";
+  if (!ProgramRunsAs(65534)) GTEST_SKIP() << "uid 65534 cannot run the build here";
   Scratch scratch;
   ::chmod(scratch.Root().c_str(), 0755);
   const fs::path dir = fs::path(scratch.Root()) / "bbs";

@@ -26,6 +26,9 @@ constexpr uid_t kBbsUser = 65534;
 
 bool AsRoot() { return ::geteuid() == 0; }
 
+// As root the program runs as kBbsUser, which needs to reach the build.
+bool BbsUserCannotRunIt() { return AsRoot() && !ProgramRunsAs(kBbsUser); }
+
 void GiveToBbsUser(const fs::path& path) {
   if (!AsRoot()) return;
   ASSERT_EQ(::lchown(path.c_str(), kBbsUser, kBbsUser), 0) << path;
@@ -71,6 +74,7 @@ size_t Count(const std::string& text, const std::string& piece) {
 }
 
 TEST(UnwritableFiles, TheRequestsAreKeptUntilTheCauseIsGoneAndThenServedOnce) {
+  if (BbsUserCannotRunIt()) GTEST_SKIP() << "uid 65534 cannot run the build here";
   struct Case {
     const char* What;
     const char* Path;  // made unwritable, relative to the BBS directory
@@ -131,6 +135,7 @@ TEST(UnwritableFiles, TheRequestsAreKeptUntilTheCauseIsGoneAndThenServedOnce) {
 }
 
 TEST(UnwritableFiles, AHandOverIntoADirectoryItCannotWriteKeepsEverything) {
+  if (BbsUserCannotRunIt()) GTEST_SKIP() << "uid 65534 cannot run the build here";
   Scratch scratch;
   ::chmod(scratch.Root().c_str(), 0755);
   const fs::path dir = fs::path(scratch.Root()) / "bbs";

@@ -74,6 +74,11 @@ pid_t StartProgram(const std::filesystem::path& dir, const std::vector<std::stri
   return pid;
 }
 
+bool ProgramRunsAs(uid_t uid) {
+  const int status = WaitFor(StartProgram("/", {"--version"}, nullptr, uid));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int WaitFor(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);

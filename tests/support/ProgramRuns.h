@@ -33,6 +33,10 @@ std::string RequestMessages(int first, int count, bool someHeld);
 pid_t StartProgram(const std::filesystem::path& dir, const std::vector<std::string>& arguments = {},
                    const std::filesystem::path* errors = nullptr, uid_t uid = static_cast<uid_t>(-1));
 
+// Whether the program can be run as `uid` here (the build may lie in a
+// directory that user cannot enter, such as /root).
+bool ProgramRunsAs(uid_t uid);
+
 // Waits for the process; its wait status.
 int WaitFor(pid_t pid);
 
