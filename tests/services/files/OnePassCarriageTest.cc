@@ -3,6 +3,7 @@
 // and sent as 7plus. The reference is the rule over the whole file, decided
 // before anything is sent: every reply must be the one that decision gives.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -270,9 +271,12 @@ TEST(OnePassCarriage, BatchItemsAndLetteredSeriesAreThoseOfTheWholeFileDecision)
 // run's, as the journal holds the output's length at the reply's start.
 TEST(OnePassCarriage, ACrashInTheTextBeforeTheCutBackLeavesOneWholeReply) {
   const std::string bytes = LinesOf(2 * kBlock + 300) + std::string(1, '\0');
+  const std::filesystem::file_time_type dated = std::filesystem::file_time_type::clock::now();
   auto prepare = [&](Scratch& scratch) {
     WriteStandardSetup(scratch, "30000", "9000000");
     scratch.Write("FILES/DATA.TXT", bytes);
+    // The 7plus footer carries the file's date: the same in every scratch.
+    std::filesystem::last_write_time(scratch.Root() + "/FILES/DATA.TXT", dated);
     scratch.Write("FILES/NOTE.TXT", "a note\r\n");
     scratch.Write("REQFIL.IN", Crlf(Lines({Message("GET D1 NOTE.TXT"), Message("GET D1 DATA.TXT"),
                                           Message("GET D1 NOTE.TXT")})));
