@@ -36,6 +36,13 @@ void BlockReader::Seek(uint64_t offset) {
   if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "seek in a file that is not open");
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowForErrno(errno, hostPath_);
   ended_ = false;
+  endedAtCtrlZ_ = false;
+}
+
+bool BlockReader::ResumeAfterEnd() {
+  if (fd_ < 0 || endedAtCtrlZ_) return false;
+  ended_ = false;
+  return true;
 }
 
 LocalTime BlockReader::ModifiedLocalTime() const {
@@ -50,6 +57,7 @@ void BlockReader::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   ended_ = true;
+  endedAtCtrlZ_ = false;
 }
 
 size_t BlockReader::Read(char* into, size_t size) {
@@ -66,6 +74,7 @@ size_t BlockReader::Read(char* into, size_t size) {
   if (!cutAtCtrlZ_) return static_cast<size_t>(got);
   if (const void* mark = std::memchr(into, kTextEndByte, static_cast<size_t>(got))) {
     ended_ = true;
+    endedAtCtrlZ_ = true;
     return static_cast<size_t>(static_cast<const char*>(mark) - into);
   }
   return static_cast<size_t>(got);

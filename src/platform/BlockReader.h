@@ -27,6 +27,8 @@ class BlockReader {
   // NOT found" (53). For files named by requesters.
   void OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ = true);
   void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& HostName() const { return hostPath_; }
 
   // The length of the file when OpenOrdinary opened it.
   uint64_t LengthAtOpen() const { return lengthAtOpen_; }
@@ -41,11 +43,16 @@ class BlockReader {
   // RunError on a read failure.
   size_t Read(char* into, size_t size);
 
+  // After Read gave 0 at the end of the file: lets the next Read look again, for
+  // text appended since. False, and the text stays ended, after a Ctrl-Z.
+  bool ResumeAfterEnd();
+
  private:
   int fd_ = -1;
   std::string hostPath_;
   bool ended_ = true;
   bool cutAtCtrlZ_ = true;
+  bool endedAtCtrlZ_ = false;
   uint64_t lengthAtOpen_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,9 +20,9 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
   hostDirectory_ = directory.empty() ? "." : HostPath(directory);
-  directoryFd_ = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = directoryFd_ < 0 ? nullptr : ::opendir(hostDirectory_.c_str());
+  DIR* dir = FailsHere(DoorCall::Open) ? nullptr : ::opendir(hostDirectory_.c_str());
   if (dir == nullptr) return;
+  foundDirectory_ = true;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';
   size_t count = 0;
   while (const dirent* entry = ::readdir(dir)) {
@@ -37,7 +36,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
     bool ordinary = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info;
-      ordinary = ::fstatat(directoryFd_, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      ordinary = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
     }
     if (!ordinary) continue;
     if (chunks_.empty() || kChunk - chunkUsed_ < name.size() + 1) {
@@ -69,8 +68,15 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::make_heap(heap_.begin(), heap_.end(), [this](const Name& a, const Name& b) { return SortsAfter(a, b); });
 }
 
-DirectoryPass::~DirectoryPass() {
-  if (directoryFd_ >= 0) ::close(directoryFd_);
+DirectoryPass::~DirectoryPass() = default;
+
+bool DirectoryPass::StatEntry(std::string_view name, struct stat& info) const {
+  if (!foundDirectory_) {
+    errno = ENOENT;
+    return false;
+  }
+  path_.assign(hostDirectory_).append(name);
+  return ::stat(path_.c_str(), &info) == 0;
 }
 
 // strcmp compares as unsigned bytes, and the ending NUL puts a name before the
@@ -91,18 +97,14 @@ bool DirectoryPass::Next(std::string_view& name) {
 }
 
 uint64_t DirectoryPass::LengthOf(std::string_view name) const {
-  const std::string exact(name);
   struct stat info;
-  if (directoryFd_ < 0 || ::fstatat(directoryFd_, exact.c_str(), &info, 0) != 0) {
-    ThrowForErrno(directoryFd_ < 0 ? ENOENT : errno, hostDirectory_ + std::string(name));
-  }
+  if (!StatEntry(name, info)) ThrowForErrno(errno, hostDirectory_ + std::string(name));
   return static_cast<uint64_t>(info.st_size);
 }
 
 bool DirectoryPass::FoundIsOrdinaryFile() const {
   struct stat info;
-  return directoryFd_ >= 0 && !found_.empty() && ::fstatat(directoryFd_, found_.c_str(), &info, 0) == 0 &&
-         S_ISREG(info.st_mode);
+  return !found_.empty() && StatEntry(found_, info) && S_ISREG(info.st_mode);
 }
 
 }  // namespace orvatrix

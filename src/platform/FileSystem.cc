@@ -23,8 +23,6 @@ namespace {
 constexpr size_t kWriteBlock = 256 * 1024;
 constexpr size_t kPageSize = 4096;
 
-bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
-
 // Writes all of the bytes, adding each byte written to `written` as it goes:
 // after a failure part way it counts what reached the file.
 void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
@@ -202,16 +200,17 @@ void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+  NoteNameRemoved(host);
 }
 
 void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string from = HostPath(fromDosName);
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+  NoteNameRemoved(from);
+  NoteNameCreated(to);
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
@@ -239,6 +238,7 @@ void AppendFile::Open(std::string_view dosName) {
   written_ = 0;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
@@ -267,6 +267,21 @@ void AppendFile::WriteBorrowed(std::string_view bytes) {
   constexpr size_t kMostPiecesHeld = 4096;
   if (pieces_.size() >= kMostPiecesHeld) Flush();
   pieces_.push_back({bytes.data(), 0, bytes.size()});
+  borrowedBytes_ += bytes.size();
+}
+
+void AppendFile::ReturnBorrowed() {
+  if (borrowedBytes_ == 0) return;
+  if (buffer_.size() + borrowedBytes_ > kWriteBlock) {
+    Flush();
+    return;
+  }
+  std::string owned;
+  owned.reserve(buffer_.size() + borrowedBytes_);
+  for (const Piece& piece : pieces_) owned.append(piece.Borrowed ? piece.Borrowed : buffer_.data() + piece.Offset, piece.Size);
+  buffer_.swap(owned);
+  pieces_.assign(1, {nullptr, 0, buffer_.size()});
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteLine(std::string_view text) {
@@ -282,6 +297,7 @@ void AppendFile::Flush() {
   pending.swap(buffer_);
   std::vector<Piece> pieces;
   pieces.swap(pieces_);
+  borrowedBytes_ = 0;
   if (pieces.size() == 1 && pieces[0].Borrowed == nullptr) {
     WriteOut(pending.data(), pending.size());
   } else {
@@ -327,17 +343,12 @@ void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
   // When the cut fails nothing more can be undone; the caller is already
   // handling a failure.
   TruncateWrittenAfter(0);
   ::close(fd_);
   fd_ = -1;
-}
-
-void AppendFile::ReleaseBorrowed() {
-  if (std::any_of(pieces_.begin(), pieces_.end(), [](const Piece& piece) { return piece.Borrowed != nullptr; })) {
-    Flush();
-  }
 }
 
 uint64_t AppendFile::Taken() const {
@@ -351,6 +362,7 @@ void AppendFile::CutBackTo(uint64_t taken) {
   if (taken < written_) {
     buffer_.clear();
     pieces_.clear();
+    borrowedBytes_ = 0;
     if (!TruncateWrittenAfter(taken)) ThrowForErrno(errno, hostPath_);
     return;
   }
@@ -358,11 +370,16 @@ void AppendFile::CutBackTo(uint64_t taken) {
   uint64_t left = taken - written_;
   size_t kept = 0;
   size_t bufferKept = 0;
+  borrowedBytes_ = 0;
   for (; kept < pieces_.size() && left > 0; ++kept) {
     Piece& piece = pieces_[kept];
     piece.Size = static_cast<size_t>(std::min<uint64_t>(piece.Size, left));
     left -= piece.Size;
-    if (piece.Borrowed == nullptr) bufferKept = piece.Offset + piece.Size;
+    if (piece.Borrowed == nullptr) {
+      bufferKept = piece.Offset + piece.Size;
+    } else {
+      borrowedBytes_ += piece.Size;
+    }
   }
   pieces_.resize(kept);
   buffer_.resize(bufferKept);

@@ -71,15 +71,16 @@ class AppendFile {
   void Open(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view bytes);
-  // Writes bytes that the caller keeps unchanged until its next Flush, Close or
-  // Abandon of this file, without copying them.
+  // Writes bytes that the caller keeps unchanged until its next Flush, Close,
+  // Abandon or ReturnBorrowed of this file, without copying them.
   void WriteBorrowed(std::string_view bytes);
+  // Gives back what was lent, before the caller changes it: copied into the
+  // buffer when it has room for all of it (a small file costs no write of its
+  // own), else written out now.
+  void ReturnBorrowed();
   // Writes the text and CR LF.
   void WriteLine(std::string_view text);
   void Flush();
-  // Writes out what is held when some of it is borrowed, so that the lender may
-  // change those bytes; bytes of its own it keeps for a later write.
-  void ReleaseBorrowed();
   void Close();
   // Drops what this opening wrote: the file is cut back to its length at Open and
   // closed. For a reply that a failure left unfinished; failures are ignored.
@@ -110,6 +111,7 @@ class AppendFile {
   std::string hostPath_;
   std::string buffer_;
   std::vector<Piece> pieces_;
+  size_t borrowedBytes_ = 0;
   // Bytes this opening has written to the file, its buffer aside.
   uint64_t written_ = 0;
 };

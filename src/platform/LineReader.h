@@ -1,13 +1,16 @@
-// Text files read line by line through a large buffer. A line ends at LF; a CR
+// Text files read line by line through the text buffer. A line ends at LF; a CR
 // right before the LF is not part of it, so LF and CR LF files read the same. A
 // Ctrl-Z byte (1Ah) ends the text. Every other byte, NUL included, belongs to
-// the line. The last line may lack its line end.
+// the line. The last line may lack its line end. A line longer than the buffer
+// passes through it in pieces: only what the caller keeps of it is held.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <memory>
+
+#include "platform/BlockReader.h"
+#include "platform/TextBuffer.h"
 
 namespace orvatrix {
 
@@ -21,7 +24,6 @@ class LineReader {
   LineReader() = default;
   // Opens the DOS name for reading; throws RunError when it cannot.
   explicit LineReader(std::string_view dosName) { Open(dosName); }
-  ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -32,7 +34,7 @@ class LineReader {
   // Opens the DOS name when it exists; false, and nothing open, when there is no
   // file of that name. Other failures throw as Open does.
   bool OpenIfPresent(std::string_view dosName);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
   void Close();
 
   // Whether no line is left: the end of the file or a Ctrl-Z has been reached.
@@ -60,27 +62,20 @@ class LineReader {
   bool ResumeAfterEnd();
 
   // The offset of the next unread byte in the file.
-  uint64_t Position() const { return bufferOffset_ + pos_; }
+  uint64_t Position() const { return text_.Offset() + pos_; }
 
-  const std::string& HostName() const { return hostPath_; }
+  const std::string& HostName() const { return file_.HostName(); }
 
  private:
-  void StartReading();
   // Refills the buffer when it is used up; false when no byte is left.
   bool Fill();
   // The one line reading loop: keeps at most `keep` bytes of the line (after its
   // leading blanks when asked); returns whether all of it was kept.
   bool ReadLineKeeping(std::string& line, size_t keep, bool dropLeadingBlanks);
 
-  int fd_ = -1;
-  std::string hostPath_;
-  std::unique_ptr<char[]> buffer_;
-  size_t capacity_ = 0;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  uint64_t bufferOffset_ = 0;
-  bool finished_ = false;  // end of file or Ctrl-Z seen: no further reads
-  bool ctrlZ_ = false;
+  BlockReader file_;
+  TextBuffer text_{file_, kBlockSize, kBlockSize, kFirstBlockSize};
+  size_t pos_ = 0;  // the next unread byte of the buffer
 };
 
 }  // namespace orvatrix

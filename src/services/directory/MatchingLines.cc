@@ -1,16 +1,14 @@
 #include "services/directory/MatchingLines.h"
 
 #include <cstring>
-#include <memory>
 
 #include "platform/BlockReader.h"
 #include "platform/RunError.h"
+#include "platform/TextBuffer.h"
 
 namespace orvatrix {
 
 namespace {
-
-constexpr size_t kBlockSize = 1024 * 1024;
 
 // The start of the line that holds `at`: just after the line feed before it, or
 // `from` when there is none in between.
@@ -62,41 +60,34 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
   } catch (const RunError&) {
     return;
   }
-  // Not zero-filled: every byte is read into before it is looked at.
-  size_t capacity = kBlockSize;
-  std::unique_ptr<char[]> buffer(new char[capacity]);
-  // The buffer holds the unfinished last line of the blocks before (which holds
-  // no line feed) and then the block just read.
-  size_t held = 0;
-  bool ended = false;
-  while (!ended) {
-    // A line longer than the buffer makes it grow until the line fits.
-    if (held == capacity) {
-      std::unique_ptr<char[]> larger(new char[capacity * 2]);
-      std::memcpy(larger.get(), buffer.get(), held);
-      buffer = std::move(larger);
-      capacity *= 2;
+  TextBuffer text(file, kIndexBlockSize, kIndexLineCap);
+  // The buffer holds the unfinished last line of the blocks before and then the
+  // bytes just read; its first `withoutLineFeed` bytes are known to hold no
+  // line feed.
+  size_t keepFrom = 0;
+  try {
+    for (;;) {
+      const size_t withoutLineFeed = text.Size() - keepFrom;
+      text.Fill(keepFrom);
+      const char* const begin = text.Data();
+      const char* end = begin + text.Size();
+      if (text.LineOverCap()) {
+        // The line's first bytes, up to the cap, stand for it; the rest is passed over.
+        if (!ScanLines(finder, begin, end, onMatch) || !text.PassOverLine()) return;
+        keepFrom = 0;
+        continue;
+      }
+      if (!text.Ended()) {
+        // Only complete lines are scanned; the unfinished one waits for the next block.
+        const char* const fresh = begin + withoutLineFeed;
+        while (end > fresh && end[-1] != '\n') --end;
+        if (end == fresh) end = begin;
+      }
+      if (!ScanLines(finder, begin, end, onMatch) || text.Ended()) return;
+      keepFrom = static_cast<size_t>(end - begin);
     }
-    const size_t carried = held;
-    size_t got = 0;
-    try {
-      got = file.Read(buffer.get() + carried, capacity - carried);
-    } catch (const RunError&) {
-      return;
-    }
-    held += got;
-    ended = got == 0;
-    const char* const begin = buffer.get();
-    const char* end = begin + held;
-    if (!ended) {
-      // Only complete lines are scanned; the unfinished one waits for the next block.
-      const char* const fresh = begin + carried;
-      while (end > fresh && end[-1] != '\n') --end;
-      if (end == fresh) end = begin;
-    }
-    if (!ScanLines(finder, begin, end, onMatch)) return;
-    held = static_cast<size_t>(begin + held - end);
-    std::memmove(buffer.get(), end, held);
+  } catch (const RunError&) {
+    // A file that cannot be read ends the scan quietly, as one that cannot be opened.
   }
 }
 

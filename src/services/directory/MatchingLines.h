@@ -2,12 +2,20 @@
 // blocks: line boundaries are looked for only around a hit.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
 #include "services/directory/CaseBlindFinder.h"
 
 namespace orvatrix {
+
+// The INDEX file is read in blocks of this size.
+inline constexpr size_t kIndexBlockSize = 1024 * 1024;
+// An INDEX line is a file's name and its description. Of a line longer than
+// this, which is no such line, only its first kIndexLineCap bytes are searched
+// and passed on as the line, so that no line costs more memory than this.
+inline constexpr size_t kIndexLineCap = 4 * kIndexBlockSize;
 
 // What to do after a matching line: go on with the file or stop reading it.
 enum class AfterMatch { GoOn, Stop };

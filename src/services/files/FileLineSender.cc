@@ -30,7 +30,7 @@ constexpr float kExactWholeNumbers = 16777216.0f;
 // `BlockOffset` on; [Next, End) are not yet sent. [SpanStart, Next) are whole
 // lines, each ended by CR LF, that have been counted and go out as they stand
 // when the span ends: lent to the reply, in its place before anything written
-// after it, and flushed before the block changes. The line feeds of the block
+// after it, and given back before the block changes. The line feeds of the block
 // are found one window at a time: `LineFeeds` holds those of the window
 // at `WindowStart` not yet taken, and no byte before the window is a line feed
 // not yet taken. The masks of the windows from `ChunkStart` on are classified
@@ -231,7 +231,7 @@ struct LineSender {
   // with at most `limit` more bytes of the file; false when none came. What the
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
-    State.ReplyDestination.ReleaseBorrowed();
+    State.ReplyDestination.ReturnBorrowed();
     std::memmove(Block, Block + from, End - from);
     BlockOffset += from;
     End -= from;
@@ -386,22 +386,22 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
   std::unique_ptr<char[]> storage = std::make_unique_for_overwrite<char[]>(capacity + 1);
   std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
   storage[0] = '\n';
-  // The reply borrows spans of the block: they go out before the block goes,
-  // also when a failure ends the sending.
-  struct FlushFirst {
+  // The reply borrows spans of the block: it gives them back before the block
+  // goes, also when a failure ends the sending.
+  struct ReturnFirst {
     AppendFile& Reply;
-    ~FlushFirst() {
+    ~ReturnFirst() {
       try {
-        Reply.ReleaseBorrowed();
+        Reply.ReturnBorrowed();
       } catch (const RunError&) {
         // The failure that ends the sending is the one reported.
       }
     }
-  } flushFirst{state.ReplyDestination};
+  } returnFirst{state.ReplyDestination};
   LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
                     storage.get() + 1, masks.get(), carriage};
   sender.Send();
-  state.ReplyDestination.ReleaseBorrowed();
+  state.ReplyDestination.ReturnBorrowed();
 }
 
 }  // namespace orvatrix

@@ -114,6 +114,35 @@ TEST(DirectoryMatchingLines, AgreesWithReadingLineByLineAcrossBlocks) {
   EXPECT_GE(MatchesLineByLine("INDEX", "zzzz").size(), 2u) << "the planted hits are found";
 }
 
+TEST(DirectoryMatchingLines, ALineOverTheCapIsSearchedAndPassedOnCutToIt) {
+  // A line of no line end for megabytes past the cap costs no more than the cap:
+  // its first kIndexLineCap bytes are the line, the rest is passed over, and the
+  // lines after it are found as ever.
+  struct Case {
+    const char* what;
+    size_t needleAt;  // where in the long line the needle stands
+    bool found;
+  };
+  const Case cases[] = {
+      {"the needle near the start of the long line", 10, true},
+      {"the needle ending at the cap", kIndexLineCap - 6, true},
+      {"the needle across the cap", kIndexLineCap - 3, false},
+      {"the needle past the cap", kIndexLineCap + 100, false},
+  };
+  for (const Case& c : cases) {
+    std::string longLine(kIndexLineCap + 1024 * 1024, 'x');
+    longLine.replace(c.needleAt, 6, "NEEDLE");
+    Scratch scratch;
+    scratch.Write("INDEX", "first needle\r\n" + longLine + "\r\nneedle after\r\n");
+    const std::vector<std::string> found = Matches("INDEX", "needle");
+    std::vector<std::string> expected = {"first needle"};
+    if (c.found) expected.push_back(longLine.substr(0, kIndexLineCap));
+    expected.push_back("needle after");
+    EXPECT_EQ(found.size(), expected.size()) << c.what;
+    EXPECT_TRUE(found == expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace orvatrix
 
