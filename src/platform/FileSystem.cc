@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
+#include <cstdio>
+#include <limits>
 
+#include "platform/BlockReader.h"
 #include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
@@ -394,6 +397,84 @@ void AppendToFile(std::string_view dosName, std::string_view bytes) {
     file.Abandon();
     throw;
   }
+}
+
+void AppendFileContents(AppendFile& to, std::string_view fromDosName) {
+  BlockReader from;
+  from.Open(fromDosName, false);
+  std::string block(kWriteBlock, '\0');
+  while (const size_t got = from.Read(block.data(), block.size())) to.Write(std::string_view(block.data(), got));
+}
+
+void SyncFile(std::string_view dosName) {
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowForErrno(errno, host);
+  fd.CloseChecked(host);
+}
+
+bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from = HostPath(fromDosName);
+  const std::string to = HostPath(toDosName);
+  if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
+  ForgetDirectoryNames();
+#ifdef RENAME_NOREPLACE
+  if (!FailsHere(DoorCall::Rename) && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(errno, from);
+#endif
+  // No such rename here: a new link fails the same way when the name is taken.
+  if (FailsHere(DoorCall::Rename) || ::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    ThrowForErrno(errno, to);
+  }
+  if (FailsHere(DoorCall::Unlink) || ::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
+  return true;
+}
+
+std::string FileNameStamp(std::string_view dosName) {
+  const std::string host = HostPath(dosName);
+  struct stat info;
+  if (host.empty() || ::lstat(host.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_ino) + ":" + std::to_string(info.st_nlink) + ":" +
+         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+OtherWriters OtherWritersOf(std::string_view dosName) {
+#ifdef F_SETLEASE
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+  if (FailsHere(DoorCall::Lease) || ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) {
+    return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
+  }
+  ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+  return OtherWriters::None;
+#else
+  (void)dosName;
+  return OtherWriters::CannotTell;
+#endif
+}
+
+double SecondsSinceWritten(std::string_view dosName) {
+  std::string host;
+  struct stat info;
+  if (!StatDosName(dosName, info, &host)) ThrowForErrno(host.empty() ? EINVAL : errno, host);
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec - info.st_mtim.tv_sec) +
+         static_cast<double>(now.tv_nsec - info.st_mtim.tv_nsec) / 1e9;
+}
+
+bool MayWrite(std::string_view dosName) {
+  std::string host = HostPath(dosName);
+  if (host.empty()) host = ".";
+  struct stat info;
+  if (::lstat(host.c_str(), &info) == 0) return ::access(host.c_str(), S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
+  const size_t slash = host.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace orvatrix

@@ -21,26 +21,15 @@ inline bool MarkerStartsAt(const char* at) {
 
 }  // namespace
 
-DatFileReader::DatFileReader(std::string_view dosName) {
-  file_.Open(dosName);
-  buffer_.resize(kBlockSize);
-}
+DatFileReader::DatFileReader(std::string_view dosName) { file_.Open(dosName); }
 
 DatFileReader::~DatFileReader() = default;
 
 bool DatFileReader::Refill(size_t count) {
-  while (end_ - pos_ < count) {
-    if (finished_) return false;
-    const size_t unread = end_ - pos_;
-    if (pos_ > 0 && unread > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, unread);
+  while (text_.Size() - pos_ < count) {
+    const size_t got = text_.Fill(pos_);
     pos_ = 0;
-    end_ = unread;
-    const size_t got = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
-    if (got == 0) {
-      finished_ = true;
-      continue;
-    }
-    end_ += got;
+    if (got == 0) return false;
   }
   return true;
 }
@@ -48,7 +37,7 @@ bool DatFileReader::Refill(size_t count) {
 bool DatFileReader::AtEnd() { return !Ensure(1); }
 
 bool DatFileReader::AtMarkerLine() {
-  return Ensure(kMarkerStart.size()) && MarkerStartsAt(buffer_.data() + pos_);
+  return Ensure(kMarkerStart.size()) && MarkerStartsAt(text_.Data() + pos_);
 }
 
 bool DatFileReader::SkipToMarkerLine() {
@@ -62,9 +51,9 @@ bool DatFileReader::SkipToMarkerLine() {
   constexpr size_t kColon = kMarkerStart.size();  // the colon's distance from the line end
   constexpr size_t kStrayColonsBeforePairs = 16;
   while (Ensure(kColon + 1)) {
-    const char* const end = buffer_.data() + end_;
+    const char* const end = text_.Data() + text_.Size();
     size_t strayColons = 0;
-    for (const char* from = buffer_.data() + pos_;;) {
+    for (const char* from = text_.Data() + pos_;;) {
       const char* lineEnd;
       if (strayColons < kStrayColonsBeforePairs) {
         const void* colon = std::memchr(from + kColon, ':', static_cast<size_t>(end - from - kColon));
@@ -80,7 +69,7 @@ bool DatFileReader::SkipToMarkerLine() {
         if (lineEnd == nullptr) break;
       }
       if (MarkerStartsAt(lineEnd + 1)) {
-        pos_ = static_cast<size_t>(lineEnd + 1 - buffer_.data());
+        pos_ = static_cast<size_t>(lineEnd + 1 - text_.Data());
         return true;
       }
       ++strayColons;
@@ -88,10 +77,10 @@ bool DatFileReader::SkipToMarkerLine() {
     }
     // The last bytes may begin a marker that the next block completes; they
     // are searched again with it.
-    pos_ = end_ - kColon;
+    pos_ = text_.Size() - kColon;
   }
   // Too few bytes are left for a marker line: the text ends here.
-  pos_ = end_;
+  pos_ = text_.Size();
   return false;
 }
 

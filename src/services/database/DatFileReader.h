@@ -1,6 +1,7 @@
-// The subject database read through one fixed buffer, so that a file of any size
-// and lines of any length cost no more memory than the buffer: marker lines are
-// found by searching the buffer, and a line is handed out in pieces.
+// The subject database read through the text buffer, at one fixed size, so that
+// a file of any size and lines of any length cost no more memory than the
+// buffer: marker lines are found by searching the buffer, and a line is handed
+// out in pieces as it passes through.
 //
 // The text rules are those of every text file here: a line ends at LF, a CR
 // right before the LF is not part of the line, a Ctrl-Z byte (1Ah) ends the
@@ -10,9 +11,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/BlockReader.h"
+#include "platform/TextBuffer.h"
 
 namespace orvatrix {
 
@@ -50,21 +51,19 @@ class DatFileReader {
   // Makes at least `count` unread bytes (a few at most) available, moving the
   // unread rest to the front of the buffer and reading on; false when the text
   // ends first. The file is read up to its Ctrl-Z: the buffer holds text only.
-  bool Ensure(size_t count) { return end_ - pos_ >= count || Refill(count); }
+  bool Ensure(size_t count) { return text_.Size() - pos_ >= count || Refill(count); }
   bool Refill(size_t count);
 
   BlockReader file_;
-  std::vector<char> buffer_;
-  size_t pos_ = 0;
-  size_t end_ = 0;
-  bool finished_ = false;  // the text has ended: nothing more to read
+  TextBuffer text_{file_, kBlockSize};
+  size_t pos_ = 0;  // the current position in the buffer
 };
 
 template <typename Take>
 void DatFileReader::ReadLine(Take&& take) {
   while (!AtEnd()) {
-    const char* begin = buffer_.data() + pos_;
-    const size_t available = end_ - pos_;
+    const char* begin = text_.Data() + pos_;
+    const size_t available = text_.Size() - pos_;
     if (const void* lineEnd = std::memchr(begin, '\n', available)) {
       size_t length = static_cast<size_t>(static_cast<const char*>(lineEnd) - begin);
       pos_ += length + 1;
@@ -79,8 +78,8 @@ void DatFileReader::ReadLine(Take&& take) {
     if (begin[length - 1] == '\r') {
       if (length == 1) {
         if (Ensure(2)) continue;
-        take(std::string_view(buffer_.data() + pos_, 1));
-        pos_ = end_;
+        take(std::string_view(text_.Data() + pos_, 1));
+        pos_ = text_.Size();
         return;
       }
       --length;
