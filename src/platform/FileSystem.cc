@@ -326,19 +326,66 @@ void AppendFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath_);
 }
 
+bool AppendFile::TruncateWrittenAfter(uint64_t kept) {
+  // What this opening wrote is the end of the file: no one else appends to it.
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return false;
+  if (static_cast<uint64_t>(info.st_size) < written_) {
+    errno = EIO;
+    return false;
+  }
+  if (FailsHere(DoorCall::Truncate) ||
+      ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - (written_ - kept))) != 0) {
+    return false;
+  }
+  written_ = kept;
+  return true;
+}
+
 void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
   pieces_.clear();
   borrowedBytes_ = 0;
-  // What this opening wrote is the end of the file: no one else appends to it.
-  struct stat info;
-  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||
-      ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - written_)) != 0) {
-    // Nothing more can be undone; the caller is already handling a failure.
-  }
+  // When the cut fails nothing more can be undone; the caller is already
+  // handling a failure.
+  TruncateWrittenAfter(0);
   ::close(fd_);
   fd_ = -1;
+}
+
+uint64_t AppendFile::Taken() const {
+  uint64_t taken = written_;
+  for (const Piece& piece : pieces_) taken += piece.Size;
+  return taken;
+}
+
+void AppendFile::CutBackTo(uint64_t taken) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "cut back a file that is not open");
+  if (taken < written_) {
+    buffer_.clear();
+    pieces_.clear();
+    borrowedBytes_ = 0;
+    if (!TruncateWrittenAfter(taken)) ThrowForErrno(errno, hostPath_);
+    return;
+  }
+  // Only held bytes go, from the end.
+  uint64_t left = taken - written_;
+  size_t kept = 0;
+  size_t bufferKept = 0;
+  borrowedBytes_ = 0;
+  for (; kept < pieces_.size() && left > 0; ++kept) {
+    Piece& piece = pieces_[kept];
+    piece.Size = static_cast<size_t>(std::min<uint64_t>(piece.Size, left));
+    left -= piece.Size;
+    if (piece.Borrowed == nullptr) {
+      bufferKept = piece.Offset + piece.Size;
+    } else {
+      borrowedBytes_ += piece.Size;
+    }
+  }
+  pieces_.resize(kept);
+  buffer_.resize(bufferKept);
 }
 
 void AppendToFile(std::string_view dosName, std::string_view bytes) {

@@ -86,8 +86,18 @@ class AppendFile {
   // closed. For a reply that a failure left unfinished; failures are ignored.
   void Abandon();
 
+  // The bytes this opening has taken, held ones included.
+  uint64_t Taken() const;
+  // Drops what this opening took after its first `taken` bytes, written or
+  // held, and stays open: for a reply that is to go another way from there.
+  // Throws RunError when the file cannot be cut.
+  void CutBackTo(uint64_t taken);
+
  private:
   void WriteOut(const char* data, size_t size);
+  // Cuts the file back by what this opening wrote after its first `kept` bytes;
+  // false when it cannot.
+  bool TruncateWrittenAfter(uint64_t kept);
 
   // What goes out at the next flush, in order: a lent span, or (Borrowed null)
   // bytes of buffer_ from Offset.

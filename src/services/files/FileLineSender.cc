@@ -48,6 +48,7 @@ struct LineSender {
   // LF, an empty line at the front of the block included.
   char* Block;
   WindowMasks* Masks;  // kChunkWindows of them
+  FileCarriageCheck* Carriage;
   uint64_t BlockOffset = 0;
   size_t Next = 0;
   size_t End = 0;
@@ -235,6 +236,8 @@ struct LineSender {
     BlockOffset += from;
     End -= from;
     const size_t got = File.Read(Block + End, static_cast<size_t>(std::min<uint64_t>(Capacity - End, limit)));
+    // A file that cannot go as text is sent no further: its reply is cut back.
+    if (Carriage != nullptr && Carriage->Refuses(BlockOffset + End, std::string_view(Block + End, got))) return false;
     End += got;
     return got > 0;
   }
@@ -378,7 +381,7 @@ struct LineSender {
 }  // namespace
 
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth, size_t blockSize) {
+                   size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
   std::unique_ptr<char[]> storage = std::make_unique_for_overwrite<char[]>(capacity + 1);
   std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
@@ -396,7 +399,7 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
     }
   } returnFirst{state.ReplyDestination};
   LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    storage.get() + 1, masks.get()};
+                    storage.get() + 1, masks.get(), carriage};
   sender.Send();
   state.ReplyDestination.ReturnBorrowed();
 }
