@@ -32,10 +32,11 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
     const std::string_view name(entryName);
     // The first in byte order wins, as for HostPath: the name in the case given,
     // when it exists, sorts before its other cases.
-    if (name.size() == alsoFind.size() && StartsWithIgnoreCase(name, alsoFind) && (found_.empty() || name < found_)) {
+    if (name.size() == alsoFind.size() && FitsDosView(name) && StartsWithIgnoreCase(name, alsoFind) &&
+        (found_.empty() || name < found_)) {
       found_ = name;
     }
-    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) return;
+    if (name.empty() || name[0] == '.' || !FitsDosView(name) || !MatchesDosPattern(name, pattern)) return;
     bool ordinary = type == DT_REG;
     if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat info;

@@ -72,6 +72,7 @@ std::string FindIgnoringCase(const std::string& directory, std::string_view comp
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
+    if (!FitsDosView(name)) continue;
     if (EqualIgnoreCase(name, component) && (best.empty() || name < best)) best = name;
     if (!keep) continue;
     if (read.ByUpperName.size() >= kMaxCachedEntries) {
@@ -227,6 +228,7 @@ int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
 }
 
 int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_t& length) {
+  if (!FitsDosView(DirectPath(dosName))) throw RunError(kFileNotFound, std::string(dosName));
   const int fd = OpenDosName(dosName, O_RDONLY | O_NONBLOCK, hostPath);
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -241,7 +243,7 @@ int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_
 
 bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath) {
   std::string path = DirectPath(dosName);
-  if (path.empty()) return false;
+  if (path.empty() || !FitsDosView(path)) return false;
   bool found = ::stat(path.c_str(), &info) == 0;
   if (!found && IsMissing(errno)) {
     std::string resolved = ResolveMissing(dosName, path);
@@ -252,6 +254,14 @@ bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostP
   }
   if (hostPath != nullptr) *hostPath = std::move(path);
   return found;
+}
+
+bool FitsDosView(std::string_view name) {
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\' || byte < 32 || byte == 127) return false;
+  }
+  return true;
 }
 
 bool HasParentComponent(std::string_view dosName) {

@@ -44,6 +44,11 @@ void ForgetDirectoryNames();
 void NoteNameCreated(const std::string& hostPath);
 void NoteNameRemoved(const std::string& hostPath);
 
+// Whether a host name can stand in the DOS view: it holds no "\" (a separator
+// there) and no control character. Names that cannot are left out of listings
+// and never found by a request.
+bool FitsDosView(std::string_view name);
+
 // Whether a DOS name holds a ".." component, with either separator.
 bool HasParentComponent(std::string_view dosName);
 

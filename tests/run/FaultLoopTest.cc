@@ -14,6 +14,7 @@
 #include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 #include "run/RunServer.h"
+#include "state/ExitStatus.h"
 #include "support/MixedBbs.h"
 #include "support/Scratch.h"
 
@@ -117,9 +118,13 @@ bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, ui
   if (status == kExitRegular || status == kExitSetupUnreadable) {
     EXPECT_TRUE(records.empty()) << where << ": a failure the run absorbed, or the setup's, is no error record";
   } else {
-    EXPECT_EQ(status, kExitErrorHandled) << where;
+    EXPECT_EQ(status, kExitKeptForLater) << where << ": a failure of the host keeps the requests";
     EXPECT_EQ(records, std::vector<std::string>{" " + std::to_string(ErrorNumberForErrno(osError))})
         << where << ": ERROR.LOG holds the record";
+    const std::string requestFile = server.empty() ? "REQFIL.IN" : "ITEMS.IN";
+    const auto claimed = failed.find("." + requestFile + ".work");
+    EXPECT_EQ(claimed != failed.end() ? claimed->second : failed.at(requestFile), expected.requests)
+        << where << ": every request is still there";
   }
   if (status == kExitSetupUnreadable) {
     EXPECT_EQ(failed.at(server.empty() ? "REQFIL.IN" : "ITEMS.IN"), expected.requests)

@@ -21,19 +21,15 @@ inline bool MarkerStartsAt(const char* at) {
 
 }  // namespace
 
-DatFileReader::DatFileReader(std::string_view dosName) {
-  file_.Open(dosName);
-}
+DatFileReader::DatFileReader(std::string_view dosName) { file_.Open(dosName); }
 
 DatFileReader::~DatFileReader() = default;
 
 bool DatFileReader::Refill(size_t count) {
   while (text_.Size() - pos_ < count) {
-    if (text_.Ended()) return false;
-    // The unread bytes are carried to the front and the block filled up.
-    const size_t from = pos_;
+    const size_t got = text_.Fill(pos_);
     pos_ = 0;
-    text_.Fill(from);
+    if (got == 0) return false;
   }
   return true;
 }

@@ -1,6 +1,7 @@
-// The subject database read through one fixed buffer, so that a file of any size
-// and lines of any length cost no more memory than the buffer: marker lines are
-// found by searching the buffer, and a line is handed out in pieces.
+// The subject database read through the text buffer, at one fixed size, so that
+// a file of any size and lines of any length cost no more memory than the
+// buffer: marker lines are found by searching the buffer, and a line is handed
+// out in pieces as it passes through.
 //
 // The text rules are those of every text file here: a line ends at LF, a CR
 // right before the LF is not part of the line, a Ctrl-Z byte (1Ah) ends the
@@ -54,9 +55,8 @@ class DatFileReader {
   bool Refill(size_t count);
 
   BlockReader file_;
-  // One block, never grown: a line longer than it is handed out in pieces.
   TextBuffer text_{file_, kBlockSize};
-  size_t pos_ = 0;  // the next unread byte of text_
+  size_t pos_ = 0;  // the current position in the buffer
 };
 
 template <typename Take>

@@ -50,9 +50,12 @@ struct LineSender {
   // block included.
   TextBuffer& Text;
   WindowMasks* Masks;  // kChunkWindows of them
+  FileCarriageCheck* Carriage;
   size_t Next = 0;
   size_t SpanStart = kNoSpan;
   bool TextEnded = false;
+  // The carriage check refused the file: nothing more is read or sent.
+  bool Refused = false;
   size_t ChunkStart = 0;
   size_t ChunkWindows = 0;
   size_t WindowStart = 0;
@@ -231,7 +234,15 @@ struct LineSender {
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
     State.ReplyDestination.ReturnBorrowed();
-    return Text.Fill(from, limit) > 0;
+    if (Refused) return false;
+    const size_t kept = Text.Size() - from;
+    const size_t got = Text.Fill(from, limit);
+    // A file that cannot go as text is sent no further: its reply is cut back.
+    if (Carriage != nullptr && Carriage->Refuses(Text.Offset() + kept, std::string_view(Text.Data() + kept, got))) {
+      Refused = true;
+      return false;
+    }
+    return got > 0;
   }
 
   // Moves the unsent rest to the front of the block and fills the block up.
@@ -339,6 +350,7 @@ struct LineSender {
   void SendLongLine() {
     const uint64_t lineStart = Text.Offset();
     const LongLine line = MeasureLongLine();
+    if (Refused) return;
     CountLine(line.TextLength + line.Blanks);
     const bool whole = WriteLongLine(lineStart, line.TextLength);
     State.ReplyDestination.Write(kCRLF);
@@ -353,6 +365,7 @@ struct LineSender {
 
   void Send() {
     for (;;) {
+      if (Refused) return;
       if (const size_t lineFeed = TakePlainLines(); lineFeed != kNoLineFeed) {
         SendLine(lineFeed);
         continue;
@@ -365,14 +378,14 @@ struct LineSender {
         SendLongLine();
       }
     }
-    if (Next < Text.Size()) SendLastLine();
+    if (Next < Text.Size() && !Refused) SendLastLine();
   }
 };
 
 }  // namespace
 
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth, size_t blockSize) {
+                   size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
   // One size from first to last: the block never moves, so the spans lent to
   // the reply stay where they were lent.
@@ -391,7 +404,7 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
     }
   } returnFirst{state.ReplyDestination};
   LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    text, masks.get()};
+                    text, masks.get(), carriage};
   sender.Send();
   state.ReplyDestination.ReturnBorrowed();
 }

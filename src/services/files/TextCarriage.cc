@@ -1,5 +1,6 @@
 #include "services/files/TextCarriage.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__SSE2__)
@@ -108,6 +109,15 @@ bool CannotCarryAsText(std::string_view bytes) {
   TextCarriageScan scan;
   scan.Feed(bytes);
   return scan.CannotCarryAsText();
+}
+
+bool FileCarriageCheck::Refuses(uint64_t offset, std::string_view block) {
+  const uint64_t end = std::min<uint64_t>(offset + block.size(), length_);
+  if (end > seen_ && offset <= seen_) {
+    scan_.Feed(block.substr(static_cast<size_t>(seen_ - offset), static_cast<size_t>(end - seen_)));
+    seen_ = end;
+  }
+  return scan_.Decided();
 }
 
 }  // namespace orvatrix

@@ -38,4 +38,24 @@ class TextCarriageScan {
 // The rule over a whole file's bytes.
 bool CannotCarryAsText(std::string_view bytes);
 
+// The rule over a file read as a text (cut at its first Ctrl-Z) by a reader
+// that may read parts of it again: it takes each block at the offset where it
+// was read and looks only at bytes it has not seen, up to the length at open.
+// A text that ends more than one byte before that length ended at a Ctrl-Z
+// that was not the last byte.
+class FileCarriageCheck {
+ public:
+  explicit FileCarriageCheck(uint64_t lengthAtOpen) : length_(lengthAtOpen) {}
+  // Takes the bytes read at `offset`; true once they show that the file cannot
+  // go as text (more bytes change nothing).
+  bool Refuses(uint64_t offset, std::string_view block);
+  // The verdict once the text has been read to its end.
+  bool CannotCarryAsText() const { return scan_.CannotCarryAsText() || seen_ + 1 < length_; }
+
+ private:
+  TextCarriageScan scan_;
+  uint64_t length_;
+  uint64_t seen_ = 0;
+};
+
 }  // namespace orvatrix
