@@ -28,6 +28,7 @@ using testing::PrepareMixedBbs;
 using testing::RunDyingAt;
 using testing::Scratch;
 using testing::SplitCrlf;
+using testing::kMixedBbsServers;
 
 using Files = std::map<std::string, std::string>;
 
@@ -35,7 +36,6 @@ constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,   DoorCall::
                                   DoorCall::Rename, DoorCall::Unlink, DoorCall::Truncate, DoorCall::Lock,
                                   DoorCall::Lease,  DoorCall::Journal};
 constexpr int kHostErrors[] = {EACCES, ENOSPC, EIO};
-constexpr const char* kServers[] = {"", "/XITEMS"};
 
 bool IsReplyFile(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".OUT") == 0 && name.find('/') == std::string::npos;
@@ -198,7 +198,7 @@ TEST(FaultLoop, EveryFailingCallLeavesWholeRepliesAndARecord) {
   const uint64_t stride = wanted ? std::max(1, std::atoi(wanted)) : 1;
   const auto start = std::chrono::steady_clock::now();
   Report report;
-  for (const std::string server : kServers) {
+  for (const std::string server : kMixedBbsServers) {
     Undisturbed expected;
     {
       Scratch scratch;

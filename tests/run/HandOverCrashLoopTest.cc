@@ -24,25 +24,17 @@ namespace orvatrix {
 namespace {
 
 using testing::BbsFiles;
+using testing::CrashKind;
+using testing::Crlf;
 using testing::DyingAt;
 using testing::FirstDifference;
 using testing::PrepareMixedBbs;
-using testing::Crlf;
 using testing::Scratch;
 using testing::SplitCrlf;
+using testing::kCrashKinds;
+using testing::kMixedBbsServers;
 
 constexpr const char* kHandOverFile = "OUTBOX.IMP";
-// A torn write dies after half of its bytes have reached the file.
-struct CrashKind {
-  DoorCall kind;
-  bool torn;
-  const char* name;
-};
-constexpr CrashKind kWritingCalls[] = {{DoorCall::Write, false, "write"},     {DoorCall::Write, true, "write (torn)"},
-                                       {DoorCall::Pwrite, false, "pwrite"},   {DoorCall::Rename, false, "rename"},
-                                       {DoorCall::Unlink, false, "unlink"},   {DoorCall::Truncate, false, "truncate"},
-                                       {DoorCall::Journal, false, "journal"}};
-constexpr const char* kServers[] = {"", "/XITEMS"};
 
 int HandOverNow(Scratch& scratch, const std::string& server) {
   return HandOver(kHandOverFile, server, scratch.TheHost, std::chrono::milliseconds(100));
@@ -94,7 +86,7 @@ std::string HandOverUntilEmpty(Scratch& scratch, const std::string& server, cons
 TEST(CrashLoop, AHandOverDyingAtEveryStepPutsEveryMessageInAHandOverFileOnce) {
   const auto start = std::chrono::steady_clock::now();
   std::map<std::string, std::map<std::string, int>> points;
-  for (const std::string server : kServers) {
+  for (const std::string server : kMixedBbsServers) {
     std::map<std::string, std::string> expected;
     std::string expectedImport;
     {
@@ -108,7 +100,7 @@ TEST(CrashLoop, AHandOverDyingAtEveryStepPutsEveryMessageInAHandOverFileOnce) {
       expected = BbsFiles(scratch.Root());
       ASSERT_NE(expectedImport.find("/EX\r\n"), std::string::npos) << server << ": the hand-over gives the replies";
     }
-    for (const CrashKind& crash : kWritingCalls) {
+    for (const CrashKind& crash : kCrashKinds) {
       int& count = points[server][crash.name];
       for (uint64_t nth = 1;; ++nth) {
         const std::string where =
