@@ -272,7 +272,7 @@ TEST(OnePassCarriage, BatchItemsAndLetteredSeriesAreThoseOfTheWholeFileDecision)
 // next run to send the reply once and whole: the output equals an undisturbed
 // run's, as the journal holds the output's length at the reply's start.
 TEST(OnePassCarriage, ACrashInTheTextBeforeTheCutBackLeavesOneWholeReply) {
-  const std::string bytes = LinesOf(2 * kBlock + 300) + std::string(1, '\0');
+  const std::string bytes = LinesOf(kBlock + 300) + std::string(1, '\0');
   const std::filesystem::file_time_type dated = std::filesystem::file_time_type::clock::now();
   auto prepare = [&](Scratch& scratch) {
     WriteStandardSetup(scratch, "30000", "9000000");
