@@ -164,7 +164,9 @@ bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, ui
   EXPECT_FALSE(after.count(".REQFIL.journal") || after.count(".ITEMS.journal")) << where << ": no claim is left";
   after.erase("ERROR.LOG");
   const std::string unserved = FirstDifference(expected.files, after);
-  if (status == kExitKeptForLater) EXPECT_EQ(unserved, "") << where << ": the next run serves what was kept";
+  if (status == kExitKeptForLater) {
+    EXPECT_EQ(unserved, "") << where << ": the next run serves what was kept";
+  }
   if (unserved.empty()) ++row.allServed;
   return true;
 }

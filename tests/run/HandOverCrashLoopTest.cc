@@ -111,7 +111,9 @@ TEST(CrashLoop, AHandOverDyingAtEveryStepPutsEveryMessageInAHandOverFileOnce) {
         ASSERT_EQ(scratch.Run(server), kExitRegular) << where;
         const int died = DyingAt(crash.kind, nth, [&] { return HandOverNow(scratch, server); }, crash.torn);
         if (died == kFaultSeamCrashStatus) ++count;
-        if (died != kFaultSeamCrashStatus) EXPECT_EQ(died, kExitRegular) << where << ": it makes fewer such calls";
+        if (died != kFaultSeamCrashStatus) {
+          EXPECT_EQ(died, kExitRegular) << where << ": it makes fewer such calls";
+        }
         std::string imported = scratch.Exists(kHandOverFile) ? scratch.Read(kHandOverFile) : "";
         if (!imported.empty()) std::filesystem::remove(std::filesystem::path(scratch.Root()) / kHandOverFile);
         ServeAnother(scratch, server, where);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/RunError.h"
+#include "platform/TextBuffer.h"
 #include "text/ByteMasks.h"
 
 #include "reply/ReplyWriter.h"
@@ -26,8 +27,9 @@ constexpr size_t kChunkWindows = 1024;
 // Single precision holds every whole number below this exactly.
 constexpr float kExactWholeNumbers = 16777216.0f;
 
-// One sending of a file. The block holds the bytes of the file from
-// `BlockOffset` on; [Next, End) are not yet sent. [SpanStart, Next) are whole
+// One sending of a file. The block is the text buffer's, of one size that
+// never grows, and holds the bytes of the file from `BlockOffset` on; [Next,
+// End) are not yet sent. [SpanStart, Next) are whole
 // lines, each ended by CR LF, that have been counted and go out as they stand
 // when the span ends: lent to the reply, in its place before anything written
 // after it, and given back before the block changes. The line feeds of the block
@@ -38,17 +40,18 @@ constexpr float kExactWholeNumbers = 16777216.0f;
 struct LineSender {
   RunState& State;
   BlockReader& File;
+  TextBuffer& Text;
   FileReplyCounter& Counter;
   std::string_view SubjectTail;
   size_t SubjectWidth;
   float PartSize;
   size_t Capacity;
-  // Capacity bytes, after one byte that stays a line feed: the byte before the
-  // LF of any line in the block is then a CR exactly when the line ends with CR
-  // LF, an empty line at the front of the block included.
-  char* Block;
   WindowMasks* Masks;  // kChunkWindows of them
   FileCarriageCheck* Carriage;
+  // The text buffer's bytes, after the byte that reads as a line feed: the byte
+  // before the LF of any line in the block is then a CR exactly when the line
+  // ends with CR LF, an empty line at the front of the block included.
+  char* Block = nullptr;
   uint64_t BlockOffset = 0;
   size_t Next = 0;
   size_t End = 0;
@@ -232,14 +235,25 @@ struct LineSender {
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
     State.ReplyDestination.ReturnBorrowed();
-    std::memmove(Block, Block + from, End - from);
-    BlockOffset += from;
-    End -= from;
-    const size_t got = File.Read(Block + End, static_cast<size_t>(std::min<uint64_t>(Capacity - End, limit)));
+    const size_t kept = End - from;
+    const size_t got = Text.Fill(from, limit);
+    Block = Text.Data();
+    BlockOffset = Text.Offset();
     // A file that cannot go as text is sent no further: its reply is cut back.
-    if (Carriage != nullptr && Carriage->Refuses(BlockOffset + End, std::string_view(Block + End, got))) return false;
-    End += got;
+    if (Carriage != nullptr && Carriage->Refuses(BlockOffset + kept, std::string_view(Block + kept, got))) {
+      End = kept;
+      return false;
+    }
+    End = Text.Size();
     return got > 0;
+  }
+
+  // Empties the block; reading goes on at file offset `offset`.
+  void ReadAgainFrom(uint64_t offset) {
+    File.Seek(offset);
+    Text.Restart(offset);
+    BlockOffset = offset;
+    End = 0;
   }
 
   // Moves the unsent rest to the front of the block and fills the block up.
@@ -321,9 +335,7 @@ struct LineSender {
     auto bytes = [&](uint64_t from, uint64_t to) {
       return std::string_view(Block + (from - BlockOffset), static_cast<size_t>(to - from));
     };
-    File.Seek(lineStart);
-    BlockOffset = lineStart;
-    End = 0;
+    ReadAgainFrom(lineStart);
     PieceWalk walk{lineStart};
     uint64_t written = lineStart;
     while (written < textEnd) {
@@ -356,8 +368,7 @@ struct LineSender {
     ScanFrom(0);
     TextEnded = !whole || !line.EndedByLineFeed;
     if (TextEnded) return;
-    BlockOffset = line.NextLine;
-    File.Seek(BlockOffset);
+    ReadAgainFrom(line.NextLine);
   }
 
   void Send() {
@@ -383,9 +394,8 @@ struct LineSender {
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
                    size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
-  std::unique_ptr<char[]> storage = std::make_unique_for_overwrite<char[]>(capacity + 1);
+  TextBuffer text(file, capacity);
   std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
-  storage[0] = '\n';
   // The reply borrows spans of the block: it gives them back before the block
   // goes, also when a failure ends the sending.
   struct ReturnFirst {
@@ -398,8 +408,8 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
       }
     }
   } returnFirst{state.ReplyDestination};
-  LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    storage.get() + 1, masks.get(), carriage};
+  LineSender sender{state, file, text, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
+                    masks.get(), carriage};
   sender.Send();
   state.ReplyDestination.ReturnBorrowed();
 }
