@@ -61,20 +61,20 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
     return;
   }
   TextBuffer text(file, kIndexBlockSize, kIndexLineCap);
-  // The buffer holds the unfinished last line of the blocks before and then the
-  // bytes just read; its first `withoutLineFeed` bytes are known to hold no
-  // line feed.
+  // The buffer holds the unfinished last line of the blocks before, from
+  // `keepFrom` on, and then the bytes just read. Of the bytes kept, the first
+  // `withoutLineFeed` are known to hold no line feed.
   size_t keepFrom = 0;
+  size_t withoutLineFeed = 0;
   try {
     for (;;) {
-      const size_t withoutLineFeed = text.Size() - keepFrom;
       text.Fill(keepFrom);
       const char* const begin = text.Data();
       const char* end = begin + text.Size();
       if (text.LineOverCap()) {
         // The line's first bytes, up to the cap, stand for it; the rest is passed over.
         if (!ScanLines(finder, begin, end, onMatch) || !text.PassOverLine()) return;
-        keepFrom = 0;
+        keepFrom = withoutLineFeed = 0;
         continue;
       }
       if (!text.Ended()) {
@@ -85,6 +85,7 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
       }
       if (!ScanLines(finder, begin, end, onMatch) || text.Ended()) return;
       keepFrom = static_cast<size_t>(end - begin);
+      withoutLineFeed = text.Size() - keepFrom;
     }
   } catch (const RunError&) {
     // A file that cannot be read ends the scan quietly, as one that cannot be opened.

@@ -27,11 +27,12 @@ constexpr size_t kChunkWindows = 1024;
 // Single precision holds every whole number below this exactly.
 constexpr float kExactWholeNumbers = 16777216.0f;
 
-// One sending of a file. The block (the text buffer) holds the bytes of the
-// file from its offset on; [Next, its size) are not yet sent. [SpanStart, Next)
-// are whole lines, each ended by CR LF, that have been counted and go out as
-// they stand when the span ends: lent to the reply, in its place before
-// anything written after it, and given back before the block changes. The line feeds of the block
+// One sending of a file. The block is the text buffer's, of one size that
+// never grows, and holds the bytes of the file from `BlockOffset` on; [Next,
+// End) are not yet sent. [SpanStart, Next) are whole
+// lines, each ended by CR LF, that have been counted and go out as they stand
+// when the span ends: lent to the reply, in its place before anything written
+// after it, and given back before the block changes. The line feeds of the block
 // are found one window at a time: `LineFeeds` holds those of the window
 // at `WindowStart` not yet taken, and no byte before the window is a line feed
 // not yet taken. The masks of the windows from `ChunkStart` on are classified
@@ -39,23 +40,23 @@ constexpr float kExactWholeNumbers = 16777216.0f;
 struct LineSender {
   RunState& State;
   BlockReader& File;
+  TextBuffer& Text;
   FileReplyCounter& Counter;
   std::string_view SubjectTail;
   size_t SubjectWidth;
   float PartSize;
   size_t Capacity;
-  // The block: Capacity bytes that never move, after a byte that reads as a
-  // line feed, so that the byte before the LF of any line in the block is a CR
-  // exactly when the line ends with CR LF, an empty line at the front of the
-  // block included.
-  TextBuffer& Text;
   WindowMasks* Masks;  // kChunkWindows of them
   FileCarriageCheck* Carriage;
+  // The text buffer's bytes, after the byte that reads as a line feed: the byte
+  // before the LF of any line in the block is then a CR exactly when the line
+  // ends with CR LF, an empty line at the front of the block included.
+  char* Block = nullptr;
+  uint64_t BlockOffset = 0;
   size_t Next = 0;
+  size_t End = 0;
   size_t SpanStart = kNoSpan;
   bool TextEnded = false;
-  // The carriage check refused the file: nothing more is read or sent.
-  bool Refused = false;
   size_t ChunkStart = 0;
   size_t ChunkWindows = 0;
   size_t WindowStart = 0;
@@ -70,14 +71,14 @@ struct LineSender {
     const size_t index = (WindowStart - ChunkStart) / kWindow;
     if (WindowStart >= ChunkStart && index < ChunkWindows) {
       Window = Masks + index;
-    } else if (const size_t whole = (Text.Size() - WindowStart) / kWindow; whole == 0) {
+    } else if (const size_t whole = (End - WindowStart) / kWindow; whole == 0) {
       ChunkWindows = 0;
-      ShortWindow = ClassifyShortWindow(Text.Data() + WindowStart, Text.Size() - WindowStart);
+      ShortWindow = ClassifyShortWindow(Block + WindowStart, End - WindowStart);
       Window = &ShortWindow;
     } else {
       ChunkStart = WindowStart;
       ChunkWindows = std::min(whole, kChunkWindows);
-      ClassifyWindows(Text.Data() + ChunkStart, ChunkWindows, Masks);
+      ClassifyWindows(Block + ChunkStart, ChunkWindows, Masks);
       Window = Masks;
     }
     LineFeeds = Window->LineFeeds;
@@ -92,7 +93,7 @@ struct LineSender {
 
   // Goes on to the next window; false when the block has none.
   bool NextWindow() {
-    if (Text.Size() - WindowStart <= kWindow) return false;
+    if (End - WindowStart <= kWindow) return false;
     WindowStart += kWindow;
     LoadWindow();
     return true;
@@ -115,12 +116,12 @@ struct LineSender {
   void TakeWindowOfLines(size_t& next, int64_t& running, int64_t limit) {
     const uint64_t lineFeeds = LineFeeds;
     if (lineFeeds == 0) return;
-    const uint64_t crBefore = (Window->CarriageReturns << 1) | static_cast<uint64_t>(Text.Data()[WindowStart - 1] == '\r');
+    const uint64_t crBefore = (Window->CarriageReturns << 1) | static_cast<uint64_t>(Block[WindowStart - 1] == '\r');
     // The lines after the first begin inside the window, and are shorter than a
     // piece: a slash anywhere else cannot begin a command.
     if ((lineFeeds & ~crBefore) != 0 || (Window->Slashes & (lineFeeds << 1)) != 0) return;
     const size_t firstLineFeed = WindowStart + static_cast<size_t>(std::countr_zero(lineFeeds));
-    if (NeedsBodyLineGuard(std::string_view(Text.Data() + next, firstLineFeed - 1 - next))) return;
+    if (NeedsBodyLineGuard(std::string_view(Block + next, firstLineFeed - 1 - next))) return;
     const size_t after = WindowStart + kWindow - static_cast<size_t>(std::countl_zero(lineFeeds));
     const int64_t counted = running + static_cast<int64_t>(after - next - 2 * size_t{Window->LineFeedCount});
     if (counted > limit) return;
@@ -174,8 +175,8 @@ struct LineSender {
         continue;
       }
       lineFeed = NextLineFeed();
-      if (Text.Data()[lineFeed - 1] != '\r') break;
-      const std::string_view text(Text.Data() + next, lineFeed - 1 - next);
+      if (Block[lineFeed - 1] != '\r') break;
+      const std::string_view text(Block + next, lineFeed - 1 - next);
       const Count counted = running + static_cast<Count>(text.size());
       if (counted > limit || NeedsBodyLineGuard(text)) break;
       if constexpr (!Whole) {
@@ -194,7 +195,7 @@ struct LineSender {
 
   void EndSpan() {
     if (SpanStart == kNoSpan) return;
-    State.ReplyDestination.WriteBorrowed(std::string_view(Text.Data() + SpanStart, Next - SpanStart));
+    State.ReplyDestination.WriteBorrowed(std::string_view(Block + SpanStart, Next - SpanStart));
     SpanStart = kNoSpan;
   }
 
@@ -208,8 +209,8 @@ struct LineSender {
 
   // The line from Next up to the LF at `lineFeed`, all of it in the block.
   void SendLine(size_t lineFeed) {
-    const bool crLf = Text.Data()[lineFeed - 1] == '\r';
-    const std::string_view text(Text.Data() + Next, lineFeed - Next - (crLf ? 1 : 0));
+    const bool crLf = Block[lineFeed - 1] == '\r';
+    const std::string_view text(Block + Next, lineFeed - Next - (crLf ? 1 : 0));
     const bool guarded = NeedsBodyLineGuard(text);
     CountLine(guarded ? WrittenBodyLength(text) : text.size());
     if (crLf && !guarded) {
@@ -223,10 +224,10 @@ struct LineSender {
 
   // The last line, which lacks its line end: the rest of the block.
   void SendLastLine() {
-    const std::string_view text(Text.Data() + Next, Text.Size() - Next);
+    const std::string_view text(Block + Next, End - Next);
     CountLine(WrittenBodyLength(text));
     WriteBodyLine(State, text);
-    Next = Text.Size();
+    Next = End;
   }
 
   // Keeps the bytes of the block from `from` on at its front and fills it up
@@ -234,21 +235,31 @@ struct LineSender {
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
     State.ReplyDestination.ReturnBorrowed();
-    if (Refused) return false;
-    const size_t kept = Text.Size() - from;
+    const size_t kept = End - from;
     const size_t got = Text.Fill(from, limit);
+    Block = Text.Data();
+    BlockOffset = Text.Offset();
     // A file that cannot go as text is sent no further: its reply is cut back.
-    if (Carriage != nullptr && Carriage->Refuses(Text.Offset() + kept, std::string_view(Text.Data() + kept, got))) {
-      Refused = true;
+    if (Carriage != nullptr && Carriage->Refuses(BlockOffset + kept, std::string_view(Block + kept, got))) {
+      End = kept;
       return false;
     }
+    End = Text.Size();
     return got > 0;
+  }
+
+  // Empties the block; reading goes on at file offset `offset`.
+  void ReadAgainFrom(uint64_t offset) {
+    File.Seek(offset);
+    Text.Restart(offset);
+    BlockOffset = offset;
+    End = 0;
   }
 
   // Moves the unsent rest to the front of the block and fills the block up.
   // The rest holds no line feed, so the look goes on after it.
   void ReadOn() {
-    const size_t rest = Text.Size() - Next;
+    const size_t rest = End - Next;
     if (!KeepAndReadOn(Next, UINT64_MAX)) TextEnded = true;
     Next = 0;
     ScanFrom(rest);
@@ -273,7 +284,7 @@ struct LineSender {
       if (pieceEnd > available) return;
       // A text no longer than one piece needs the guard exactly when it begins
       // with a command.
-      if (NeedsBodyLineGuard(std::string_view(Text.Data() + (walk.NextPiece - Text.Offset()), pieceEnd - walk.NextPiece))) {
+      if (NeedsBodyLineGuard(std::string_view(Block + (walk.NextPiece - BlockOffset), pieceEnd - walk.NextPiece))) {
         onBlank(walk.NextPiece);
         ++walk.Blanks;
         walk.NextPiece += kBbsLinePiece - 1;
@@ -293,24 +304,24 @@ struct LineSender {
   // Reads on from a block full with the start of one line to the line's end,
   // keeping only the rest of the piece not yet looked at.
   LongLine MeasureLongLine() {
-    const uint64_t lineStart = Text.Offset();
+    const uint64_t lineStart = BlockOffset;
     PieceWalk walk{lineStart};
-    size_t scanned = Text.Size();
+    size_t scanned = End;
     char last = '\n';
     bool more = true;
     for (;;) {
-      const void* lineFeed = std::memchr(Text.Data() + scanned, '\n', Text.Size() - scanned);
+      const void* lineFeed = std::memchr(Block + scanned, '\n', End - scanned);
       if (lineFeed != nullptr || !more) {
-        const size_t lineEnd = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - Text.Data()) : Text.Size();
-        const char before = lineEnd > 0 ? Text.Data()[lineEnd - 1] : last;
-        const uint64_t textEnd = Text.Offset() + lineEnd - (lineFeed && before == '\r' ? 1 : 0);
+        const size_t lineEnd = lineFeed ? static_cast<size_t>(static_cast<const char*>(lineFeed) - Block) : End;
+        const char before = lineEnd > 0 ? Block[lineEnd - 1] : last;
+        const uint64_t textEnd = BlockOffset + lineEnd - (lineFeed && before == '\r' ? 1 : 0);
         WalkPieces(walk, textEnd, textEnd, [](uint64_t) {});
-        return {textEnd - lineStart, walk.Blanks, lineFeed != nullptr, Text.Offset() + lineEnd + 1};
+        return {textEnd - lineStart, walk.Blanks, lineFeed != nullptr, BlockOffset + lineEnd + 1};
       }
-      WalkPieces(walk, Text.Offset() + Text.Size(), UINT64_MAX, [](uint64_t) {});
-      last = Text.Data()[Text.Size() - 1];
-      const size_t from = static_cast<size_t>(std::min<uint64_t>(walk.NextPiece - Text.Offset(), Text.Size()));
-      scanned = Text.Size() - from;
+      WalkPieces(walk, BlockOffset + End, UINT64_MAX, [](uint64_t) {});
+      last = Block[End - 1];
+      const size_t from = static_cast<size_t>(std::min<uint64_t>(walk.NextPiece - BlockOffset, End));
+      scanned = End - from;
       more = KeepAndReadOn(from, UINT64_MAX);
     }
   }
@@ -322,15 +333,14 @@ struct LineSender {
     AppendFile& reply = State.ReplyDestination;
     const uint64_t textEnd = lineStart + textLength;
     auto bytes = [&](uint64_t from, uint64_t to) {
-      return std::string_view(Text.Data() + (from - Text.Offset()), static_cast<size_t>(to - from));
+      return std::string_view(Block + (from - BlockOffset), static_cast<size_t>(to - from));
     };
-    File.Seek(lineStart);
-    Text.Restart(lineStart);
+    ReadAgainFrom(lineStart);
     PieceWalk walk{lineStart};
     uint64_t written = lineStart;
     while (written < textEnd) {
-      if (!KeepAndReadOn(static_cast<size_t>(written - Text.Offset()), textEnd - (Text.Offset() + Text.Size()))) return false;
-      const uint64_t available = Text.Offset() + Text.Size();
+      if (!KeepAndReadOn(static_cast<size_t>(written - BlockOffset), textEnd - (BlockOffset + End))) return false;
+      const uint64_t available = BlockOffset + End;
       WalkPieces(walk, available, textEnd, [&](uint64_t piece) {
         reply.WriteBorrowed(bytes(written, piece));
         reply.Write(" ");
@@ -348,37 +358,34 @@ struct LineSender {
   // to its end, counted, then read again from its start and written, and
   // sending goes on after its line end.
   void SendLongLine() {
-    const uint64_t lineStart = Text.Offset();
+    const uint64_t lineStart = BlockOffset;
     const LongLine line = MeasureLongLine();
-    if (Refused) return;
     CountLine(line.TextLength + line.Blanks);
     const bool whole = WriteLongLine(lineStart, line.TextLength);
     State.ReplyDestination.Write(kCRLF);
 
-    TextEnded = !whole || !line.EndedByLineFeed;
-    // Nothing of the line stays held; sending goes on after its line end.
-    if (!TextEnded) File.Seek(line.NextLine);
-    Text.Restart(TextEnded ? Text.Offset() : line.NextLine);
-    Next = 0;
+    Next = End = 0;
     ScanFrom(0);
+    TextEnded = !whole || !line.EndedByLineFeed;
+    if (TextEnded) return;
+    ReadAgainFrom(line.NextLine);
   }
 
   void Send() {
     for (;;) {
-      if (Refused) return;
       if (const size_t lineFeed = TakePlainLines(); lineFeed != kNoLineFeed) {
         SendLine(lineFeed);
         continue;
       }
       EndSpan();
       if (TextEnded) break;
-      if (Next > 0 || Text.Size() < Capacity) {
+      if (Next > 0 || End < Capacity) {
         ReadOn();
       } else {
         SendLongLine();
       }
     }
-    if (Next < Text.Size() && !Refused) SendLastLine();
+    if (Next < End) SendLastLine();
   }
 };
 
@@ -387,9 +394,7 @@ struct LineSender {
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
                    size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
-  // One size from first to last: the block never moves, so the spans lent to
-  // the reply stay where they were lent.
-  TextBuffer text(file, capacity, capacity, capacity);
+  TextBuffer text(file, capacity);
   std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
   // The reply borrows spans of the block: it gives them back before the block
   // goes, also when a failure ends the sending.
@@ -403,8 +408,8 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
       }
     }
   } returnFirst{state.ReplyDestination};
-  LineSender sender{state, file, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    text, masks.get(), carriage};
+  LineSender sender{state, file, text, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
+                    masks.get(), carriage};
   sender.Send();
   state.ReplyDestination.ReturnBorrowed();
 }

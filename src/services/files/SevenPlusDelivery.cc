@@ -148,10 +148,11 @@ ReasonCode SendFileReply(RunState& state, const FileReplyForm& form, FileReplyCo
   SendFileLines(state, form.File, counter, form.SubjectTail, form.SubjectWidth, kSendBlockSize, &carriage);
   if (!carriage.CannotCarryAsText()) return ReasonCode::None;
 
+  const std::string sending = state.LastFileOpened;
+  state.LastFileOpened = ReplyDestinationName(state, true);
   reply.CutBackTo(replyStart);
   counter = before;
   // The 7plus checks name the requested file, as the checks before them did.
-  const std::string sending = state.LastFileOpened;
   state.LastFileOpened = form.Path;
   std::optional<SevenPlusFile> sevenPlus;
   const ReasonCode refusal = ChooseSevenPlus(state, form, counter, sevenPlus);

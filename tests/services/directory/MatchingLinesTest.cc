@@ -117,7 +117,7 @@ TEST(DirectoryMatchingLines, AgreesWithReadingLineByLineAcrossBlocks) {
 TEST(DirectoryMatchingLines, ALineOverTheCapIsSearchedAndPassedOnCutToIt) {
   // A line of no line end for megabytes past the cap costs no more than the cap:
   // its first kIndexLineCap bytes are the line, the rest is passed over, and the
-  // lines after it are found as ever.
+  // lines after it are found as ever, a long one among them whole.
   struct Case {
     const char* what;
     size_t needleAt;  // where in the long line the needle stands
@@ -132,12 +132,16 @@ TEST(DirectoryMatchingLines, ALineOverTheCapIsSearchedAndPassedOnCutToIt) {
   for (const Case& c : cases) {
     std::string longLine(kIndexLineCap + 1024 * 1024, 'x');
     longLine.replace(c.needleAt, 6, "NEEDLE");
+    // A line just short of the cap after it is held whole, lines before it or not.
+    const std::string underCap = "needle " + std::string(kIndexLineCap - 17, 'u');
     Scratch scratch;
-    scratch.Write("INDEX", "first needle\r\n" + longLine + "\r\nneedle after\r\n");
+    scratch.Write("INDEX", "first needle\r\n" + longLine + "\r\nneedle after\r\n" + underCap + "\r\nlast needle");
     const std::vector<std::string> found = Matches("INDEX", "needle");
     std::vector<std::string> expected = {"first needle"};
     if (c.found) expected.push_back(longLine.substr(0, kIndexLineCap));
     expected.push_back("needle after");
+    expected.push_back(underCap);
+    expected.push_back("last needle");
     EXPECT_EQ(found.size(), expected.size()) << c.what;
     EXPECT_TRUE(found == expected) << c.what;
   }

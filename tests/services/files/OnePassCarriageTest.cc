@@ -3,12 +3,14 @@
 // and sent as 7plus. The reference is the rule over the whole file, decided
 // before anything is sent: every reply must be the one that decision gives.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "FileTestSupport.h"
 #include "platform/BlockReader.h"
+#include "platform/FaultSeam.h"
 #include "platform/FileSystem.h"
 #include "services/files/FileLineSender.h"
 #include "services/files/SevenPlusDelivery.h"
@@ -270,7 +272,7 @@ TEST(OnePassCarriage, BatchItemsAndLetteredSeriesAreThoseOfTheWholeFileDecision)
 // next run to send the reply once and whole: the output equals an undisturbed
 // run's, as the journal holds the output's length at the reply's start.
 TEST(OnePassCarriage, ACrashInTheTextBeforeTheCutBackLeavesOneWholeReply) {
-  const std::string bytes = LinesOf(2 * kBlock + 300) + std::string(1, '\0');
+  const std::string bytes = LinesOf(kBlock + 300) + std::string(1, '\0');
   const std::filesystem::file_time_type dated = std::filesystem::file_time_type::clock::now();
   auto prepare = [&](Scratch& scratch) {
     WriteStandardSetup(scratch, "30000", "9000000");
@@ -307,6 +309,27 @@ TEST(OnePassCarriage, ACrashInTheTextBeforeTheCutBackLeavesOneWholeReply) {
       EXPECT_TRUE(output == undisturbed) << "first difference at byte " << FirstDifferenceAt(output, undisturbed);
     }
   }
+}
+
+// A cut back that fails is a failure of the output file: the error record
+// names it, and the reply goes as any unfinished one, the replies before it
+// kept.
+TEST(OnePassCarriage, ACutBackThatFailsNamesTheOutputAndKeepsTheRepliesBefore) {
+  Scratch scratch;
+  WriteStandardSetup(scratch, "30000", "9000000");
+  scratch.Write("FILES/DATA.TXT", LinesOf(2 * kBlock) + std::string(1, '\0'));
+  scratch.Write("FILES/NOTE.TXT", "a note\r\n");
+  scratch.Write("REQFIL.IN", Crlf(Lines({Message("GET D1 NOTE.TXT"), Message("GET D1 DATA.TXT")})));
+  ResetFaultSeam();
+  ArmFaultSeam(DoorCall::Truncate, 1, EIO);
+  const int status = scratch.Run();
+  const bool fired = FaultSeamFired();
+  ResetFaultSeam();
+  ASSERT_TRUE(fired);
+  EXPECT_NE(status, 0);
+  EXPECT_EQ(SplitCrlf(scratch.Read("REQFIL.OUT")), Lines({{kHeader, "Accepted > D1 NOTE.TXT", "a note"}, Ending()}));
+  EXPECT_NE(scratch.Read("ERROR.LOG").find("Last file opened REQFIL.OUT\r\n"), std::string::npos)
+      << scratch.Read("ERROR.LOG");
 }
 
 }  // namespace
