@@ -10,6 +10,7 @@
 #include "check/SetupCheck.h"
 #include "platform/Host.h"
 #include "run/CommandLineOptions.h"
+#include "run/HandOver.h"
 #include "run/RunServer.h"
 
 namespace {
@@ -61,6 +62,10 @@ int main(int argc, char** argv) {
     case ProgramAction::UsageError:
       Print(stderr, UsageErrorText(command));
       return kExitUsage;
+    case ProgramAction::HandOver: {
+      Host host = SystemHost();
+      return HandOver(command.Values[0], command.CommandLine, host);
+    }
     case ProgramAction::Run:
       break;
   }

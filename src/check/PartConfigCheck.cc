@@ -8,6 +8,7 @@
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "run/ErrorHandling.h"
 #include "run/ErrorTable.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
@@ -140,7 +141,9 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
   } catch (const RunError& failure) {
     AddFinding(report, FindingKind::Problem, kPartConfigFile,
                "cannot be read (error " + std::to_string(failure.Number()) + " " +
-                   std::string(ErrorMessage(failure.Number())) + "); a run fails at its first request (exit status 1)");
+                   std::string(ErrorMessage(failure.Number())) + "); a run fails at its first request" +
+                   (IsHostFailure(failure.Number()) ? " and keeps the requests for a later run (exit status 3)"
+                                                    : " (exit status 1)"));
     return;
   }
   // The summary leads the file's findings.

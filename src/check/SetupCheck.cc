@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "check/LoopCheck.h"
 #include "check/PartConfigCheck.h"
 #include "check/SetupFileCheck.h"
 #include "check/TaglineCheck.h"
@@ -98,7 +99,9 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
   report.WaitingRequestFile = state.RequestFile;
   if (state.Recovery.Resuming) {
     AddFinding(report, FindingKind::Note, state.Recovery.ClaimedFile,
-               "left by a run that was killed; the next run finishes serving it first");
+               ARunIsServing(state) ? "claimed by the run that is serving now"
+                                    : "left by an earlier run (killed, or waiting for the BBS to finish a message); "
+                                      "the next run finishes serving it first");
     return;
   }
   const size_t findingsBefore = report.Findings.size();
@@ -228,6 +231,7 @@ CheckReport CheckSetup(Host& host, const std::string& commandLine) {
     CheckPartConfig(state, loaded, report);
     if (serverDirectory) CheckServerFiles(state, report);
     CheckWaitingOutputs(state, report);
+    CheckTheLoop(state, loaded, report);
     CheckCallbook(host, report);
   } catch (const RunError& failure) {
     // What the check cannot read, a run may not read either.

@@ -253,8 +253,8 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
   if (!serverDirectoryExists) {
     AddFinding(report, FindingKind::Problem, Where(11),
                "the server directory " + Quoted(directory) +
-                   " does not exist; a run fails when it opens its logs and retires the request file unserved "
-                   "(exit status 1)");
+                   " does not exist; a run cannot open its logs and keeps the requests for a later run "
+                   "(exit status 3)");
   }
   for (int k = 1; k < state.DatabaseEnd; ++k) {
     const DatabaseEntry& entry = state.Databases[k];

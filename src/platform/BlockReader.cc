@@ -22,6 +22,7 @@ void BlockReader::Open(std::string_view dosName, bool cutAtCtrlZ) {
   Close();
   cutAtCtrlZ_ = cutAtCtrlZ;
   fd_ = OpenDosName(dosName, O_RDONLY, hostPath_);
+  offset_ = 0;
   ended_ = false;
 }
 
@@ -29,12 +30,14 @@ void BlockReader::OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ) {
   Close();
   cutAtCtrlZ_ = cutAtCtrlZ;
   fd_ = OpenDosOrdinaryFile(dosName, hostPath_, lengthAtOpen_);
+  offset_ = 0;
   ended_ = false;
 }
 
+// The reads say where they read (pread), so going elsewhere costs no call.
 void BlockReader::Seek(uint64_t offset) {
   if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "seek in a file that is not open");
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) ThrowForErrno(errno, hostPath_);
+  offset_ = offset;
   ended_ = false;
   endedAtCtrlZ_ = false;
 }
@@ -64,13 +67,14 @@ size_t BlockReader::Read(char* into, size_t size) {
   if (ended_ || size == 0) return 0;
   ssize_t got;
   do {
-    got = FailsHere(DoorCall::Read) ? -1 : ::read(fd_, into, size);
+    got = FailsHere(DoorCall::Read) ? -1 : ::pread(fd_, into, size, static_cast<off_t>(offset_));
   } while (got < 0 && errno == EINTR);
   if (got < 0) ThrowForErrno(errno, hostPath_);
   if (got == 0) {
     ended_ = true;
     return 0;
   }
+  offset_ += static_cast<uint64_t>(got);
   if (!cutAtCtrlZ_) return static_cast<size_t>(got);
   if (const void* mark = std::memchr(into, kTextEndByte, static_cast<size_t>(got))) {
     ended_ = true;

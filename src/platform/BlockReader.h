@@ -51,6 +51,7 @@ class BlockReader {
   int fd_ = -1;
   std::string hostPath_;
   bool ended_ = true;
+  uint64_t offset_ = 0;  // where the next read reads
   bool cutAtCtrlZ_ = true;
   bool endedAtCtrlZ_ = false;
   uint64_t lengthAtOpen_ = 0;

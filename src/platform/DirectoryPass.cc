@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,25 +21,28 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
   hostDirectory_ = directory.empty() ? "." : HostPath(directory);
-  directoryFd_ = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = directoryFd_ < 0 ? nullptr : ::opendir(hostDirectory_.c_str());
-  if (dir == nullptr) return;
+  // The names are read with getdents64 itself: opendir would also fstat the
+  // directory, one call more for every listing.
+  const int fd = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  foundDirectory_ = true;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';
   size_t count = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
+  auto take = [&](const char* entryName, unsigned char type) {
+    const std::string_view name(entryName);
     // The first in byte order wins, as for HostPath: the name in the case given,
     // when it exists, sorts before its other cases.
-    if (name.size() == alsoFind.size() && StartsWithIgnoreCase(name, alsoFind) && (found_.empty() || name < found_)) {
+    if (name.size() == alsoFind.size() && FitsDosView(name) && StartsWithIgnoreCase(name, alsoFind) &&
+        (found_.empty() || name < found_)) {
       found_ = name;
     }
-    if (name.empty() || name[0] == '.' || !MatchesDosPattern(name, pattern)) continue;
-    bool ordinary = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    if (name.empty() || name[0] == '.' || !FitsDosView(name) || !MatchesDosPattern(name, pattern)) return;
+    bool ordinary = type == DT_REG;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat info;
-      ordinary = ::fstatat(directoryFd_, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      ordinary = ::fstatat(fd, entryName, &info, 0) == 0 && S_ISREG(info.st_mode);
     }
-    if (!ordinary) continue;
+    if (!ordinary) return;
     if (chunks_.empty() || kChunk - chunkUsed_ < name.size() + 1) {
       if (!chunks_.empty() && chunkUsed_ < kChunk) chunks_.back()[chunkUsed_] = '\0';
       chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
@@ -48,8 +51,19 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
     std::memcpy(chunks_.back().get() + chunkUsed_, name.data(), name.size() + 1);
     chunkUsed_ += name.size() + 1;
     ++count;
+  };
+  alignas(struct dirent64) char entries[32 * 1024];
+  for (;;) {
+    // A failure to read on ends the names, as it ends readdir's.
+    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
+      take(entry->d_name, entry->d_type);
+      at += entry->d_reclen;
+    }
   }
-  ::closedir(dir);
+  ::close(fd);
   // Made at its full size once the names are counted, so that it never holds
   // room for twice as many.
   heap_.reserve(count);
@@ -69,8 +83,15 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::make_heap(heap_.begin(), heap_.end(), [this](const Name& a, const Name& b) { return SortsAfter(a, b); });
 }
 
-DirectoryPass::~DirectoryPass() {
-  if (directoryFd_ >= 0) ::close(directoryFd_);
+DirectoryPass::~DirectoryPass() = default;
+
+bool DirectoryPass::StatEntry(std::string_view name, struct stat& info) const {
+  if (!foundDirectory_) {
+    errno = ENOENT;
+    return false;
+  }
+  path_.assign(hostDirectory_).append(name);
+  return ::stat(path_.c_str(), &info) == 0;
 }
 
 // strcmp compares as unsigned bytes, and the ending NUL puts a name before the
@@ -91,18 +112,14 @@ bool DirectoryPass::Next(std::string_view& name) {
 }
 
 uint64_t DirectoryPass::LengthOf(std::string_view name) const {
-  const std::string exact(name);
   struct stat info;
-  if (directoryFd_ < 0 || ::fstatat(directoryFd_, exact.c_str(), &info, 0) != 0) {
-    ThrowForErrno(directoryFd_ < 0 ? ENOENT : errno, hostDirectory_ + std::string(name));
-  }
+  if (!StatEntry(name, info)) ThrowForErrno(errno, hostDirectory_ + std::string(name));
   return static_cast<uint64_t>(info.st_size);
 }
 
 bool DirectoryPass::FoundIsOrdinaryFile() const {
   struct stat info;
-  return directoryFd_ >= 0 && !found_.empty() && ::fstatat(directoryFd_, found_.c_str(), &info, 0) == 0 &&
-         S_ISREG(info.st_mode);
+  return !found_.empty() && StatEntry(found_, info) && S_ISREG(info.st_mode);
 }
 
 }  // namespace orvatrix

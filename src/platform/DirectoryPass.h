@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace orvatrix {
 
 class DirectoryPass {
@@ -56,10 +58,13 @@ class DirectoryPass {
   // them grows by a chunk, not by doubling.
   static constexpr size_t kChunk = 64 * 1024;
 
-  // The directory, held (O_PATH) for taking lengths after its names are read
-  // and it is closed again; -1 when it is missing.
-  int directoryFd_ = -1;
+  // stat(2) of an entry by its path; false (errno set) when it fails.
+  bool StatEntry(std::string_view name, struct stat& info) const;
+
+  // The directory is closed once its names are read; lengths are taken by path.
+  bool foundDirectory_ = false;
   std::string hostDirectory_;
+  mutable std::string path_;
   // The matching names, each ended by a NUL (a chunk's unused rest begins with
   // one), and a heap of them whose top is the first in byte order.
   std::vector<std::unique_ptr<char[]>> chunks_;

@@ -33,9 +33,13 @@ bool Exists(const std::string& hostPath) {
 // start; a name that someone else gives a file of such a directory in another
 // case while a run goes on is found by the next run (the name in the case given
 // is always tried afresh). Large directories are not kept.
+struct CachedName {
+  std::string First;  // the first name in byte order that has this upper case
+  size_t Cases = 1;   // how many names have it
+};
+
 struct CachedDirectory {
-  // Upper-cased name to the first name in byte order that has it.
-  std::unordered_map<std::string, std::string> ByUpperName;
+  std::unordered_map<std::string, CachedName> ByUpperName;
 };
 
 constexpr size_t kMaxCachedEntries = 4096;
@@ -53,7 +57,7 @@ const std::string* CachedMatch(const std::string& directory, std::string_view co
   const auto cached = cache.find(directory.empty() ? "." : directory);
   if (cached == cache.end()) return nullptr;
   const auto found = cached->second.ByUpperName.find(ToUpperAscii(component));
-  return found == cached->second.ByUpperName.end() ? &kNone : &found->second;
+  return found == cached->second.ByUpperName.end() ? &kNone : &found->second.First;
 }
 
 // The entry of `directory` that equals `component` without regard to case, the
@@ -68,6 +72,7 @@ std::string FindIgnoringCase(const std::string& directory, std::string_view comp
   std::string best;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name(entry->d_name);
+    if (!FitsDosView(name)) continue;
     if (EqualIgnoreCase(name, component) && (best.empty() || name < best)) best = name;
     if (!keep) continue;
     if (read.ByUpperName.size() >= kMaxCachedEntries) {
@@ -75,8 +80,10 @@ std::string FindIgnoringCase(const std::string& directory, std::string_view comp
       read.ByUpperName.clear();
       continue;
     }
-    auto [slot, added] = read.ByUpperName.try_emplace(ToUpperAscii(name), name);
-    if (!added && name < slot->second) slot->second = name;
+    auto [slot, added] = read.ByUpperName.try_emplace(ToUpperAscii(name), CachedName{std::string(name)});
+    if (added) continue;
+    slot->second.Cases += 1;
+    if (name < slot->second.First) slot->second.First = name;
   }
   ::closedir(dir);
   if (keep) cache[key] = std::move(read);
@@ -157,6 +164,49 @@ std::string ResolveMissing(std::string_view dosName, const std::string& direct) 
 
 void ForgetDirectoryNames() { DirectoryCache().clear(); }
 
+namespace {
+
+// The cache key of a host path's directory (as ResolveMissing makes it) and
+// its last component.
+std::string DirectoryKey(const std::string& hostPath, std::string& name) {
+  const size_t slash = hostPath.find_last_of('/');
+  name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  return slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+}
+
+}  // namespace
+
+void NoteNameCreated(const std::string& hostPath) {
+  std::string name;
+  const auto cached = DirectoryCache().find(DirectoryKey(hostPath, name));
+  if (cached == DirectoryCache().end() || name.empty()) return;
+  auto& names = cached->second.ByUpperName;
+  if (names.size() >= kMaxCachedEntries) {
+    DirectoryCache().erase(cached);
+    return;
+  }
+  // A name that already has a case here was resolved to its first one, which
+  // was then opened, not created.
+  names.try_emplace(ToUpperAscii(name), CachedName{name});
+}
+
+void NoteNameRemoved(const std::string& hostPath) {
+  std::string name;
+  const auto cached = DirectoryCache().find(DirectoryKey(hostPath, name));
+  if (cached == DirectoryCache().end()) return;
+  auto& names = cached->second.ByUpperName;
+  const auto found = names.find(ToUpperAscii(name));
+  if (found == names.end()) return;
+  if (found->second.First != name) {
+    found->second.Cases -= 1;
+  } else if (found->second.Cases == 1) {
+    names.erase(found);
+  } else {
+    // Which of the other cases comes first is not kept: read the directory again.
+    DirectoryCache().erase(cached);
+  }
+}
+
 int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
   hostPath = DirectPath(dosName);
   if (hostPath.empty()) throw RunError(kBadFileName, "empty file name");
@@ -173,11 +223,12 @@ int OpenDosName(std::string_view dosName, int flags, std::string& hostPath) {
   hostPath = ResolveMissing(dosName, hostPath);
   fd = openHost(flags);
   if (fd < 0) ThrowForErrno(errno, hostPath);
-  if (flags & O_CREAT) ForgetDirectoryNames();
+  if (flags & O_CREAT) NoteNameCreated(hostPath);
   return fd;
 }
 
 int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_t& length) {
+  if (!FitsDosView(DirectPath(dosName))) throw RunError(kFileNotFound, std::string(dosName));
   const int fd = OpenDosName(dosName, O_RDONLY | O_NONBLOCK, hostPath);
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -192,7 +243,7 @@ int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_
 
 bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath) {
   std::string path = DirectPath(dosName);
-  if (path.empty()) return false;
+  if (path.empty() || !FitsDosView(path)) return false;
   bool found = ::stat(path.c_str(), &info) == 0;
   if (!found && IsMissing(errno)) {
     std::string resolved = ResolveMissing(dosName, path);
@@ -203,6 +254,14 @@ bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostP
   }
   if (hostPath != nullptr) *hostPath = std::move(path);
   return found;
+}
+
+bool FitsDosView(std::string_view name) {
+  for (const char c : name) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (c == '\\' || byte < 32 || byte == 127) return false;
+  }
+  return true;
 }
 
 bool HasParentComponent(std::string_view dosName) {

@@ -34,9 +34,20 @@ int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_
 // of that name exists. `hostPath`, when given, is set to the name found.
 bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath = nullptr);
 
-// Forgets the directory names read so far. Each run starts afresh; the platform
-// layer also forgets them whenever it creates, renames or deletes a file.
+// Forgets the directory names read so far. Each run starts afresh.
 void ForgetDirectoryNames();
+
+// What this process does to a directory's names, so that the names read before
+// stay true without reading the directory again: a file created (or renamed
+// to) `hostPath` is added; a file deleted (or renamed away) makes its
+// directory be read again, since another case of its name may remain.
+void NoteNameCreated(const std::string& hostPath);
+void NoteNameRemoved(const std::string& hostPath);
+
+// Whether a host name can stand in the DOS view: it holds no "\" (a separator
+// there) and no control character. Names that cannot are left out of listings
+// and never found by a request.
+bool FitsDosView(std::string_view name);
 
 // Whether a DOS name holds a ".." component, with either separator.
 bool HasParentComponent(std::string_view dosName);

@@ -1,6 +1,6 @@
-// A test seam at the door to the host: the N-th call of one kind, counted from
-// the last reset, fails with a chosen errno or ends the process at once as a
-// crash would. Every door function of this layer passes through FailsHere right
+// A test seam at the door to the host: the N-th call of one kind after the seam
+// is armed fails with a chosen errno or ends the process at once as a crash
+// would. Every door function of this layer passes through FailsHere right
 // before its system call, so a failure takes the same path as a real one.
 //
 // Disarmed (the program never arms it) the seam costs one counter increment and

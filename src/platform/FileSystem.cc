@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <limits>
 #include <cerrno>
+#include <cstdio>
+#include <limits>
 
+#include "platform/BlockReader.h"
 #include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
@@ -22,8 +25,6 @@ namespace {
 
 constexpr size_t kWriteBlock = 256 * 1024;
 constexpr size_t kPageSize = 4096;
-
-bool StatHost(const std::string& hostPath, struct stat& info) { return ::stat(hostPath.c_str(), &info) == 0; }
 
 // Writes all of the bytes, adding each byte written to `written` as it goes:
 // after a failure part way it counts what reached the file.
@@ -202,16 +203,17 @@ void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
 
 void DeleteFile(std::string_view dosName) {
   const std::string host = HostPath(dosName);
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
+  NoteNameRemoved(host);
 }
 
 void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
   const std::string from = HostPath(fromDosName);
   const std::string to = HostPath(toDosName);
   if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
-  ForgetDirectoryNames();
   if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
+  NoteNameRemoved(from);
+  NoteNameCreated(to);
 }
 
 std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
@@ -239,6 +241,7 @@ void AppendFile::Open(std::string_view dosName) {
   written_ = 0;
   buffer_.clear();
   pieces_.clear();
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
@@ -267,6 +270,21 @@ void AppendFile::WriteBorrowed(std::string_view bytes) {
   constexpr size_t kMostPiecesHeld = 4096;
   if (pieces_.size() >= kMostPiecesHeld) Flush();
   pieces_.push_back({bytes.data(), 0, bytes.size()});
+  borrowedBytes_ += bytes.size();
+}
+
+void AppendFile::ReturnBorrowed() {
+  if (borrowedBytes_ == 0) return;
+  if (buffer_.size() + borrowedBytes_ > kWriteBlock) {
+    Flush();
+    return;
+  }
+  std::string owned;
+  owned.reserve(buffer_.size() + borrowedBytes_);
+  for (const Piece& piece : pieces_) owned.append(piece.Borrowed ? piece.Borrowed : buffer_.data() + piece.Offset, piece.Size);
+  buffer_.swap(owned);
+  pieces_.assign(1, {nullptr, 0, buffer_.size()});
+  borrowedBytes_ = 0;
 }
 
 void AppendFile::WriteLine(std::string_view text) {
@@ -282,6 +300,7 @@ void AppendFile::Flush() {
   pending.swap(buffer_);
   std::vector<Piece> pieces;
   pieces.swap(pieces_);
+  borrowedBytes_ = 0;
   if (pieces.size() == 1 && pieces[0].Borrowed == nullptr) {
     WriteOut(pending.data(), pending.size());
   } else {
@@ -307,18 +326,66 @@ void AppendFile::Close() {
   if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath_);
 }
 
+bool AppendFile::TruncateWrittenAfter(uint64_t kept) {
+  // What this opening wrote is the end of the file: no one else appends to it.
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) return false;
+  if (static_cast<uint64_t>(info.st_size) < written_) {
+    errno = EIO;
+    return false;
+  }
+  if (FailsHere(DoorCall::Truncate) ||
+      ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - (written_ - kept))) != 0) {
+    return false;
+  }
+  written_ = kept;
+  return true;
+}
+
 void AppendFile::Abandon() {
   if (fd_ < 0) return;
   buffer_.clear();
   pieces_.clear();
-  // What this opening wrote is the end of the file: no one else appends to it.
-  struct stat info;
-  if (::fstat(fd_, &info) != 0 || static_cast<uint64_t>(info.st_size) < written_ || FailsHere(DoorCall::Truncate) ||
-      ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - written_)) != 0) {
-    // Nothing more can be undone; the caller is already handling a failure.
-  }
+  borrowedBytes_ = 0;
+  // When the cut fails nothing more can be undone; the caller is already
+  // handling a failure.
+  TruncateWrittenAfter(0);
   ::close(fd_);
   fd_ = -1;
+}
+
+uint64_t AppendFile::Taken() const {
+  uint64_t taken = written_;
+  for (const Piece& piece : pieces_) taken += piece.Size;
+  return taken;
+}
+
+void AppendFile::CutBackTo(uint64_t taken) {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "cut back a file that is not open");
+  if (taken < written_) {
+    buffer_.clear();
+    pieces_.clear();
+    borrowedBytes_ = 0;
+    if (!TruncateWrittenAfter(taken)) ThrowForErrno(errno, hostPath_);
+    return;
+  }
+  // Only held bytes go, from the end.
+  uint64_t left = taken - written_;
+  size_t kept = 0;
+  size_t bufferKept = 0;
+  borrowedBytes_ = 0;
+  for (; kept < pieces_.size() && left > 0; ++kept) {
+    Piece& piece = pieces_[kept];
+    piece.Size = static_cast<size_t>(std::min<uint64_t>(piece.Size, left));
+    left -= piece.Size;
+    if (piece.Borrowed == nullptr) {
+      bufferKept = piece.Offset + piece.Size;
+    } else {
+      borrowedBytes_ += piece.Size;
+    }
+  }
+  pieces_.resize(kept);
+  buffer_.resize(bufferKept);
 }
 
 void AppendToFile(std::string_view dosName, std::string_view bytes) {
@@ -330,6 +397,89 @@ void AppendToFile(std::string_view dosName, std::string_view bytes) {
     file.Abandon();
     throw;
   }
+}
+
+void AppendFileContents(AppendFile& to, std::string_view fromDosName) {
+  BlockReader from;
+  from.Open(fromDosName, false);
+  std::string block(kWriteBlock, '\0');
+  while (const size_t got = from.Read(block.data(), block.size())) to.Write(std::string_view(block.data(), got));
+}
+
+void SyncFile(std::string_view dosName) {
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+  if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowForErrno(errno, host);
+  fd.CloseChecked(host);
+}
+
+bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from = HostPath(fromDosName);
+  const std::string to = HostPath(toDosName);
+  if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
+  const auto renamed = [&] {
+    NoteNameRemoved(from);
+    NoteNameCreated(to);
+    return true;
+  };
+#ifdef RENAME_NOREPLACE
+  if (!FailsHere(DoorCall::Rename) && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return renamed();
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(errno, from);
+#endif
+  // No such rename here: a new link fails the same way when the name is taken.
+  if (FailsHere(DoorCall::Rename) || ::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    ThrowForErrno(errno, to);
+  }
+  NoteNameCreated(to);
+  if (FailsHere(DoorCall::Unlink) || ::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
+  return renamed();
+}
+
+std::string FileNameStamp(std::string_view dosName) {
+  const std::string host = HostPath(dosName);
+  struct stat info;
+  if (host.empty() || ::lstat(host.c_str(), &info) != 0) return "";
+  return std::to_string(info.st_ino) + ":" + std::to_string(info.st_nlink) + ":" +
+         std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
+}
+
+OtherWriters OtherWritersOf(std::string_view dosName) {
+#ifdef F_SETLEASE
+  std::string host;
+  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+  if (FailsHere(DoorCall::Lease) || ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) {
+    return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
+  }
+  ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+  return OtherWriters::None;
+#else
+  (void)dosName;
+  return OtherWriters::CannotTell;
+#endif
+}
+
+double SecondsSinceWritten(std::string_view dosName) {
+  std::string host;
+  struct stat info;
+  if (!StatDosName(dosName, info, &host)) ThrowForErrno(host.empty() ? EINVAL : errno, host);
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec - info.st_mtim.tv_sec) +
+         static_cast<double>(now.tv_nsec - info.st_mtim.tv_nsec) / 1e9;
+}
+
+bool MayWrite(std::string_view dosName) {
+  std::string host = HostPath(dosName);
+  if (host.empty()) host = ".";
+  struct stat info;
+  if (::lstat(host.c_str(), &info) == 0) return ::access(host.c_str(), S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
+  const size_t slash = host.find_last_of('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace orvatrix

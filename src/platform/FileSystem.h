@@ -71,9 +71,13 @@ class AppendFile {
   void Open(std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view bytes);
-  // Writes bytes that the caller keeps unchanged until its next Flush, Close or
-  // Abandon of this file, without copying them.
+  // Writes bytes that the caller keeps unchanged until its next Flush, Close,
+  // Abandon or ReturnBorrowed of this file, without copying them.
   void WriteBorrowed(std::string_view bytes);
+  // Gives back what was lent, before the caller changes it: copied into the
+  // buffer when it has room for all of it (a small file costs no write of its
+  // own), else written out now.
+  void ReturnBorrowed();
   // Writes the text and CR LF.
   void WriteLine(std::string_view text);
   void Flush();
@@ -82,8 +86,18 @@ class AppendFile {
   // closed. For a reply that a failure left unfinished; failures are ignored.
   void Abandon();
 
+  // The bytes this opening has taken, held ones included.
+  uint64_t Taken() const;
+  // Drops what this opening took after its first `taken` bytes, written or
+  // held, and stays open: for a reply that is to go another way from there.
+  // Throws RunError when the file cannot be cut.
+  void CutBackTo(uint64_t taken);
+
  private:
   void WriteOut(const char* data, size_t size);
+  // Cuts the file back by what this opening wrote after its first `kept` bytes;
+  // false when it cannot.
+  bool TruncateWrittenAfter(uint64_t kept);
 
   // What goes out at the next flush, in order: a lent span, or (Borrowed null)
   // bytes of buffer_ from Offset.
@@ -97,6 +111,7 @@ class AppendFile {
   std::string hostPath_;
   std::string buffer_;
   std::vector<Piece> pieces_;
+  size_t borrowedBytes_ = 0;
   // Bytes this opening has written to the file, its buffer aside.
   uint64_t written_ = 0;
 };
@@ -104,5 +119,40 @@ class AppendFile {
 // Appends the bytes to the file in one open-write-close; on a failure the file is
 // cut back, so that it holds all of the bytes or none.
 void AppendToFile(std::string_view dosName, std::string_view bytes);
+
+// Whether a process other than this one has the file open for writing, told by
+// a read lease: the host grants one only while no one has the file open for
+// writing. CannotTell where the host grants none (a file of another user, a file
+// system without leases).
+enum class OtherWriters { None, Some, CannotTell };
+OtherWriters OtherWritersOf(std::string_view dosName);
+
+// Seconds since the file was last written, by the host's clock.
+double SecondsSinceWritten(std::string_view dosName);
+
+// Whether this process may write the file: an existing one itself, a missing one
+// its directory (where it would be created). A directory is written by creating
+// names in it.
+bool MayWrite(std::string_view dosName);
+
+// Files that appear whole under their name.
+
+// Appends the whole of a file, bytes as they stand, to `to`.
+void AppendFileContents(AppendFile& to, std::string_view fromDosName);
+
+// Forces the file's bytes to the disk, so that a name it is given later never
+// shows it shorter after a crash of the machine.
+void SyncFile(std::string_view dosName);
+
+// Gives the file `fromDosName` the name `toDosName` in one step, but only when
+// nothing of that name exists: false, and nothing changed, when something does.
+// Where the file system cannot rename that way it links the new name and then
+// removes the old one; a process killed between the two leaves both names.
+bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName);
+
+// A text that changes whenever the file gains or loses a name (its inode, link
+// count and change time); "" when nothing of that name exists. It tells whether
+// RenameWithoutReplacing linked a file before a kill.
+std::string FileNameStamp(std::string_view dosName);
 
 }  // namespace orvatrix

@@ -1,5 +1,7 @@
 #include "platform/Host.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
@@ -45,6 +47,13 @@ std::optional<std::string> SystemEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+std::optional<std::string> OtherOwnerOfWorkingDirectory() {
+  struct stat info;
+  if (::geteuid() != 0 || ::stat(".", &info) != 0 || info.st_uid == 0) return std::nullopt;
+  if (const passwd* owner = ::getpwuid(info.st_uid)) return std::string(owner->pw_name);
+  return "#" + std::to_string(info.st_uid);
 }
 
 Host SystemHost() {

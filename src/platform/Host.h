@@ -32,6 +32,11 @@ uint64_t SystemFreeMemory();
 
 std::optional<std::string> SystemEnvironment(const std::string& name);
 
+// The user who owns the current directory, when this process runs as root and
+// that user is another: runs there must be that user's, or they leave files the
+// user's own runs cannot write. Nothing otherwise.
+std::optional<std::string> OtherOwnerOfWorkingDirectory();
+
 // The host as this process sees it. The callbook is the file that
 // ORVATRIX_CALLBOOK names, when it does; an unreadable one leaves a warning on
 // standard error.

@@ -20,6 +20,8 @@ enum ErrorNumber : int {
   kBadFileName = 64,
   kTooManyFiles = 67,
   kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };

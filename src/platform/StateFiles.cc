@@ -32,6 +32,23 @@ bool FileLock::TryAcquire(std::string_view dosName) {
   return true;
 }
 
+bool FileLock::HeldElsewhere(std::string_view dosName) {
+  std::string host;
+  int fd;
+  try {
+    fd = OpenDosName(dosName, O_RDONLY, host);
+  } catch (const RunError&) {
+    return false;
+  }
+  int locked;
+  do {
+    locked = FailsHere(DoorCall::Lock) ? -1 : ::flock(fd, LOCK_SH | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  const bool held = locked != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
 void FileLock::Release() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;

@@ -20,6 +20,10 @@ class FileLock {
   // Creates the lock file when missing and takes the lock without waiting; false
   // when another process holds it. Throws RunError when the file cannot be opened.
   bool TryAcquire(std::string_view dosName);
+  bool IsHeld() const { return fd_ >= 0; }
+  // Whether another process holds the lock of this lock file now; the file is
+  // neither created nor changed.
+  static bool HeldElsewhere(std::string_view dosName);
   void Release();
 
  private:

@@ -28,6 +28,10 @@ option comes before the server name):
                     a run would, write nothing, and report each finding on its
                     own line with its file and line number and the value a run
                     uses
+  --hand-over FILE [/XNAME]
+                    give the BBS the replies of NAME.OUT and the closed logs
+                    as FILE, whole and at once, for it to import and delete;
+                    nothing is moved while FILE is still there
   -h, --help        show this text
   -V, --version     show the version
 
@@ -41,6 +45,8 @@ Files in the working directory:
   ERROR.LOG          one record per failure that ended a run
   .NAME.lock, .NAME.journal, .NAME.IN.work
                      the lock and the claim of a run in progress
+  .NAME.handover, .NAME.OUT.handing
+                     a hand-over in progress (with .FILE.part beside FILE)
 Files in the server directory (line 11 of ORVACONF.CFG):
   ORVA.LOG, INPUT.TXT  request log and input log, as messages to the BBS
   ORVATRIX.REP       the information text
@@ -59,8 +65,13 @@ Exit status of a run:
   0  a regular end, or no request file
   1  a failure ended the run: see ERROR.LOG; the request file is retired
   2  ORVACONF.CFG could not be read; nothing was written
-  3  too little free memory; the request file is left for the next run
+  3  could not serve now (too little memory, or a failure of the host such as
+     a permission, a full disk or a missing directory): the unanswered
+     requests are kept for the next run; standard error says why
   4  another run holds the same server; this one touched nothing
+Exit status of --hand-over: 0 handed over, nothing to hand over, or FILE still
+  there; 2, 3 as for a run; 4 a run holds the server, or a killed run's
+  requests wait for the next run.
 Exit status of --check:
   0  a run would serve (warnings may be listed)
   1  a run would not serve, or would do other than the setup says; the last
@@ -88,6 +99,7 @@ struct OptionForm {
 const std::vector<OptionForm>& Options() {
   static const std::vector<OptionForm> options = {
       {"--check", nullptr, ProgramAction::Check, {}, true},
+      {"--hand-over", nullptr, ProgramAction::HandOver, {"FILE"}, true},
       {"--help", "-h", ProgramAction::Help, {}, false},
       {"--version", "-V", ProgramAction::Version, {}, false},
   };

@@ -11,7 +11,7 @@
 
 namespace orvatrix {
 
-enum class ProgramAction { Run, Help, Version, Check, UsageError };
+enum class ProgramAction { Run, Help, Version, Check, HandOver, UsageError };
 
 struct ProgramCommand {
   ProgramAction Action = ProgramAction::Run;

@@ -28,11 +28,12 @@ std::string SetupFailureAdvice(const RunState& state, const SetupLoad& load) {
   return "orvatrix: " + place + ": " + load.Why + Pointer(state);
 }
 
-std::string RunErrorAdvice(const RunState& state, int number) {
+std::string RunErrorAdvice(const RunState& state, int number, bool kept) {
   const std::string message(ErrorMessage(number));
   std::string text = "error " + std::to_string(number) + (message.empty() ? "" : " (" + message + ")");
   const std::string place = state.LastFileOpened.empty() ? "" : state.LastFileOpened + ": ";
-  return "orvatrix: " + place + text + " ended the run" + Pointer(state);
+  return "orvatrix: " + place + text +
+         (kept ? " stopped the run; the requests are kept for the next run" : " ended the run") + Pointer(state);
 }
 
 }  // namespace orvatrix

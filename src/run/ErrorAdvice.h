@@ -20,7 +20,8 @@ std::string CheckCommand(const RunState& state);
 std::string SetupFailureAdvice(const RunState& state, const SetupLoad& load);
 
 // "orvatrix: SRV\ORVA.LOG: error 76 (Path not found) ended the run; for what to
-// fix, run: orvatrix --check".
-std::string RunErrorAdvice(const RunState& state, int number);
+// fix, run: orvatrix --check". With `kept`: "... stopped the run; the requests
+// are kept for the next run; for what ...".
+std::string RunErrorAdvice(const RunState& state, int number, bool kept = false);
 
 }  // namespace orvatrix

@@ -31,6 +31,40 @@ void CloseAllFiles(RunState& state) {
   }
 }
 
+bool IsHostFailure(int number) {
+  switch (number) {
+    case kDeviceIoError:
+    case kDiskFull:
+    case kTooManyFiles:
+    case kPermissionDenied:
+    case kDiskNotReady:
+    case kDiskMediaError:
+    case kPathFileAccessError:
+    case kPathNotFound: return true;
+    default: return false;
+  }
+}
+
+namespace {
+
+constexpr int kRunsInARowBeforeRetiring = 3;
+
+// Whether the requests stay for the next run rather than being retired.
+bool KeepsRequests(RunState& state, int number) {
+  if (!state.Recovery.ServerLock.IsHeld()) return true;
+  if (!IsHostFailure(number)) return false;
+  if (!state.Recovery.Journal.IsOpen()) return true;
+  try {
+    return CountFailureAtJournal(state) < kRunsInARowBeforeRetiring;
+  } catch (const RunError&) {
+    // The count cannot be kept: the journal still points at the message, and
+    // the next run tries again.
+    return true;
+  }
+}
+
+}  // namespace
+
 int HandleRunError(RunState& state, int number) {
   Console& console = state.TheHost.TheConsole;
   // An unfinished reply is no message the BBS can import: it would drop it, or
@@ -39,7 +73,8 @@ int HandleRunError(RunState& state, int number) {
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
                ConsoleChannel::Error);
-  ConsoleWrite(console, RunErrorAdvice(state, number), true, ConsoleChannel::Error);
+  const bool keep = KeepsRequests(state, number);
+  ConsoleWrite(console, RunErrorAdvice(state, number, keep), true, ConsoleChannel::Error);
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {
@@ -49,6 +84,16 @@ int HandleRunError(RunState& state, int number) {
     // retires its request file.
     ConsoleWrite(console, "orvatrix: ERROR.LOG cannot be written (error " + std::to_string(failure.Number()) +
                               "), the failure above is not recorded", true, ConsoleChannel::Error);
+  }
+  if (keep) {
+    try {
+      if (state.Recovery.Journal.IsOpen()) CutBackToJournal(state);
+    } catch (const RunError&) {
+      // The next run cuts back what this one could not.
+    }
+    state.Recovery.Journal.Close();
+    ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
+    return kExitKeptForLater;
   }
   if (SortsAfter(state.RequestFile, " ")) {
     // The rest of the file is retired unserved; should the retirement fail, the

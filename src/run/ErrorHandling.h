@@ -1,6 +1,15 @@
 // The general error handling: a failure that its step does not absorb is shown on
 // the console, recorded in ERROR.LOG of the current directory, and ends the run,
 // which still retires the request file so that its messages are not served again.
+//
+// A failure that comes from the state of the host rather than from a message (a
+// permission, a read-only or full disk, a missing directory, a directory where a
+// file must be, an I/O error, too many open files) retires nothing: the claim
+// and its journal keep every unanswered message for the next run, which cuts the
+// interrupted reply back and serves them first. So that one message cannot stop
+// a server for ever, the third run in a row that fails at the same message
+// retires the file as any other failure does. Before the server's lock is held
+// nothing is renamed at all.
 #pragma once
 
 #include <string>
@@ -16,8 +25,12 @@ inline constexpr const char* kErrorRecordStart = "*** Orvatrix *** Execution err
 // The record that ERROR.LOG gains for a failure, lines ended by CR LF.
 std::string ErrorRecord(const RunState& state, int number);
 
-// Handles a failure with its error number and ends the run; returns the exit
-// status of a run ended by the error handling.
+// Whether a failure of this number comes from the state of the host.
+bool IsHostFailure(int number);
+
+// Handles a failure with its error number and ends the run; returns the run's
+// exit status: 1 when the request file was retired, 3 when the requests are
+// kept for the next run.
 int HandleRunError(RunState& state, int number);
 
 // The name the request file is retired to: its name up to and including its first

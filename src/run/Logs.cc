@@ -43,16 +43,15 @@ void CreateLogIfMissing(RunState& state, const std::string& name, const std::str
   log.Close();
 }
 
-// Whether the file's last line is the end line "/EX".
-bool EndsWithEndLine(const std::string& name) {
+}  // namespace
+
+bool LogIsClosed(const std::string& name) {
   const std::string tail = ReadFileEnd(name, 6);
   auto endsWith = [&](std::string_view ending) {
     return tail.size() >= ending.size() && tail.compare(tail.size() - ending.size(), ending.size(), ending) == 0;
   };
   return endsWith("\n/EX\r\n") || endsWith("\n/EX\n") || tail == "/EX\r\n" || tail == "/EX\n";
 }
-
-}  // namespace
 
 void OpenLogs(RunState& state) {
   const SetupValues& setup = state.Setup;
@@ -66,7 +65,7 @@ void CloseLogs(RunState& state) {
   for (const std::string* log : {&state.InputLogFile, &state.RequestLogFile}) {
     if (log->empty() || !NameExists(*log)) continue;
     state.LastFileOpened = *log;
-    if (!EndsWithEndLine(*log)) AppendToFile(*log, "/EX\r\n");
+    if (!LogIsClosed(*log)) AppendToFile(*log, "/EX\r\n");
   }
   state.RequestLogOpenedByRun = false;
 }
@@ -74,7 +73,7 @@ void CloseLogs(RunState& state) {
 void AppendLogLineAndShow(RunState& state) {
   state.LastFileOpened = state.RequestLogFile;
   const bool closed =
-      !state.RequestLogOpenedByRun && NameExists(state.RequestLogFile) && EndsWithEndLine(state.RequestLogFile);
+      !state.RequestLogOpenedByRun && NameExists(state.RequestLogFile) && LogIsClosed(state.RequestLogFile);
   AppendFile log(state.RequestLogFile);
   if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
   // The log is a BBS message too: its entry, which holds the requester's subject,

@@ -9,13 +9,18 @@
 namespace orvatrix {
 
 // Names the two logs after Setup.ServerDir and creates each with its three
-// header lines when no file of that name exists.
+// header lines when no file of that name exists (or an empty one, left by a run
+// killed while it created the log).
 void OpenLogs(RunState& state);
 
 // The logs are BBS messages: a log imported by the BBS must end with its "/EX"
 // line, or the BBS drops it and the messages imported after it. A run that ends
 // regularly closes each log left in place; an entry for a log that is closed
 // opens it again with a fresh set of header lines, so every import is whole.
+
+// Whether the log's last line is the end line "/EX": the log is then a whole
+// message the BBS may take.
+bool LogIsClosed(const std::string& name);
 
 // Appends "/EX" to each log that exists and does not already end with it.
 void CloseLogs(RunState& state);

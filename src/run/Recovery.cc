@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "run/Logs.h"
 
 namespace orvatrix {
 
@@ -25,29 +26,42 @@ std::optional<uint64_t> ParseLength(const char* text) {
   return std::strtoull(text, nullptr, 10);
 }
 
-// "." + the last component of `name` + suffix, in the directory of `name`.
-std::string HiddenBeside(const std::string& name, const std::string& suffix) {
-  std::string_view directory, base;
-  SplitDosPath(name, directory, base);
-  return std::string(directory) + "." + std::string(base) + suffix;
+// Whether CutBack changes the file.
+bool GrewSince(const std::string& name, const std::optional<uint64_t>& recorded) {
+  const std::optional<uint64_t> now = ExistingFileLength(name);
+  return now && (!recorded || *now > *recorded);
 }
 
 // Cuts a file back to the length it had when the record was written; a file that
 // did not exist then goes. A file now shorter than recorded is left alone: it is
 // no longer the one the record speaks of.
 void CutBack(const std::string& name, const std::optional<uint64_t>& recorded) {
-  const std::optional<uint64_t> now = ExistingFileLength(name);
-  if (!now) return;
+  if (!GrewSince(name, recorded)) return;
   if (!recorded) DeleteFile(name);
-  else if (*now > *recorded) TruncateFile(name, *recorded);
+  else TruncateFile(name, *recorded);
+}
+
+// Cuts the outputs back to their lengths in the record: the reply and log entry of
+// the message it points to go, to be written again.
+void CutBackTo(const RunState& state, const JournalRecord& record) {
+  CutBack(state.OutputFile, record.OutputLength);
+  if (!state.RequestLogFile.empty()) CutBack(state.RequestLogFile, record.LogLength);
+  if (!record.HoldFile.empty()) CutBack(record.HoldFile, record.HoldLength);
 }
 
 }  // namespace
 
+std::string HiddenNameBeside(const std::string& name, const std::string& suffix) {
+  std::string_view directory, base;
+  SplitDosPath(name, directory, base);
+  return std::string(directory) + "." + std::string(base) + suffix;
+}
+
 std::string FormatJournalRecord(const JournalRecord& record) {
   std::string text = std::string(kJournalMark) + " " + std::to_string(record.Position) + " " +
                      LengthText(record.OutputLength) + " " + LengthText(record.LogLength) + " " +
-                     (record.HoldFile.empty() ? "-" : record.HoldFile) + " " + LengthText(record.HoldLength);
+                     (record.HoldFile.empty() ? "-" : record.HoldFile) + " " + LengthText(record.HoldLength) + " " +
+                     std::to_string(record.Failures);
   if (text.size() >= kJournalRecordSize) throw RunError(kIllegalFunctionCall, "journal record too long");
   text.resize(kJournalRecordSize - 1, ' ');
   text += '\n';
@@ -56,7 +70,10 @@ std::string FormatJournalRecord(const JournalRecord& record) {
 
 std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
   char mark[32], position[32], output[32], log[32], hold[64], holdLength[32];
-  if (std::sscanf(text.c_str(), "%31s %31s %31s %31s %63s %31s", mark, position, output, log, hold, holdLength) != 6 ||
+  int failures = 0;
+  // A record of a run before failures were counted has six fields.
+  if (std::sscanf(text.c_str(), "%31s %31s %31s %31s %63s %31s %d", mark, position, output, log, hold, holdLength,
+                  &failures) < 6 ||
       std::strcmp(mark, kJournalMark) != 0) {
     return std::nullopt;
   }
@@ -66,12 +83,13 @@ std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
   record.LogLength = ParseLength(log);
   if (std::strcmp(hold, "-") != 0) record.HoldFile = hold;
   record.HoldLength = ParseLength(holdLength);
+  record.Failures = failures;
   return record;
 }
 
-std::string LockFileName(const RunState& state) { return HiddenBeside(state.ServerName, ".lock"); }
-std::string JournalFileName(const RunState& state) { return HiddenBeside(state.ServerName, ".journal"); }
-std::string ClaimedFileName(const std::string& requestFile) { return HiddenBeside(requestFile, ".work"); }
+std::string LockFileName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".lock"); }
+std::string JournalFileName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".journal"); }
+std::string ClaimedFileName(const std::string& requestFile) { return HiddenNameBeside(requestFile, ".work"); }
 
 bool FindRequestFile(RunState& state) {
   RecoveryState& recovery = state.Recovery;
@@ -91,6 +109,22 @@ bool FindRequestFile(RunState& state) {
   return IsOrdinaryFile(state.RequestFile);
 }
 
+bool ClaimWaits(const RunState& state) {
+  const std::string& full = state.RequestFile;
+  const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
+  return IsOrdinaryFile(ClaimedFileName(full)) || IsOrdinaryFile(ClaimedFileName(bare));
+}
+
+bool ClaimIsClean(const RunState& state) {
+  const std::string journal = JournalFileName(state);
+  if (!IsOrdinaryFile(journal)) return true;
+  const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize));
+  if (!record) return true;
+  return !GrewSince(state.OutputFile, record->OutputLength) &&
+         (state.RequestLogFile.empty() || !GrewSince(state.RequestLogFile, record->LogLength)) &&
+         (record->HoldFile.empty() || !GrewSince(record->HoldFile, record->HoldLength));
+}
+
 bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(LockFileName(state)); }
 
 void OpenClaimedRequestFile(RunState& state) {
@@ -100,10 +134,13 @@ void OpenClaimedRequestFile(RunState& state) {
   if (recovery.Resuming) {
     if (IsOrdinaryFile(journal)) {
       if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize))) {
-        CutBack(state.OutputFile, record->OutputLength);
-        if (!state.RequestLogFile.empty()) CutBack(state.RequestLogFile, record->LogLength);
-        if (!record->HoldFile.empty()) CutBack(record->HoldFile, record->HoldLength);
+        CutBackTo(state, *record);
+        // A log the killed run had not yet created goes whole: this run's header
+        // lines with it.
+        OpenLogs(state);
         position = record->Position;
+        recovery.FailuresAt = record->Position;
+        recovery.Failures = record->Failures;
       }
     }
   } else {
@@ -115,6 +152,9 @@ void OpenClaimedRequestFile(RunState& state) {
   state.RequestReader.Open(recovery.ClaimedFile);
   if (position > 0) state.RequestReader.Seek(position);
   recovery.Journal.Open(journal);
+  // From here on the journal always holds a record, so that a failure before the
+  // first message can be counted.
+  WriteJournal(state, position, false);
 }
 
 void WriteJournal(RunState& state, uint64_t position, bool held) {
@@ -126,7 +166,26 @@ void WriteJournal(RunState& state, uint64_t position, bool held) {
     record.HoldFile = HoldFileName(state.Request.PartSize);
     record.HoldLength = ExistingFileLength(record.HoldFile);
   }
-  state.Recovery.Journal.Write(FormatJournalRecord(record));
+  RecoveryState& recovery = state.Recovery;
+  record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
+  recovery.LastRecord = FormatJournalRecord(record);
+  recovery.Journal.Write(recovery.LastRecord);
+}
+
+int CountFailureAtJournal(RunState& state) {
+  RecoveryState& recovery = state.Recovery;
+  std::optional<JournalRecord> record = ParseJournalRecord(recovery.LastRecord);
+  if (!record) return 1;
+  ++record->Failures;
+  recovery.LastRecord = FormatJournalRecord(*record);
+  recovery.Journal.Write(recovery.LastRecord);
+  return record->Failures;
+}
+
+void CutBackToJournal(RunState& state) {
+  if (const std::optional<JournalRecord> record = ParseJournalRecord(state.Recovery.LastRecord)) {
+    CutBackTo(state, *record);
+  }
 }
 
 const std::string& FileToRetire(const RunState& state) {

@@ -25,12 +25,15 @@ struct JournalRecord {
   std::optional<uint64_t> LogLength;
   std::string HoldFile;  // "" when the request is not held
   std::optional<uint64_t> HoldLength;
+  // Runs in a row that failed for the host's reasons at this position.
+  int Failures = 0;
 };
 
 std::string FormatJournalRecord(const JournalRecord& record);
 std::optional<JournalRecord> ParseJournalRecord(const std::string& text);
 
 // The hidden names beside the server's files: "." + name + suffix.
+std::string HiddenNameBeside(const std::string& name, const std::string& suffix);
 std::string LockFileName(const RunState& state);
 std::string JournalFileName(const RunState& state);
 std::string ClaimedFileName(const std::string& requestFile);
@@ -39,6 +42,14 @@ std::string ClaimedFileName(const std::string& requestFile);
 // then resumes it), else RequestFile, else RequestFile without its last three
 // characters. False when there is nothing to serve.
 bool FindRequestFile(RunState& state);
+
+// Whether a claimed file that an earlier run left waits for the next run.
+bool ClaimWaits(const RunState& state);
+
+// Whether the next run would leave the outputs as they are when it resumes the
+// waiting claim: nothing was written after its journal. The outputs may then be
+// handed over before it resumes.
+bool ClaimIsClean(const RunState& state);
 
 // Takes the server's lock; false when another run holds it.
 bool LockServer(RunState& state);
@@ -50,6 +61,14 @@ void OpenClaimedRequestFile(RunState& state);
 // Records that everything before `position` is served and the outputs have their
 // present lengths; `held` names the hold file of the request about to be served.
 void WriteJournal(RunState& state, uint64_t position, bool held);
+
+// Counts a failure of the host at the message the journal points to, for the
+// next run to see; returns how many runs in a row have now failed there.
+int CountFailureAtJournal(RunState& state);
+
+// Cuts the outputs back to the lengths of the last journal record, as the next
+// run would: the reply and log entry of the message it points to go.
+void CutBackToJournal(RunState& state);
 
 // The file the retirement renames: the claimed file once there is one.
 const std::string& FileToRetire(const RunState& state);

@@ -14,6 +14,7 @@
 #include "run/Logs.h"
 #include "run/Recovery.h"
 #include "run/Setup.h"
+#include "state/ExitStatus.h"
 #include "text/AsciiText.h"
 
 namespace orvatrix {
@@ -35,15 +36,93 @@ void PruneLogs(RunState& state) {
   }
 }
 
+// A tail the BBS may still be writing waits this long unchanged before it is
+// taken as cut, where the host cannot tell whether anyone writes it.
+constexpr double kQuietTailSeconds = 600;
+
+enum class Tail { Cut, Waits, Grew };
+
+// What the end of the claimed file is, a message without its end line or text
+// that is no message yet: it waits while another process has the file open for
+// writing (or the host cannot tell and it changed lately). Once no one can
+// write it, text that reached it after it was read is read again; otherwise it
+// is a cut file, served as it stands.
+Tail JudgeTail(RunState& state) {
+  const std::string& claimed = state.Recovery.ClaimedFile;
+  switch (OtherWritersOf(claimed)) {
+    case OtherWriters::Some: return Tail::Waits;
+    case OtherWriters::CannotTell:
+      if (SecondsSinceWritten(claimed) < kQuietTailSeconds) return Tail::Waits;
+      break;
+    case OtherWriters::None: break;
+  }
+  return state.RequestReader.ResumeAfterEnd() ? Tail::Grew : Tail::Cut;
+}
+
+// Whether the message just read has its end line. A batch request's body is
+// read by its service, so its end line is looked for ahead of the reader.
+bool MessageHasEndLine(RunState& state) {
+  const RequestRecord& request = state.Request;
+  const bool batch = request.Subject.empty() || request.Subject.find("BATCH") != std::string::npos;
+  if (!batch) return IsEndOfMessageLine(request.FirstBodyLine);
+  if (IsEndOfMessageLine(request.FirstBodyLine)) return true;
+  LineReader ahead(state.Recovery.ClaimedFile);
+  ahead.Seek(state.RequestReader.Position());
+  std::string line;
+  while (!ahead.AtEnd()) {
+    ahead.ReadLineStart(line, 8);
+    if (IsEndOfMessageLine(line)) return true;
+  }
+  return false;
+}
+
 // Serves the claimed request file to its end, including messages that the BBS
-// appended to it while this run read it.
+// appended to it while this run read it. A message at the end that the BBS may
+// still be writing is left, with the claim, for a later run (WaitAt); so is the
+// whole file while another process has it open for writing, so that nothing
+// written through a descriptor the BBS still holds is retired unread.
 void ServeRequests(RunState& state) {
   state.LastFileOpened = state.RequestFile;
   OpenClaimedRequestFile(state);
   LineReader& file = state.RequestReader;
-  while (!file.AtEnd() || file.ResumeAfterEnd()) {
+  std::optional<uint64_t>& waitAt = state.Recovery.WaitAt;
+  // Judges a tail that begins at messageStart: one that waits is where the claim
+  // is left; one that grew is read again.
+  auto judge = [&](uint64_t messageStart) {
+    const Tail tail = JudgeTail(state);
+    if (tail == Tail::Waits) waitAt = messageStart;
+    if (tail == Tail::Grew) file.Seek(messageStart);
+    return tail;
+  };
+  for (;;) {
+    if (file.AtEnd() && !file.ResumeAfterEnd()) {
+      if (OtherWritersOf(state.Recovery.ClaimedFile) == OtherWriters::Some) {
+        waitAt = file.Position();
+        break;
+      }
+      // No one can write the file any more; what reached it meanwhile is read.
+      if (!file.ResumeAfterEnd()) break;
+    }
     const uint64_t messageStart = file.Position();
-    if (!ReadNextRequest(state)) continue;
+    bool read = false;
+    try {
+      read = ReadNextRequest(state);
+    } catch (const RunError& failure) {
+      if (failure.Number() != kInputPastEndOfFile || !file.AtEnd()) throw;
+      const Tail tail = judge(messageStart);
+      if (tail == Tail::Cut) throw;
+      if (tail == Tail::Waits) break;
+      continue;
+    }
+    if (!read) {
+      if (file.Position() > messageStart && judge(messageStart) == Tail::Waits) break;
+      continue;
+    }
+    if (file.AtEnd() && !MessageHasEndLine(state)) {
+      const Tail tail = judge(messageStart);
+      if (tail == Tail::Waits) break;
+      if (tail == Tail::Grew) continue;
+    }
     ApplySizeLimits(state);
     WriteJournal(state, messageStart, state.Request.Hold == 1);
     state.Request.Result = kResultOk;
@@ -53,7 +132,7 @@ void ServeRequests(RunState& state) {
     state.Signature = state.Banner;
     RecordRequest(state);
   }
-  WriteJournal(state, file.Position(), false);
+  WriteJournal(state, waitAt.value_or(file.Position()), false);
   file.Close();
 }
 
@@ -84,7 +163,14 @@ int ServeRun(RunState& state) {
   RestoreCursor(state);
   PruneLogs(state);
   CloseLogs(state);
-  RetireRequestFile(state);
+  if (state.Recovery.WaitAt) {
+    // The outputs are whole and closed: a hand-over may take them before the
+    // next run goes on with the claimed file.
+    WriteJournal(state, *state.Recovery.WaitAt, false);
+    state.Recovery.Journal.Close();
+  } else {
+    RetireRequestFile(state);
+  }
   ConsoleFinish(console);
   return kExitRegular;
 }
@@ -99,10 +185,22 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
   state.RequestFile = state.ServerName + ".IN";
 }
 
+std::string WrongUserRefusal() {
+  const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory();
+  if (!owner) return "";
+  return "orvatrix: this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
+         *owner + " orvatrix";
+}
+
 int RunServer(const std::string& commandLine, Host& host) {
   ForgetDirectoryNames();
   RunState state(host);
   Console& console = host.TheConsole;
+  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
+    ConsoleWrite(console, refusal, true, ConsoleChannel::Error);
+    ConsoleFinish(console);
+    return kExitWrongUser;
+  }
   try {
     ConsoleCursor(console, state.SavedCursorRow, state.SavedCursorColumn);
     if (state.SavedCursorRow == 24) state.SavedCursorRow = 25;
@@ -111,6 +209,7 @@ int RunServer(const std::string& commandLine, Host& host) {
     bool found = FindRequestFile(state);
     state.LastFileOpened = state.RequestFile;
     if (found) {
+      state.LastFileOpened = LockFileName(state);
       if (!LockServer(state)) {
         ConsoleWrite(console, "orvatrix: another run is serving " + state.ServerName + "; this one ends untouched",
                      true, ConsoleChannel::Error);

@@ -14,6 +14,10 @@ namespace orvatrix {
 // the rest names the server; without "/" the server is REQFIL.
 void NameFilesFromCommandLine(RunState& state, const std::string& commandLine);
 
+// The one line that refuses a run, hand-over or release started as root in a
+// working directory of another user; "" when it may go on.
+std::string WrongUserRefusal();
+
 // Performs the whole run in the current directory and returns its exit status.
 int RunServer(const std::string& commandLine, Host& host);
 

@@ -10,8 +10,14 @@ enum ExitStatus : int {
   kExitErrorHandled = 1,
   // The setup file could not be read.
   kExitSetupUnreadable = 2,
-  // Could not serve now; the requests are kept for the next run.
+  // Started as root in a working directory that belongs to another user: it
+  // would leave files that user's runs cannot write.
+  kExitWrongUser = 2,
+  // Could not serve now; the requests are kept for the next run: too little
+  // memory, or a failure that comes from the host (permissions, a full disk, a
+  // missing directory, a lock that cannot be opened).
   kExitMemoryAbort = 3,
+  kExitKeptForLater = 3,
   // Another run holds the same server; nothing was touched.
   kExitServerBusy = 4,
   // The statuses of --check.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -56,6 +57,14 @@ struct RecoveryState {
   // Whether this run continues a claimed file that an earlier run left.
   bool Resuming = false;
   RecordFile Journal;
+  // The journal record last written (or found when resuming), and how many runs
+  // in a row have failed, for the host's reasons, at the message it points to.
+  std::string LastRecord;
+  // Where the claimed file is left for a later run because the BBS may still be
+  // writing it; nothing when the file is retired.
+  std::optional<uint64_t> WaitAt;
+  uint64_t FailuresAt = 0;
+  int Failures = 0;
 };
 
 struct RunState {

@@ -282,9 +282,9 @@ TEST(SetupCheck, ReportsBrokenSetupFilesAndAgreesWithARun) {
        kExitRegular},
       {"a missing server directory",
        line(11, "NOSUCH\\"),
-       {"ORVACONF.CFG:11: the server directory \"NOSUCH\\\" does not exist; a run fails when it opens its logs and "
-        "retires the request file unserved (exit status 1)"},
-       kExitErrorHandled},
+       {"ORVACONF.CFG:11: the server directory \"NOSUCH\\\" does not exist; a run cannot open its logs and "
+        "keeps the requests for a later run (exit status 3)"},
+       kExitKeptForLater},
       {"an existing server directory without its separator",
        line(11, "SRV"),
        {"ORVACONF.CFG:11: the server directory \"SRV\" does not end with \"\\\" or \"/\"; a run uses \"SRV\\\""},
@@ -614,7 +614,8 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
       {"a claim left by a killed run",
        [](Scratch& s) { s.Write(ClaimedFileName("REQFIL.IN"), kRequest); },
        "",
-       {".REQFIL.IN.work: left by a run that was killed; the next run finishes serving it first"},
+       {".REQFIL.IN.work: left by an earlier run (killed, or waiting for the BBS to finish a message); the next run "
+        "finishes serving it first"},
        true},
       {"a subject database",
        [](Scratch& s) { s.Write("SRV/REQFIL.DAT", ""); },

@@ -94,6 +94,28 @@ TEST(FileSystem, ListsOrdinaryFilesInByteOrder) {
   EXPECT_TRUE(ListMatchingFiles("missing\\*.*").empty());
 }
 
+TEST(DosPath, NamesReadBeforeStayTrueAfterFilesAreCreatedRenamedAndDeleted) {
+  // The directory is read once for a missing name; what this process then does
+  // to its names must show in the next lookups without another read.
+  Scratch scratch;
+  scratch.Write("d/x.txt", "");
+  scratch.Write("d/X.TXT", "");
+  scratch.Write("d/A.TXT", "");
+  EXPECT_EQ(HostPath("d/MISSING"), "d/MISSING");  // reads and keeps d/
+  AppendToFile("d\\NEW.TXT", "new");
+  EXPECT_EQ(HostPath("d/new.txt"), "d/NEW.TXT");
+  DeleteFile("d\\new.txt");
+  EXPECT_EQ(HostPath("d/new.txt"), "d/new.txt");
+  RenameFile("d\\a.txt", "d\\B.TXT");
+  EXPECT_EQ(HostPath("d/b.txt"), "d/B.TXT");
+  EXPECT_EQ(HostPath("d/a.txt"), "d/a.txt");
+  DeleteFile("d\\X.TXT");  // the first of two cases goes: the other is found
+  EXPECT_EQ(HostPath("d/X.Txt"), "d/x.txt");
+  EXPECT_TRUE(IsOrdinaryFile("d\\X.tXT"));
+  DeleteFile("d\\x.TXT");
+  EXPECT_FALSE(NameExists("d\\X.TXT"));
+}
+
 TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
   Scratch scratch;
   std::vector<std::string> all;
@@ -225,6 +247,25 @@ TEST(FileSystem, LentBytesGoOutInTheirPlaceAmongCopiedOnes) {
   }
   reply.Close();
   EXPECT_EQ(scratch.Read("REQFIL.OUT"), expected);
+}
+
+TEST(FileSystem, LentBytesGivenBackAreTheBytesAsLent) {
+  // Given back small, they are copied into the buffer; given back large, they
+  // are written out: either way the block may change afterwards.
+  for (const size_t size : {size_t{100}, size_t{400000}}) {
+    Scratch scratch;
+    std::string block(size, 'a');
+    AppendFile reply("REQFIL.OUT");
+    reply.Write("<");
+    reply.WriteBorrowed(block);
+    reply.Write(">");
+    reply.WriteBorrowed(std::string_view(block).substr(0, 3));
+    reply.ReturnBorrowed();
+    block.assign(size, 'z');
+    reply.Write("|");
+    reply.Close();
+    EXPECT_EQ(scratch.Read("REQFIL.OUT"), "<" + std::string(size, 'a') + ">aaa|") << size;
+  }
 }
 
 TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {

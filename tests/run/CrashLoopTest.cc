@@ -19,26 +19,13 @@ namespace orvatrix {
 namespace {
 
 using testing::BbsFiles;
+using testing::CrashKind;
 using testing::FirstDifference;
 using testing::PrepareMixedBbs;
 using testing::RunDyingAt;
 using testing::Scratch;
-
-// The writing calls of a run that serves; a run cuts files back (truncate) only
-// when it resumes a killed run's claim, so those points are reached by letting
-// the resuming run die as well.
-// A torn write dies after half of its bytes have reached the file.
-struct CrashKind {
-  DoorCall kind;
-  bool torn;
-  const char* name;
-};
-constexpr CrashKind kWritingCalls[] = {{DoorCall::Write, false, "write"},   {DoorCall::Write, true, "write (torn)"},
-                                       {DoorCall::Pwrite, false, "pwrite"}, {DoorCall::Rename, false, "rename"},
-                                       {DoorCall::Unlink, false, "unlink"}, {DoorCall::Journal, false, "journal"}};
-
-// The two servers of the sample BBS: a file server and a database server.
-constexpr const char* kServers[] = {"", "/XITEMS"};
+using testing::kCrashKinds;
+using testing::kMixedBbsServers;
 
 struct KindReport {
   int points = 0;
@@ -80,7 +67,7 @@ bool CrashAt(const std::string& server, const CrashKind& crash, uint64_t nth,
 void CrashAtEveryStep(uint64_t stride) {
   const auto start = std::chrono::steady_clock::now();
   Report report;
-  for (const std::string server : kServers) {
+  for (const std::string server : kMixedBbsServers) {
     std::map<std::string, std::string> expected;
     {
       Scratch scratch;
@@ -89,7 +76,10 @@ void CrashAtEveryStep(uint64_t stride) {
       ASSERT_EQ(scratch.Run(server), kExitRegular) << server;
       expected = BbsFiles(scratch.Root());
     }
-    for (const CrashKind& crash : kWritingCalls) {
+    for (const CrashKind& crash : kCrashKinds) {
+      // A run cuts files back (truncate) only when it resumes a killed run's
+      // claim: those points are reached by letting the resuming run die too.
+      if (crash.kind == DoorCall::Truncate) continue;
       uint64_t nth = 1;
       while (CrashAt(server, crash, nth, expected, report)) nth += stride;
       EXPECT_GT(nth, 1u) << server << ": a run makes at least one " << crash.name << " call";

@@ -56,10 +56,10 @@ TEST(ErrorAdvice, AFailedRunNamesTheFileTheLineAndTheCheckToRun) {
        kSetupMessage +
            "orvatrix: ORVACONF.CFG: not found in the working directory; for what to fix, run: orvatrix --check "
            "'/XMY SERVER'\n"},
-      {"a missing server directory", "", "", "NOWHERE\\", kExitErrorHandled,
+      {"a missing server directory", "", "", "NOWHERE\\", kExitKeptForLater,
        "Execution Error # 76  Path not found\n"
-       "orvatrix: NOWHERE\\INPUT.TXT: error 76 (Path not found) ended the run; for what to fix, run: orvatrix "
-       "--check\n"},
+       "orvatrix: NOWHERE\\INPUT.TXT: error 76 (Path not found) stopped the run; the requests are kept for the next "
+       "run; for what to fix, run: orvatrix --check\n"},
   };
   for (const Case& c : cases) {
     Scratch scratch;
@@ -93,7 +93,7 @@ TEST(ErrorAdvice, OnATerminalErrorsGoToStandardErrorAndTheScreenStays) {
     setup.ServerDir = "NOWHERE\\";
     scratch.WriteSetup(setup);
     scratch.Write("REQFIL.IN", kRequests);
-    EXPECT_EQ(scratch.Run(), kExitErrorHandled) << c.what;
+    EXPECT_EQ(scratch.Run(), kExitKeptForLater) << c.what;
     EXPECT_EQ(scratch.ConsoleOutput.find("\x1b[2J"), std::string::npos) << c.what << ": the screen is not cleared";
     EXPECT_NE(scratch.ConsoleOutput.find("\x1b[24;1H"), std::string::npos) << c.what << ": the status row was shown";
     EXPECT_NE(scratch.ConsoleOutput.find("\x1b[12;12H\x1b[K"), std::string::npos)
@@ -101,8 +101,8 @@ TEST(ErrorAdvice, OnATerminalErrorsGoToStandardErrorAndTheScreenStays) {
     EXPECT_EQ(scratch.ConsoleOutput.find("Execution Error"), std::string::npos) << c.what;
     EXPECT_EQ(scratch.ConsoleErrors,
               std::string("Execution Error # 76  Path not found") + c.lineEnd +
-                  "orvatrix: NOWHERE\\INPUT.TXT: error 76 (Path not found) ended the run; for what to fix, run: "
-                  "orvatrix --check" +
+                  "orvatrix: NOWHERE\\INPUT.TXT: error 76 (Path not found) stopped the run; the requests are kept "
+                  "for the next run; for what to fix, run: orvatrix --check" +
                   c.lineEnd)
         << c.what;
   }

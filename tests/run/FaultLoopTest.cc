@@ -13,7 +13,9 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/RunError.h"
+#include "run/Recovery.h"
 #include "run/RunServer.h"
+#include "state/ExitStatus.h"
 #include "support/MixedBbs.h"
 #include "support/Scratch.h"
 
@@ -23,8 +25,10 @@ namespace {
 using testing::BbsFiles;
 using testing::FirstDifference;
 using testing::PrepareMixedBbs;
+using testing::RunDyingAt;
 using testing::Scratch;
 using testing::SplitCrlf;
+using testing::kMixedBbsServers;
 
 using Files = std::map<std::string, std::string>;
 
@@ -32,7 +36,6 @@ constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,   DoorCall::
                                   DoorCall::Rename, DoorCall::Unlink, DoorCall::Truncate, DoorCall::Lock,
                                   DoorCall::Lease,  DoorCall::Journal};
 constexpr int kHostErrors[] = {EACCES, ENOSPC, EIO};
-constexpr const char* kServers[] = {"", "/XITEMS"};
 
 bool IsReplyFile(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".OUT") == 0 && name.find('/') == std::string::npos;
@@ -83,6 +86,29 @@ std::vector<std::string> RecordedNumbers(const Files& files) {
   return numbers;
 }
 
+// The files as the next run serves on from them: while a claim waits, a killed
+// run's writes after its journal's lengths are cut back before anything else.
+// The lengths are of the files on disk, taglines unmasked.
+Files AsTheNextRunFindsThem(Files files, const Scratch& scratch, const std::string& server) {
+  const std::string name = server.empty() ? "REQFIL" : "ITEMS";
+  const auto journal = files.find("." + name + ".journal");
+  if (journal == files.end() || !files.count("." + name + ".IN.work")) return files;
+  const std::optional<JournalRecord> record = ParseJournalRecord(journal->second);
+  if (!record) return files;
+  auto cut = [&](const std::string& file, const std::optional<uint64_t>& length) {
+    if (!files.count(file)) return;
+    if (!length) {
+      files.erase(file);
+      return;
+    }
+    files[file] = scratch.Read(file);
+    if (files[file].size() > *length) files[file].resize(*length);
+  };
+  cut(name + ".OUT", record->OutputLength);
+  if (!record->HoldFile.empty()) cut(record->HoldFile, record->HoldLength);
+  return files;
+}
+
 struct KindReport {
   int points = 0;
   std::map<int, int> byStatus;  // exit status of the failing run: points
@@ -112,14 +138,18 @@ bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, ui
   ++row.points;
   ++row.byStatus[status];
   const Files failed = BbsFiles(scratch.Root());
-  EXPECT_EQ(TornOrDoubled(expected.files, failed), "") << where;
+  EXPECT_EQ(TornOrDoubled(expected.files, AsTheNextRunFindsThem(failed, scratch, server)), "") << where;
   const std::vector<std::string> records = RecordedNumbers(failed);
   if (status == kExitRegular || status == kExitSetupUnreadable) {
     EXPECT_TRUE(records.empty()) << where << ": a failure the run absorbed, or the setup's, is no error record";
   } else {
-    EXPECT_EQ(status, kExitErrorHandled) << where;
+    EXPECT_EQ(status, kExitKeptForLater) << where << ": a failure of the host keeps the requests";
     EXPECT_EQ(records, std::vector<std::string>{" " + std::to_string(ErrorNumberForErrno(osError))})
         << where << ": ERROR.LOG holds the record";
+    const std::string requestFile = server.empty() ? "REQFIL.IN" : "ITEMS.IN";
+    const auto claimed = failed.find("." + requestFile + ".work");
+    EXPECT_EQ(claimed != failed.end() ? claimed->second : failed.at(requestFile), expected.requests)
+        << where << ": every request is still there";
   }
   if (status == kExitSetupUnreadable) {
     EXPECT_EQ(failed.at(server.empty() ? "REQFIL.IN" : "ITEMS.IN"), expected.requests)
@@ -133,7 +163,9 @@ bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, ui
   EXPECT_EQ(RecordedNumbers(after).size(), records.size()) << where << ": the next run fails no more";
   EXPECT_FALSE(after.count(".REQFIL.journal") || after.count(".ITEMS.journal")) << where << ": no claim is left";
   after.erase("ERROR.LOG");
-  if (FirstDifference(expected.files, after).empty()) ++row.allServed;
+  const std::string unserved = FirstDifference(expected.files, after);
+  if (status == kExitKeptForLater) EXPECT_EQ(unserved, "") << where << ": the next run serves what was kept";
+  if (unserved.empty()) ++row.allServed;
   return true;
 }
 
@@ -166,7 +198,7 @@ TEST(FaultLoop, EveryFailingCallLeavesWholeRepliesAndARecord) {
   const uint64_t stride = wanted ? std::max(1, std::atoi(wanted)) : 1;
   const auto start = std::chrono::steady_clock::now();
   Report report;
-  for (const std::string server : kServers) {
+  for (const std::string server : kMixedBbsServers) {
     Undisturbed expected;
     {
       Scratch scratch;
@@ -187,6 +219,23 @@ TEST(FaultLoop, EveryFailingCallLeavesWholeRepliesAndARecord) {
         PrepareMixedBbs(scratch.Root());
         if (!FailAndCheck(scratch, server, kind, nth, osError, shortFirst, expected, where, row)) break;
       }
+    }
+    // A run cuts files back only when it resumes a killed run's claim: the run
+    // before it dies at each of its writes in turn.
+    KindReport& resumeRow = report[server]["truncate (resume)"];
+    for (uint64_t crashAt = 1;; crashAt += stride) {
+      bool crashed = true;
+      for (uint64_t nth = 1; crashed; ++nth) {
+        const int osError = kHostErrors[(crashAt + nth) % 3];
+        Scratch scratch;
+        PrepareMixedBbs(scratch.Root());
+        crashed = RunDyingAt(scratch, server, DoorCall::Write, crashAt) == kFaultSeamCrashStatus;
+        if (!crashed) break;
+        const std::string where =
+            Where(server, DoorCall::Truncate, nth, osError) + " after a crash at write #" + std::to_string(crashAt);
+        if (!FailAndCheck(scratch, server, DoorCall::Truncate, nth, osError, false, expected, where, resumeRow)) break;
+      }
+      if (!crashed) break;
     }
   }
   std::printf("fault loop: %.2f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

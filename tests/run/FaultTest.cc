@@ -1,6 +1,9 @@
-// Whole runs in an environment that fails: each ends through the error handling
-// with the right record in ERROR.LOG, exit status 1, the request file retired and
-// the replies written before the failure intact.
+// Whole runs in an environment that fails. A failure of the host keeps the
+// unanswered requests for the next run (exit status 3), which serves them once
+// the cause is gone; the third run in a row that fails at the same message ends
+// through the error handling with the request file retired (exit status 1). A
+// failure that a message causes ends the run that way at once. Each writes its
+// record in ERROR.LOG and leaves the replies written before the failure intact.
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <thread>
 
 #include "run/RunServer.h"
+#include "state/ExitStatus.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
@@ -57,43 +61,82 @@ Record ErrorRecordOf(const Scratch& scratch) {
   return record;
 }
 
-TEST(Faults, EveryFailureEndsThroughTheErrorHandling) {
+size_t Count(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
+TEST(Faults, AFailureOfTheHostKeepsTheRequestsAndTheThirdInARowRetiresThem) {
   struct Case {
     std::function<void(Scratch&)> arrange;
+    std::function<void(Scratch&)> mend;
     std::string secondRequest;
     Record expected;
     const char* what;
+    // The replies left while the requests are kept: the first message's, unless
+    // it is the one that fails.
+    std::string keptReplies = kFirstReply;
   };
   const Case cases[] = {
       {[](Scratch& s) {
          s.Write("ORVAPART.CFG", "HELD. 2000 HOLD\r\n");
          fs::create_symlink("/dev/full", fs::path(s.Root()) / "2000.OUT");
        },
-       Message("B", "W", "HELD.NA"), {" 61", "Disk full", "SERVER\\LIST.TRL"}, "the reply's disk is full"},
-      {[](Scratch& s) { s.MakeDirectory("SERVER/ORVA.LOG"); }, Message("B", "HELLO"), {" 75", "Path/File access error", "SERVER\\ORVA.LOG"},
-       "the request log is a directory"},
-      {[](Scratch& s) { s.MakeDirectory("SERVER/WHAT.TRL"); }, Message("B", "W D1"),
+       [](Scratch& s) { fs::remove(fs::path(s.Root()) / "2000.OUT"); }, Message("B", "W", "HELD.NA"),
+       {" 61", "Disk full", "SERVER\\LIST.TRL"}, "the reply's disk is full"},
+      {[](Scratch& s) { s.MakeDirectory("SERVER/ORVA.LOG"); },
+       [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SERVER/ORVA.LOG"); }, Message("B", "HELLO"),
+       {" 75", "Path/File access error", "SERVER\\ORVA.LOG"}, "the request log is a directory", ""},
+      {[](Scratch& s) { s.MakeDirectory("SERVER/WHAT.TRL"); },
+       [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SERVER/WHAT.TRL"); }, Message("B", "W D1"),
        {" 75", "Path/File access error", "SERVER\\WHAT.TRL"}, "a trailer file that cannot be read"},
   };
   for (const Case& c : cases) {
-    Scratch scratch;
-    scratch.WriteSetup(BbsWithOneDatabase());
-    scratch.Write("FILES/README.TXT", "hello\r\n");
-    scratch.MakeDirectory("SERVER");
-    c.arrange(scratch);
-    scratch.Write("REQFIL.IN", Message("A", "HELLO") + c.secondRequest + Message("C", "HELLO"));
-    EXPECT_EQ(scratch.Run(), kExitErrorHandled) << c.what;
-    const Record record = ErrorRecordOf(scratch);
-    EXPECT_EQ(record.Number, c.expected.Number) << c.what;
-    EXPECT_EQ(record.Message, c.expected.Message) << c.what;
-    EXPECT_EQ(record.LastFileOpened, c.expected.LastFileOpened) << c.what;
-    EXPECT_TRUE(scratch.Exists("REQFIL.OLD")) << c.what;
-    EXPECT_FALSE(scratch.Exists("REQFIL.IN")) << c.what;
-    const std::string output = scratch.Read("REQFIL.OUT");
-    EXPECT_EQ(output.substr(0, kFirstReply.size()), kFirstReply) << c.what << ": the earlier reply is intact";
-    EXPECT_EQ(output.find("SP C@"), std::string::npos) << c.what << ": nothing after the failure is served";
-    EXPECT_TRUE(output.size() == kFirstReply.size() || output.rfind("/EX\r\n") == output.size() - 5)
-        << c.what << ": no unfinished reply is left";
+    for (const bool mended : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (mended ? ", then mended" : ", three runs in a row"));
+      Scratch scratch;
+      scratch.WriteSetup(BbsWithOneDatabase());
+      scratch.Write("FILES/README.TXT", "hello\r\n");
+      scratch.MakeDirectory("SERVER");
+      c.arrange(scratch);
+      const std::string requests = Message("A", "HELLO") + c.secondRequest + Message("C", "HELLO");
+      scratch.Write("REQFIL.IN", requests);
+      EXPECT_EQ(scratch.Run(), kExitKeptForLater);
+      const Record record = ErrorRecordOf(scratch);
+      EXPECT_EQ(record.Number, c.expected.Number);
+      EXPECT_EQ(record.Message, c.expected.Message);
+      EXPECT_EQ(record.LastFileOpened, c.expected.LastFileOpened);
+      EXPECT_NE(scratch.ConsoleErrors.find(c.expected.LastFileOpened + ": error " + c.expected.Number.substr(1) + " (" +
+                                           c.expected.Message +
+                                           ") stopped the run; the requests are kept for the next run"),
+                std::string::npos)
+          << scratch.ConsoleErrors;
+      EXPECT_FALSE(scratch.Exists("REQFIL.OLD"));
+      EXPECT_EQ(scratch.Read(".REQFIL.IN.work"), requests) << "the claim keeps every message";
+      EXPECT_EQ(scratch.Exists("REQFIL.OUT") ? scratch.Read("REQFIL.OUT") : "", c.keptReplies)
+          << "the earlier reply is intact, the interrupted one cut";
+      if (mended) {
+        c.mend(scratch);
+        EXPECT_EQ(scratch.Run(), kExitRegular);
+        const std::string output = scratch.Read("REQFIL.OUT") + scratch.Read("2000.OUT");
+        EXPECT_EQ(Count(output, "SP A@H.NA < REQFIL\r\n"), 1u) << "what was answered is not answered again";
+        EXPECT_EQ(Count(output, "SP B@"), 1u);
+        EXPECT_EQ(Count(output, "SP C@H.NA < REQFIL\r\n"), 1u);
+        EXPECT_EQ(scratch.Read("REQFIL.OLD"), requests);
+        continue;
+      }
+      EXPECT_EQ(scratch.Run(), kExitKeptForLater);
+      EXPECT_EQ(scratch.Run(), kExitErrorHandled) << "the third run in a row at one message retires the file";
+      EXPECT_EQ(Count(scratch.Read("ERROR.LOG"), "*** Orvatrix *** Execution error #" + c.expected.Number), 3u);
+      EXPECT_EQ(scratch.Read("REQFIL.OLD"), requests);
+      EXPECT_FALSE(scratch.Exists(".REQFIL.IN.work"));
+      const std::string output = scratch.Read("REQFIL.OUT");
+      EXPECT_EQ(output.substr(0, kFirstReply.size()), kFirstReply) << "A answered once";
+      EXPECT_EQ(output.find("SP C@"), std::string::npos) << "nothing after the failure is served";
+      EXPECT_TRUE(output.size() == kFirstReply.size() || output.rfind("/EX\r\n") == output.size() - 5)
+          << "no unfinished reply is left";
+    }
   }
 }
 

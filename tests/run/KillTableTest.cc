@@ -16,72 +16,26 @@
 #include <random>
 #include <sstream>
 
+#include "support/ProgramRuns.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Scratch;
-
-std::string ReadHost(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The text with every digit turned into "#", so that dates and times of the runs
-// compare equal; the calls and subjects that tell messages apart hold letters.
-std::string WithoutDigits(std::string text) {
-  for (char& c : text) {
-    if (c >= '0' && c <= '9') c = '#';
-  }
-  return text;
-}
+using namespace testing;
 
 // The outputs of a finished series of runs.
 std::string Outcome(const fs::path& dir) {
   std::string all;
   for (const char* name : {"REQFIL.OUT", "2000.OUT", "SERVER/ORVA.LOG"}) {
-    all += std::string("== ") + name + "\n" + WithoutDigits(ReadHost(dir / name));
+    all += std::string("== ") + name + "\n" + WithoutDigits(ReadHostFile(dir / name));
   }
   return all;
 }
 
-// The messages of an output file by the call in their send line, in order.
-std::map<std::string, std::vector<std::string>> MessagesByCall(const std::string& output) {
-  std::map<std::string, std::vector<std::string>> messages;
-  std::istringstream lines(output);
-  std::string line, current, call;
-  while (std::getline(lines, line)) {
-    if (call.empty() && line.rfind("SP ", 0) == 0) call = line.substr(3, line.find(' ', 3) - 3);
-    current += line + "\n";
-    if (line == "/EX\r") {
-      messages[call].push_back(current);
-      current.clear();
-      call.clear();
-    }
-  }
-  if (!current.empty()) messages["<torn>"].push_back(current);
-  return messages;
-}
-
 std::map<std::string, std::vector<std::string>> AllMessages(const fs::path& dir) {
-  return MessagesByCall(ReadHost(dir / "REQFIL.OUT") + ReadHost(dir / "2000.OUT"));
-}
-
-std::string RequestFile(int count) {
-  const char* subjects[] = {"GET D1 README.TXT", "W", "W HAM", "FIND ANTENNA", "D1 PACKET.TXT",
-                            "INFO", "GET HAM TOOL.EXE", "GET HAM PROG.ZIA", "HELLO", "GET D1 NOSUCH.TXT"};
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    std::string call = "K";
-    for (int rest = i, letter = 0; letter < 4; ++letter, rest /= 26) call += static_cast<char>('A' + rest % 26);
-    const char* home = i % 7 == 0 ? "HOLD.#NEENG.MA.USA.NA" : "W1BBS.#NEENG.MA.USA.NA";
-    text += "SP REQFIL < " + call + " \r\n" + subjects[i % 10] + "\r\nR:941231/2359Z @:" + home + "\r\n\r\nhi\r\n/EX\r\n";
-  }
-  return text;
+  return MessagesByCall(ReadHostFile(dir / "REQFIL.OUT") + ReadHostFile(dir / "2000.OUT"));
 }
 
 void PrepareBbs(const fs::path& dir, const std::string& requests) {
@@ -91,32 +45,16 @@ void PrepareBbs(const fs::path& dir, const std::string& requests) {
   std::ofstream(dir / "REQFIL.IN", std::ios::binary) << requests;
 }
 
-pid_t Start(const fs::path& dir) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(120);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, 1);
-    ::dup2(devNull, 2);
-    ::unsetenv("ORVATRIX_CALLBOOK");
-    ::execl(ORVATRIX_PROGRAM, ORVATRIX_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(121);
-  }
-  return pid;
-}
+pid_t Start(const fs::path& dir) { return StartProgram(dir); }
 
-int Wait(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return status;
-}
+int Wait(pid_t pid) { return WaitFor(pid); }
 
 TEST(KillTable, KilledRunsLoseTearAndDoubleNothing) {
   constexpr int kRequests = 2000;
   // ORVATRIX_KILL_COUNT lowers the count where the program runs slowly (sanitizers).
   const char* wanted = std::getenv("ORVATRIX_KILL_COUNT");
   const int kKillsWanted = wanted ? std::max(1, std::atoi(wanted)) : 200;
-  const std::string requests = RequestFile(kRequests);
+  const std::string requests = RequestMessages(0, kRequests, true);
 
   Scratch scratch;
   const fs::path reference = fs::path(scratch.Root()) / "reference";

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "run/RunServer.h"
+#include "state/ExitStatus.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
@@ -216,26 +217,34 @@ TEST(WholeRun, AFailureIsRecordedInErrorLogAndTheFileIsStillRetired) {
   EXPECT_NE(scratch.Read("REQFIL.OUT").find("Not recognized > HELLO"), std::string::npos) << "earlier replies stay";
 }
 
-TEST(WholeRun, AMissingServerDirectoryEndsThroughTheErrorHandling) {
+TEST(WholeRun, AMissingServerDirectoryKeepsTheRequestsUntilItIsThere) {
   Scratch scratch;
   SetupSpec setup;
   setup.ServerDir = "NOWHERE\\";
   scratch.WriteSetup(setup);
   scratch.Write("REQFIL.IN", Message("A", "HELLO"));
-  EXPECT_EQ(scratch.Run(), kExitErrorHandled);
+  EXPECT_EQ(scratch.Run(), kExitKeptForLater);
   EXPECT_EQ(scratch.Read("ERROR.LOG"), Crlf({"*** Orvatrix *** Execution error # 76", "Path not found", "",
                                              "Last file opened NOWHERE\\INPUT.TXT", kSeparator}));
-  EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));
+  EXPECT_EQ(scratch.ConsoleErrors, "Execution Error # 76  Path not found\norvatrix: NOWHERE\\INPUT.TXT: error 76 (Path "
+                                   "not found) stopped the run; the requests are kept for the next run; for what to "
+                                   "fix, run: orvatrix --check\n");
+  EXPECT_FALSE(scratch.Exists("REQFIL.OLD"));
+  EXPECT_EQ(scratch.Read("REQFIL.IN"), Message("A", "HELLO")) << "nothing was claimed yet";
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT")) << "no request is served";
+
+  scratch.MakeDirectory("NOWHERE");
+  EXPECT_EQ(scratch.Run(), kExitRegular);
+  EXPECT_NE(scratch.Read("REQFIL.OUT").find("Not recognized > HELLO"), std::string::npos);
+  EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));
 }
 
 TEST(WholeRun, AnUnwritableErrorLogStillRetiresTheFile) {
   Scratch scratch;
-  SetupSpec setup;
-  setup.ServerDir = "NOWHERE\\";
-  scratch.WriteSetup(setup);
+  scratch.WriteSetup({});
   scratch.MakeDirectory("ERROR.LOG");
-  scratch.Write("REQFIL.IN", Message("A", "HELLO"));
+  // A message cut after its subject line: reading past the end, the message's own failure.
+  scratch.Write("REQFIL.IN", Message("A", "HELLO") + "SP REQFIL < B \r\nW\r\n");
   EXPECT_EQ(scratch.Run(), kExitErrorHandled);
   EXPECT_NE(scratch.ConsoleErrors.find("ERROR.LOG cannot be written"), std::string::npos);
   EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));

@@ -27,6 +27,21 @@ std::map<std::string, std::string> BbsFiles(const std::string& dir);
 std::string FirstDifference(const std::map<std::string, std::string>& expected,
                             const std::map<std::string, std::string>& got);
 
+// The two servers of the sample BBS: a file server and a database server.
+inline constexpr const char* kMixedBbsServers[] = {"", "/XITEMS"};
+
+// The writing calls a run or a hand-over may die at; a torn write dies after
+// half of its bytes have reached the file.
+struct CrashKind {
+  DoorCall kind;
+  bool torn;
+  const char* name;
+};
+inline constexpr CrashKind kCrashKinds[] = {
+    {DoorCall::Write, false, "write"},   {DoorCall::Write, true, "write (torn)"}, {DoorCall::Pwrite, false, "pwrite"},
+    {DoorCall::Rename, false, "rename"}, {DoorCall::Unlink, false, "unlink"},     {DoorCall::Truncate, false, "truncate"},
+    {DoorCall::Journal, false, "journal"}};
+
 class Scratch;
 
 // Calls `run` in a child process that dies at the `nth` call of `kind` (with

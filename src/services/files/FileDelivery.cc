@@ -27,16 +27,17 @@ void WriteGreetingIfDue(RunState& state, FileReplyCounter& counter) {
   counter.RunningSize += kGreetingSize;
 }
 
-void DeliverRequestedFile(RunState& state, FileRequestCall& call) {
-  WriteReplyLine(state, AcceptedSubject(call));
-  call.Counter.PartNumber = 1;
-  call.Counter.RunningSize = 0;
-  WriteGreetingIfDue(state, call.Counter);
-  SendFileBody(state, call.File, call.SevenPlus, call.Counter, SubjectTail(call));
+bool DeliverRequestedFile(RunState& state, FileRequestCall& call) {
+  call.Reason = SendFileReply(state,
+                              {call.File, call.Path, call.FileName, AcceptedSubject(call), SubjectTail(call),
+                               std::string_view::npos, call.Information},
+                              call.Counter);
+  if (call.Reason != ReasonCode::None) return false;
   call.File.Close();
   state.LastFileOpened = call.RequestTrailer;
   CopyTrailerLines(state, call.RequestTrailer);
   EndReply(state);
+  return true;
 }
 
 }  // namespace orvatrix

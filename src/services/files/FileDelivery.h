@@ -18,7 +18,9 @@ namespace orvatrix {
 void WriteGreetingIfDue(RunState& state, FileReplyCounter& counter);
 
 // The accepted reply of the requested file (the header line is already written),
-// from its subject line to "/EX"; the file is closed once sent.
-void DeliverRequestedFile(RunState& state, FileRequestCall& call);
+// from its subject line to "/EX"; the file is closed once sent. False, with
+// call.Reason set and nothing of the reply written after its header line, when
+// the file cannot go as text and 7plus refuses it.
+bool DeliverRequestedFile(RunState& state, FileRequestCall& call);
 
 }  // namespace orvatrix

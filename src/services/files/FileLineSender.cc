@@ -29,14 +29,14 @@ constexpr float kExactWholeNumbers = 16777216.0f;
 
 // One sending of a file. The block is the text buffer's, of one size that
 // never grows, and holds the bytes of the file from `BlockOffset` on; [Next,
-// End) are not yet sent. [SpanStart, Next) are whole
-// lines, each ended by CR LF, that have been counted and go out as they stand
-// when the span ends: lent to the reply, in its place before anything written
-// after it, and flushed before the block changes. The line feeds of the block
-// are found one window at a time: `LineFeeds` holds those of the window
-// at `WindowStart` not yet taken, and no byte before the window is a line feed
-// not yet taken. The masks of the windows from `ChunkStart` on are classified
-// `ChunkWindows` at a time, each byte of a block once.
+// End) are not yet sent. [SpanStart, Next) are whole lines, each ended by CR
+// LF, that have been counted and go out as they stand when the span ends: lent
+// to the reply, in its place before anything written after it, and given back
+// before the block changes. The line feeds of the block are found one window at
+// a time: `LineFeeds` holds those of the window at `WindowStart` not yet taken,
+// and no byte before the window is a line feed not yet taken. The masks of the
+// windows from `ChunkStart` on are classified `ChunkWindows` at a time, each
+// byte of a block once.
 struct LineSender {
   RunState& State;
   BlockReader& File;
@@ -47,6 +47,7 @@ struct LineSender {
   float PartSize;
   size_t Capacity;
   WindowMasks* Masks;  // kChunkWindows of them
+  FileCarriageCheck* Carriage;
   // The text buffer's bytes, after the byte that reads as a line feed: the byte
   // before the LF of any line in the block is then a CR exactly when the line
   // ends with CR LF, an empty line at the front of the block included.
@@ -233,11 +234,15 @@ struct LineSender {
   // with at most `limit` more bytes of the file; false when none came. What the
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
-    State.ReplyDestination.Flush();
+    State.ReplyDestination.ReturnBorrowed();
     const size_t got = Text.Fill(from, limit);
     Block = Text.Data();
     BlockOffset = Text.Offset();
-    End = Text.Size();
+    End = Text.Size() - got;
+    // A file that cannot go as text is sent no further: its reply is cut back,
+    // and the bytes just read are not looked at (no fill follows).
+    if (Carriage != nullptr && Carriage->Refuses(BlockOffset + End, std::string_view(Block + End, got))) return false;
+    End += got;
     return got > 0;
   }
 
@@ -385,26 +390,26 @@ struct LineSender {
 }  // namespace
 
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth, size_t blockSize) {
+                   size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
   TextBuffer text(file, capacity);
   std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
-  // The reply borrows spans of the block: they go out before the block goes,
-  // also when a failure ends the sending.
-  struct FlushFirst {
+  // The reply borrows spans of the block: it gives them back before the block
+  // goes, also when a failure ends the sending.
+  struct ReturnFirst {
     AppendFile& Reply;
-    ~FlushFirst() {
+    ~ReturnFirst() {
       try {
-        Reply.Flush();
+        Reply.ReturnBorrowed();
       } catch (const RunError&) {
         // The failure that ends the sending is the one reported.
       }
     }
-  } flushFirst{state.ReplyDestination};
+  } returnFirst{state.ReplyDestination};
   LineSender sender{state, file, text, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    masks.get()};
+                    masks.get(), carriage};
   sender.Send();
-  state.ReplyDestination.Flush();
+  state.ReplyDestination.ReturnBorrowed();
 }
 
 }  // namespace orvatrix

@@ -8,6 +8,7 @@
 
 #include "platform/BlockReader.h"
 #include "services/files/FileReplyCounter.h"
+#include "services/files/TextCarriage.h"
 #include "state/RunState.h"
 #include "text/BbsLineGuard.h"
 
@@ -36,7 +37,13 @@ inline constexpr size_t kShortestSendBlock = 2 * kBbsLinePiece;
 //
 // `blockSize` is the size of the one block held, at least kShortestSendBlock;
 // smaller blocks than the default serve to test the block edges.
+//
+// With `carriage`, every block read is shown to it first, and the sending stops
+// at the first that shows the file cannot go as text; what was written of the
+// reply then is for the caller to cut back. Bytes of the reply's own (not lent
+// from the block) may stay held in the reply when this returns.
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth = std::string_view::npos, size_t blockSize = kSendBlockSize);
+                   size_t subjectWidth = std::string_view::npos, size_t blockSize = kSendBlockSize,
+                   FileCarriageCheck* carriage = nullptr);
 
 }  // namespace orvatrix

@@ -6,7 +6,6 @@
 #include "services/files/FileRequestCall.h"
 #include "services/files/FileValidation.h"
 #include "services/files/LetteredSeries.h"
-#include "services/files/SevenPlusDelivery.h"
 
 namespace orvatrix {
 
@@ -24,8 +23,7 @@ std::string AnswerFileRequest(RunState& state, const FileRequestArguments& argum
   WriteReplyLine(state, state.Request.ReplyHeader);
   call.StartsSeries = StartsLetteredSeries(state.Request, call.FileName, call.Information);
 
-  if (!PassesFileChecks(state, call) || !PassesSevenPlusChecks(state, call)) return WriteRejection(state, call);
-  DeliverRequestedFile(state, call);
+  if (!PassesFileChecks(state, call) || !DeliverRequestedFile(state, call)) return WriteRejection(state, call);
   if (call.StartsSeries) SendFollowOnFiles(state, call);
   return kResultOk;
 }

@@ -3,12 +3,10 @@
 // was refused, and the counters by which its replies are cut.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "platform/BlockReader.h"
 #include "services/files/FileReplyCounter.h"
-#include "services/files/SevenPlus.h"
 
 namespace orvatrix {
 
@@ -45,10 +43,8 @@ struct FileRequestCall {
   // RunningSize restart for every reply.
   FileReplyCounter Counter;
   // The requested file, open from the open check until it has been sent; its
-  // text ends at a Ctrl-Z.
+  // text ends at a Ctrl-Z (uncut once it goes as 7plus).
   BlockReader File;
-  // Set when the file goes as 7plus; it is then open uncut.
-  std::optional<SevenPlusFile> SevenPlus;
 };
 
 }  // namespace orvatrix

@@ -52,22 +52,20 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     file.OpenOrdinary(path);
     counter.EstimatedParts = EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance,
                                             state.Request.PartSize);
-    std::optional<SevenPlusFile> sevenPlus;
-    const ReasonCode refusal = ChooseSevenPlusIfBinary(state, file, path, fileName, counter, sevenPlus);
 
     state.LastFileOpened = ReplyDestinationName(state, true);
     OpenReplyDestination(state, true);
     const std::string tail = call.DatabaseName + " " + fileName;
     WriteReplyLine(state, state.Request.ReplyHeader);
+    const ReasonCode refusal = SendFileReply(
+        state, {file, path, fileName, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth), tail, kFollowOnSubjectWidth},
+        counter);
     if (refusal != ReasonCode::None) {
       WriteSevenPlusRefusal(state, call.DatabaseName, fileName, refusal);
       continue;
     }
-    WriteReplyLine(state, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth));
-    WriteGreetingIfDue(state, counter);
+    // Shown once the file is known to go: a file that 7plus refuses shows none.
     ShowOnStatusRow(state.TheHost.TheConsole, FollowOnStatusLine(state.Request, k));
-
-    SendFileBody(state, file, sevenPlus, counter, tail, kFollowOnSubjectWidth);
     file.Close();
     state.LastFileOpened = call.RequestTrailer;
     CopyTrailerLines(state, call.RequestTrailer);

@@ -6,6 +6,7 @@
 
 #include "platform/RunError.h"
 #include "reply/ReplyWriter.h"
+#include "services/files/FileDelivery.h"
 #include "services/files/FileLineSender.h"
 #include "services/files/FileValidation.h"
 #include "services/files/TextCarriage.h"
@@ -34,25 +35,6 @@ size_t ReadFully(BlockReader& file, char* into, size_t size) {
     got += more;
   }
   return got;
-}
-
-// The file as the checks left it open: its text, cut at a Ctrl-Z. A Ctrl-Z
-// that is not the very last byte makes the text end early, which the length
-// at open tells.
-bool CannotCarry(BlockReader& file) {
-  TextCarriageScan scan;
-  const uint64_t length = file.LengthAtOpen();
-  // Most requested files are small: no more memory than the file needs.
-  const size_t blockSize = static_cast<size_t>(std::clamp<uint64_t>(length, 1, kLookBlock));
-  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(blockSize);
-  uint64_t seen = 0;
-  while (seen < length && !scan.Decided()) {
-    const size_t got = file.Read(block.get(), static_cast<size_t>(std::min<uint64_t>(blockSize, length - seen)));
-    if (got == 0) break;
-    scan.Feed(std::string_view(block.get(), got));
-    seen += got;
-  }
-  return scan.CannotCarryAsText() || seen + 1 < length;
 }
 
 // Whether any code line of the file, the last one filled up with zero bytes,
@@ -101,6 +83,32 @@ void SendSevenPlusParts(RunState& state, BlockReader& file, const SevenPlusFile&
   counter.RunningSize = 0;
 }
 
+// How a file that cannot go as text goes as 7plus: opened again uncut at its
+// start, and `sevenPlus` says how it is cut, named after the requested name; or
+// the reason it cannot.
+ReasonCode ChooseSevenPlus(RunState& state, const FileReplyForm& form, const FileReplyCounter& counter,
+                           std::optional<SevenPlusFile>& sevenPlus) {
+  BlockReader& file = form.File;
+  file.OpenOrdinary(form.Path, false);
+  if (file.LengthAtOpen() == 0) return ReasonCode::SevenPlusEmpty;
+  const SevenPlusFit fit{state.Request.PartSize, GreetingIsDue(state.Request.SenderName) ? kGreetingCount : 0,
+                         counter.TrailerAllowance};
+  const std::optional<SevenPlusLayout> layout = FitSevenPlusLayout(file.LengthAtOpen(), fit);
+  if (!layout) return ReasonCode::SevenPlusParts;
+  if (HasBbsCommandLine(file)) return ReasonCode::SevenPlusBbsCommand;
+  file.Seek(0);
+  sevenPlus = SevenPlusFile{SevenPlusDosName(form.FileName), DosDateWord(file.ModifiedLocalTime()), *layout};
+  return ReasonCode::None;
+}
+
+// The subject line and the greeting, the counter at the start of a reply.
+void WriteAcceptedStart(RunState& state, const std::string& subjectLine, FileReplyCounter& counter) {
+  WriteReplyLine(state, subjectLine);
+  counter.PartNumber = 1;
+  counter.RunningSize = 0;
+  WriteGreetingIfDue(state, counter);
+}
+
 }  // namespace
 
 std::string SevenPlusNoticeLine(uint32_t parts) {
@@ -127,38 +135,31 @@ std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlus
   return std::nullopt;
 }
 
-ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std::string& path,
-                                   const std::string& fileName, const FileReplyCounter& counter,
-                                   std::optional<SevenPlusFile>& sevenPlus) {
-  sevenPlus.reset();
-  if (!CannotCarry(file)) {
-    file.Seek(0);
+ReasonCode SendFileReply(RunState& state, const FileReplyForm& form, FileReplyCounter& counter) {
+  AppendFile& reply = state.ReplyDestination;
+  const uint64_t replyStart = reply.Taken();
+  const FileReplyCounter before = counter;
+  WriteAcceptedStart(state, form.SubjectLine, counter);
+  if (form.AlwaysText) {
+    SendFileLines(state, form.File, counter, form.SubjectTail, form.SubjectWidth);
     return ReasonCode::None;
   }
-  file.OpenOrdinary(path, false);
-  if (file.LengthAtOpen() == 0) return ReasonCode::SevenPlusEmpty;
-  const SevenPlusFit fit{state.Request.PartSize, GreetingIsDue(state.Request.SenderName) ? kGreetingCount : 0,
-                         counter.TrailerAllowance};
-  const std::optional<SevenPlusLayout> layout = FitSevenPlusLayout(file.LengthAtOpen(), fit);
-  if (!layout) return ReasonCode::SevenPlusParts;
-  if (HasBbsCommandLine(file)) return ReasonCode::SevenPlusBbsCommand;
-  file.Seek(0);
-  sevenPlus = SevenPlusFile{SevenPlusDosName(fileName), DosDateWord(file.ModifiedLocalTime()), *layout};
+  FileCarriageCheck carriage(form.File.LengthAtOpen());
+  SendFileLines(state, form.File, counter, form.SubjectTail, form.SubjectWidth, kSendBlockSize, &carriage);
+  if (!carriage.CannotCarryAsText()) return ReasonCode::None;
+
+  reply.CutBackTo(replyStart);
+  counter = before;
+  // The 7plus checks name the requested file, as the checks before them did.
+  const std::string sending = state.LastFileOpened;
+  state.LastFileOpened = form.Path;
+  std::optional<SevenPlusFile> sevenPlus;
+  const ReasonCode refusal = ChooseSevenPlus(state, form, counter, sevenPlus);
+  state.LastFileOpened = sending;
+  if (refusal != ReasonCode::None) return refusal;
+  WriteAcceptedStart(state, form.SubjectLine, counter);
+  SendSevenPlusParts(state, form.File, *sevenPlus, counter, form.SubjectTail, form.SubjectWidth);
   return ReasonCode::None;
-}
-
-bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call) {
-  call.Reason = ChooseSevenPlusIfBinary(state, call.File, call.Path, call.FileName, call.Counter, call.SevenPlus);
-  return call.Reason == ReasonCode::None;
-}
-
-void SendFileBody(RunState& state, BlockReader& file, const std::optional<SevenPlusFile>& sevenPlus,
-                  FileReplyCounter& counter, std::string_view subjectTail, size_t subjectWidth) {
-  if (sevenPlus) {
-    SendSevenPlusParts(state, file, *sevenPlus, counter, subjectTail, subjectWidth);
-  } else {
-    SendFileLines(state, file, counter, subjectTail, subjectWidth);
-  }
 }
 
 std::string SevenPlusRefusalLine(const RunState& state, ReasonCode reason) {

@@ -40,25 +40,33 @@ struct SevenPlusFit {
 // 255 parts fits.
 std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlusFit& fit);
 
-// Decides how an open file that passed its checks goes, from its bytes. As
-// text: the file is at its start again and `sevenPlus` stays empty. As 7plus:
-// the file is opened again uncut (a Ctrl-Z is data) at its start, and
-// `sevenPlus` says how it is cut, named after `fileName`. Refused (empty, too
-// many parts, or a code line that the BBS would take for a command): the
-// reason, and nothing is sent.
-ReasonCode ChooseSevenPlusIfBinary(RunState& state, BlockReader& file, const std::string& path,
-                                   const std::string& fileName, const FileReplyCounter& counter,
-                                   std::optional<SevenPlusFile>& sevenPlus);
+// A file reply as its sender words it, and the file it carries.
+struct FileReplyForm {
+  // The requested file, open as the checks left it (its text cut at a Ctrl-Z),
+  // where it lies, and its name as the requester gave it.
+  BlockReader& File;
+  const std::string& Path;
+  const std::string& FileName;
+  // The "Accepted > " line, and what the "Split #" subjects carry after the
+  // part number, cut to SubjectWidth characters.
+  std::string SubjectLine;
+  std::string SubjectTail;
+  size_t SubjectWidth = std::string_view::npos;
+  // The information text is the sysop's own and goes as text whatever it holds.
+  bool AlwaysText = false;
+};
 
-// The same for the requested file of a call; false when it is refused, with
-// call.Reason set.
-bool PassesSevenPlusChecks(RunState& state, FileRequestCall& call);
-
-// The body of a file reply: the 7plus parts when `sevenPlus` is set, else the
-// text lines of the file (SendFileLines).
-void SendFileBody(RunState& state, BlockReader& file, const std::optional<SevenPlusFile>& sevenPlus,
-                  FileReplyCounter& counter, std::string_view subjectTail,
-                  size_t subjectWidth = std::string_view::npos);
+// Writes a file reply whose header line is written, from its subject line to
+// the end of its body: the subject line, the greeting when due, and the file
+// as text lines (SendFileLines) when a BBS message can carry its bytes, else as
+// 7plus. The file is read once for both: it is sent as text while the rule
+// looks at each block read, and when the rule finds it cannot go as text, the
+// reply is cut back to where its subject line began and the counter set back,
+// and the file goes the 7plus way from there: opened again uncut (a Ctrl-Z is
+// data). When 7plus cannot carry it either (empty, too many parts, or a code
+// line that the BBS would take for a command) the reply is left as it was
+// before the call, and the reason returned; otherwise ReasonCode::None.
+ReasonCode SendFileReply(RunState& state, const FileReplyForm& form, FileReplyCounter& counter);
 
 // The reason line and the outcome text of the three 7plus refusals.
 std::string SevenPlusRefusalLine(const RunState& state, ReasonCode reason);

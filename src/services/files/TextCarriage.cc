@@ -1,8 +1,14 @@
 #include "services/files/TextCarriage.h"
 
+#include <algorithm>
 #include <array>
 
-#if defined(__SSE2__)
+#include "text/VectorInstructions.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ORVATRIX_X86 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -44,7 +50,117 @@ inline ChunkBits ScanChunk(const char* bytes) {
 }
 #endif
 
+// Most of a text file goes 64 bytes at a time: a window that holds no
+// uncarried byte (Ctrl-Z included) needs only its first and last line feed,
+// since every line that begins and ends inside it is shorter than a window.
+// The line being read when the window begins has `lineLength` bytes and
+// ends after a CR when `crLast`. False once a line is too long.
+inline bool TakeWindow(uint64_t lineFeeds, const char* window, uint64_t& lineLength, bool& crLast) {
+  constexpr uint64_t kWindow = 64;
+  if (lineFeeds == 0) {
+    lineLength += kWindow;
+  } else {
+    const unsigned first = static_cast<unsigned>(__builtin_ctzll(lineFeeds));
+    const bool crBefore = first > 0 ? window[first - 1] == '\r' : crLast;
+    if (lineLength + first - (crBefore ? 1 : 0) > kLongestCarriedLine) return false;
+    lineLength = static_cast<uint64_t>(__builtin_clzll(lineFeeds));
+  }
+  crLast = window[kWindow - 1] == '\r';
+  // One byte more than the longest line and a CR: too long whatever follows.
+  return lineLength <= kLongestCarriedLine + 1;
+}
+
+// The walks stop at the first window that holds an uncarried byte, or with
+// less than a window left.
+
+#if defined(ORVATRIX_X86)
+// Uncarried bytes (Ctrl-Z included) and line feeds of 16 bytes, one bit each.
+inline void Sse2Bits(const char* bytes, unsigned at, uint64_t& uncarried, uint64_t& lineFeeds) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+  auto is = [&](char c) { return _mm_cmpeq_epi8(chunk, _mm_set1_epi8(c)); };
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(chunk, _mm_set1_epi8(0x1F)), chunk);
+  const __m128i allowed = _mm_or_si128(_mm_or_si128(is('\t'), is('\n')), _mm_or_si128(is('\f'), is('\r')));
+  const __m128i bad = _mm_or_si128(_mm_andnot_si128(allowed, control), is(0x7F));
+  uncarried |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(bad))) << at;
+  lineFeeds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(is('\n')))) << at;
+}
+
+const char* WalkWindowsSse2(const char* p, const char* end, uint64_t& lineLength, bool& crLast, bool& tooLong) {
+  for (; end - p >= 64; p += 64) {
+    uint64_t uncarried = 0;
+    uint64_t lineFeeds = 0;
+    for (unsigned at = 0; at < 64; at += 16) Sse2Bits(p, at, uncarried, lineFeeds);
+    if (uncarried != 0) break;
+    if (!TakeWindow(lineFeeds, p, lineLength, crLast)) {
+      tooLong = true;
+      break;
+    }
+  }
+  return p;
+}
+
+__attribute__((target("avx2"))) const char* WalkWindowsAvx2(const char* p, const char* end, uint64_t& lineLength,
+                                                            bool& crLast, bool& tooLong) {
+  auto bits = [](__m256i chunk, uint64_t& uncarried, uint64_t& lineFeeds, unsigned at) __attribute__((target("avx2"))) {
+    auto is = [&](char c) __attribute__((target("avx2"))) { return _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(c)); };
+    const __m256i control = _mm256_cmpeq_epi8(_mm256_min_epu8(chunk, _mm256_set1_epi8(0x1F)), chunk);
+    const __m256i allowed =
+        _mm256_or_si256(_mm256_or_si256(is('\t'), is('\n')), _mm256_or_si256(is('\f'), is('\r')));
+    const __m256i bad = _mm256_or_si256(_mm256_andnot_si256(allowed, control), is(0x7F));
+    uncarried |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(bad))) << at;
+    lineFeeds |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(is('\n')))) << at;
+  };
+  for (; end - p >= 64; p += 64) {
+    uint64_t uncarried = 0;
+    uint64_t lineFeeds = 0;
+    bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), uncarried, lineFeeds, 0);
+    bits(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), uncarried, lineFeeds, 32);
+    if (uncarried != 0) break;
+    if (!TakeWindow(lineFeeds, p, lineLength, crLast)) {
+      tooLong = true;
+      break;
+    }
+  }
+  return p;
+}
+#endif
+
+const char* WalkWindowsPlain(const char* p, const char* end, uint64_t& lineLength, bool& crLast, bool& tooLong) {
+  for (; end - p >= 64; p += 64) {
+    uint64_t lineFeeds = 0;
+    bool uncarried = false;
+    for (unsigned k = 0; k < 64; ++k) {
+      const unsigned char kind = kKinds[static_cast<unsigned char>(p[k])];
+      uncarried |= kind == kUncarried || kind == kCtrlZ;
+      lineFeeds |= static_cast<uint64_t>(kind == kLineFeed) << k;
+    }
+    if (uncarried) break;
+    if (!TakeWindow(lineFeeds, p, lineLength, crLast)) {
+      tooLong = true;
+      break;
+    }
+  }
+  return p;
+}
+
+using WindowWalk = const char* (*)(const char*, const char*, uint64_t&, bool&, bool&);
+
+constexpr std::pair<VectorInstructions, WindowWalk> kWalks[] = {
+#if defined(ORVATRIX_X86)
+    {VectorInstructions::Avx2, WalkWindowsAvx2},
+    {VectorInstructions::Sse2, WalkWindowsSse2},
+#endif
+    {VectorInstructions::Plain, WalkWindowsPlain},
+};
+
 }  // namespace
+
+TextCarriageScan::TextCarriageScan() {
+  static const WindowWalk widest = WidestWay(kWalks);
+  walk_ = widest;
+}
+
+TextCarriageScan::TextCarriageScan(VectorInstructions instructions) : walk_(WayFor(kWalks, instructions)) {}
 
 void TextCarriageScan::Feed(std::string_view block) {
   if (cannotCarry_ || block.empty()) return;
@@ -54,6 +170,15 @@ void TextCarriageScan::Feed(std::string_view block) {
   }
   const char* p = block.data();
   const char* end = p + block.size();
+  bool tooLong = false;
+  p = walk_(p, end, lineLength_, crLast_, tooLong);
+  if (tooLong) {
+    cannotCarry_ = true;
+    return;
+  }
+  // The rest byte by byte (and 16 at a time): the window with an uncarried
+  // byte, which decides it unless it is a Ctrl-Z that ends the block, and the
+  // last bytes of the block.
   while (p < end) {
 #if defined(__SSE2__)
     // A chunk without uncarried bytes needs only its line feeds: most of a
@@ -108,6 +233,15 @@ bool CannotCarryAsText(std::string_view bytes) {
   TextCarriageScan scan;
   scan.Feed(bytes);
   return scan.CannotCarryAsText();
+}
+
+bool FileCarriageCheck::Refuses(uint64_t offset, std::string_view block) {
+  const uint64_t end = std::min<uint64_t>(offset + block.size(), length_);
+  if (end > seen_ && offset <= seen_) {
+    scan_.Feed(block.substr(static_cast<size_t>(seen_ - offset), static_cast<size_t>(end - seen_)));
+    seen_ = end;
+  }
+  return scan_.Decided();
 }
 
 }  // namespace orvatrix

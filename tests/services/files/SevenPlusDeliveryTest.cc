@@ -152,6 +152,15 @@ TEST(SevenPlusDelivery, TextFilesGoAsTextByteForByte) {
   }
 }
 
+TEST(SevenPlusDelivery, TheInformationTextGoesAsTextWhateverItHolds) {
+  Scratch scratch;
+  WriteStandardSetup(scratch);
+  scratch.Write("SERVER/ORVATRIX.REP", "\x1B[1mWelcome\x1B[0m\r\n");
+  RunMessages(scratch, {Message("INFO")});
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"),
+            Crlf(Lines({{kHeader, "Accepted > Information", "\x1B[1mWelcome\x1B[0m"}, Ending()})));
+}
+
 // 62 bytes whose code line begins with "/EX": the first 31 bits are the number
 // with the digits of "/", "E" and "X" (13, 35 and 54) from the lowest.
 std::string LineBytesBeginningWithEnd() {

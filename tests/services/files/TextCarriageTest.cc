@@ -50,6 +50,15 @@ const std::vector<Case>& Cases() {
       {"8,001 bytes whose LF begins a 16-byte chunk", Repeat('x', 8001) + "\r\n", true},
       {"a NUL after many plain chunks", Repeat('p', 4096) + std::string(1, '\0'), true},
       {"many lines of 8,000", Repeat('z', 8000) + "\r\n" + Repeat('z', 8000) + "\r\n", false},
+      // The LF begins a 64-byte window, the CR before it ends the one before.
+      {"8,000 bytes whose CR ends a 64-byte window", Repeat('a', 62) + "\n" + Repeat('x', 8000) + "\r\nend", false},
+      {"8,001 bytes whose LF begins a 64-byte window", Repeat('a', 61) + "\n" + Repeat('x', 8001) + "\r\nend", true},
+      {"TAB, FF and CR LF in every window", Repeat('\t', 1) + [] {
+         std::string lines;
+         for (int k = 0; k < 300; ++k) lines += "a\tb\fc\r\n";
+         return lines;
+       }(), false},
+      {"a Ctrl-Z inside a window of plain windows", Repeat('p', 200) + "\x1A" + Repeat('p', 200), true},
   };
   return cases;
 }
@@ -70,6 +79,24 @@ TEST(TextCarriage, BlocksOfAnySizeGiveTheSameVerdict) {
       EXPECT_EQ(scan.CannotCarryAsText(), c.CannotCarry);
     }
   }
+}
+
+// Each way built for vector instructions the processor has gives the verdict
+// of the plain way, in blocks that cut the 64-byte windows anywhere.
+TEST(TextCarriage, EveryVectorWayGivesTheSameVerdict) {
+  for (const VectorInstructions way : {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2}) {
+    if (!TextCarriageScan(way).Usable()) continue;
+    for (const Case& c : Cases()) {
+      for (size_t block : {63, 64, 65, 127, 4096}) {
+        SCOPED_TRACE(std::string(c.What) + ", way " + std::to_string(static_cast<int>(way)) + ", blocks of " +
+                     std::to_string(block));
+        TextCarriageScan scan(way);
+        for (size_t at = 0; at < c.Bytes.size(); at += block) scan.Feed(std::string_view(c.Bytes).substr(at, block));
+        EXPECT_EQ(scan.CannotCarryAsText(), c.CannotCarry);
+      }
+    }
+  }
+  EXPECT_TRUE(TextCarriageScan(VectorInstructions::Plain).Usable());
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+#include "run/HandOver.h"
+
+#include <new>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/Console.h"
+#include "platform/DosPath.h"
+#include "platform/FileSystem.h"
+#include "platform/RunError.h"
+#include "run/ErrorTable.h"
+#include "run/Logs.h"
+#include "run/Recovery.h"
+#include "run/RunServer.h"
+#include "run/Setup.h"
+#include "state/ExitStatus.h"
+
+namespace orvatrix {
+
+namespace {
+
+constexpr const char* kJournalMark = "ORVATRIX-HANDOVER-1";
+constexpr auto kLockPoll = std::chrono::milliseconds(100);
+
+// What the journal says: the copy, once whole, is to become the file.
+struct HandOverRecord {
+  std::string File;
+  std::string Copy;
+  std::string CopyStamp;
+};
+
+std::string FormatRecord(const HandOverRecord& record) {
+  return std::string(kJournalMark) + "\n" + record.File + "\n" + record.Copy + "\n" + record.CopyStamp + "\nEND\n";
+}
+
+// A journal cut short by a kill reads as none.
+std::optional<HandOverRecord> ParseRecord(const std::string& text) {
+  std::istringstream lines(text);
+  std::string mark, end;
+  HandOverRecord record;
+  if (!std::getline(lines, mark) || mark != kJournalMark || !std::getline(lines, record.File) ||
+      !std::getline(lines, record.Copy) || !std::getline(lines, record.CopyStamp) || !std::getline(lines, end) ||
+      end != "END" || record.File.empty() || record.Copy.empty()) {
+    return std::nullopt;
+  }
+  return record;
+}
+
+void Say(Host& host, const std::string& text, ConsoleChannel channel) {
+  ConsoleWrite(host.TheConsole, "orvatrix: " + text, true, channel);
+  ConsoleFinish(host.TheConsole);
+}
+
+// The files a hand-over takes, in the order FILE holds them.
+std::vector<std::string> Sources(const RunState& state) {
+  return {state.OutputFile, state.RequestLogFile, state.InputLogFile};
+}
+
+// Makes a rename into the file's directory last; the file itself may be taken
+// by the BBS at once.
+void SyncDirectoryOf(const std::string& file) {
+  std::string_view directory, name;
+  SplitDosPath(file, directory, name);
+  SyncFile(directory.empty() ? std::string(".") : std::string(directory));
+}
+
+void DeleteIfPresent(const std::string& name) {
+  if (NameExists(name)) DeleteFile(name);
+}
+
+// The rename into FILE is done: what was taken for it goes, the journal last.
+void FinishHandOver(const RunState& state) {
+  for (const std::string& source : Sources(state)) DeleteIfPresent(TakenFileName(source));
+  DeleteIfPresent(HandOverJournalName(state));
+}
+
+enum class Outcome { Done, FileStillThere, NothingToDo };
+
+// Ends the work of a hand-over that was killed after its copy was whole.
+// Returns the outcome when that was all there is to do now.
+std::optional<Outcome> FinishKilledHandOver(RunState& state) {
+  const std::string journal = HandOverJournalName(state);
+  if (!IsOrdinaryFile(journal)) return std::nullopt;
+  const std::optional<HandOverRecord> record = ParseRecord(ReadFileStart(journal, 64 * 1024));
+  if (!record) {
+    // Killed while the journal was written: the copy was never renamed.
+    DeleteFile(journal);
+    return std::nullopt;
+  }
+  const std::string stamp = FileNameStamp(record->Copy);
+  if (!stamp.empty() && stamp == record->CopyStamp) {
+    if (!RenameWithoutReplacing(record->Copy, record->File)) return Outcome::FileStillThere;
+    SyncDirectoryOf(record->File);
+    FinishHandOver(state);
+    return Outcome::Done;
+  }
+  // The copy is FILE now (or was linked to it before a kill).
+  DeleteIfPresent(record->Copy);
+  FinishHandOver(state);
+  return std::nullopt;
+}
+
+// The taken files to hand over: those a killed hand-over left, else the
+// sources as they are now, renamed away from their names.
+std::vector<std::string> TakeSources(const RunState& state) {
+  std::vector<std::string> taken;
+  for (const std::string& source : Sources(state)) {
+    if (IsOrdinaryFile(TakenFileName(source))) taken.push_back(TakenFileName(source));
+  }
+  if (!taken.empty()) return taken;
+  for (const std::string& source : Sources(state)) {
+    const std::optional<uint64_t> length = ExistingFileLength(source);
+    if (!length || *length == 0) continue;
+    // A log without its end line is no whole message; it waits for a run to close it.
+    if (source != state.OutputFile && !LogIsClosed(source)) continue;
+    RenameFile(source, TakenFileName(source));
+    taken.push_back(TakenFileName(source));
+  }
+  return taken;
+}
+
+Outcome HandOverFiles(RunState& state, const std::string& file) {
+  if (const std::optional<Outcome> finished = FinishKilledHandOver(state)) return *finished;
+  if (NameExists(file)) return Outcome::FileStillThere;
+  const std::vector<std::string> taken = TakeSources(state);
+  if (taken.empty()) return Outcome::NothingToDo;
+
+  const std::string copy = HandOverCopyName(file);
+  state.LastFileOpened = copy;
+  DeleteIfPresent(copy);
+  AppendFile out(copy);
+  for (const std::string& name : taken) {
+    state.LastFileOpened = name;
+    AppendFileContents(out, name);
+  }
+  state.LastFileOpened = copy;
+  out.Close();
+  SyncFile(copy);
+
+  const std::string journal = HandOverJournalName(state);
+  state.LastFileOpened = journal;
+  AppendToFile(journal, FormatRecord({file, copy, FileNameStamp(copy)}));
+  SyncFile(journal);
+
+  state.LastFileOpened = file;
+  // FILE may have appeared meanwhile; the journal then finishes the work later.
+  if (!RenameWithoutReplacing(copy, file)) return Outcome::FileStillThere;
+  SyncDirectoryOf(file);
+  FinishHandOver(state);
+  return Outcome::Done;
+}
+
+// Takes the lock, waiting for a run that holds it; false when the wait ran out.
+bool LockWaiting(RunState& state, std::chrono::milliseconds lockWait) {
+  const auto giveUp = std::chrono::steady_clock::now() + lockWait;
+  while (!LockServer(state)) {
+    if (std::chrono::steady_clock::now() >= giveUp) return false;
+    std::this_thread::sleep_for(kLockPoll);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string TakenFileName(const std::string& source) { return HiddenNameBeside(source, ".handing"); }
+std::string HandOverCopyName(const std::string& file) { return HiddenNameBeside(file, ".part"); }
+std::string HandOverJournalName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".handover"); }
+
+int HandOver(const std::string& file, const std::string& commandLine, Host& host, std::chrono::milliseconds lockWait) {
+  ForgetDirectoryNames();
+  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
+    ConsoleWrite(host.TheConsole, refusal, true, ConsoleChannel::Error);
+    ConsoleFinish(host.TheConsole);
+    return kExitWrongUser;
+  }
+  RunState state(host);
+  NameFilesFromCommandLine(state, commandLine);
+  try {
+    if (!LoadSetup(state)) {
+      Say(host, std::string(kSetupFailureMessage) + "(nothing handed over)", ConsoleChannel::Error);
+      return kExitSetupUnreadable;
+    }
+    state.InputLogFile = state.Setup.ServerDir + "INPUT.TXT";
+    state.RequestLogFile = state.Setup.ServerDir + "ORVA.LOG";
+    state.LastFileOpened = LockFileName(state);
+    if (!LockWaiting(state, lockWait)) {
+      Say(host, "another run is serving " + state.ServerName + "; nothing handed over, try again later",
+          ConsoleChannel::Error);
+      return kExitServerBusy;
+    }
+    if (ClaimWaits(state) && !ClaimIsClean(state)) {
+      Say(host, "a killed run of " + state.ServerName +
+                    " left a reply for the next run to cut back; nothing handed over",
+          ConsoleChannel::Error);
+      return kExitServerBusy;
+    }
+    switch (HandOverFiles(state, file)) {
+      case Outcome::FileStillThere:
+        Say(host, file + " is still there (the BBS has not taken the last hand-over); nothing moved",
+            ConsoleChannel::Status);
+        break;
+      case Outcome::Done:
+      case Outcome::NothingToDo:
+        break;
+    }
+    return kExitRegular;
+  } catch (const RunError& failure) {
+    Say(host, "cannot hand over now: " + std::string(failure.what()) + ": " +
+                  std::string(ErrorMessage(failure.Number())) + " (error " + std::to_string(failure.Number()) +
+                  "); everything stays for the next hand-over",
+        ConsoleChannel::Error);
+    return kExitKeptForLater;
+  } catch (const std::bad_alloc&) {
+    Say(host, "cannot hand over now: out of memory; everything stays for the next hand-over", ConsoleChannel::Error);
+    return kExitKeptForLater;
+  }
+}
+
+}  // namespace orvatrix

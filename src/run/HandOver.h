@@ -1,0 +1,44 @@
+// The hand-over: the one file the BBS imports and deletes.
+//
+// The BBS never reads the outputs while a run writes them. `orvatrix --hand-over
+// FILE` takes, under the server's lock, the replies of NAME.OUT and each request
+// log closed by its "/EX" line, and makes them appear as FILE at once and whole:
+// they are renamed away from their own names ("taken", so the next run starts
+// new files, logs with their header lines), copied to a hidden file beside FILE,
+// and that file is renamed to FILE without replacing anything. FILE never
+// changes after it appears. Held replies (<partsize>.OUT) are not handed over.
+//
+// A hidden journal beside the lock (".NAME.handover") is written once the copy
+// is whole and before the rename, so that a hand-over killed at any moment and
+// followed by another puts every message into FILE exactly once:
+//   - taken files but no journal: the copy was not whole; it is made again;
+//   - a journal and its copy still there: the rename is done now;
+//   - a journal whose copy is gone (or linked to FILE): FILE has the bytes; the
+//     taken files go.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/Host.h"
+#include "state/RunState.h"
+
+namespace orvatrix {
+
+// The hidden names the hand-over keeps: the taken form of a source file, the
+// copy beside FILE, and the journal.
+std::string TakenFileName(const std::string& source);
+std::string HandOverCopyName(const std::string& file);
+std::string HandOverJournalName(const RunState& state);
+
+// Hands the server's outputs over as `file`, in the current directory, for the
+// server that `commandLine` names. Waits up to `lockWait` for a run that holds
+// the lock. Exit statuses: 0 handed over, nothing to hand over, or `file` still
+// there (one line says so); 2 the setup file cannot be read; 3 a failure of the
+// host (everything stays for the next hand-over); 4 a run holds the lock, or a
+// killed run's claim waits for the next run to cut back what it wrote after its
+// journal.
+int HandOver(const std::string& file, const std::string& commandLine, Host& host,
+             std::chrono::milliseconds lockWait = std::chrono::seconds(60));
+
+}  // namespace orvatrix
