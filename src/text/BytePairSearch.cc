@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define ORVATRIX_X86 1
-#endif
+#include "text/VectorIntrinsics.h"
 
 namespace orvatrix {
 

@@ -6,11 +6,7 @@
 #include <utility>
 
 #include "text/AsciiText.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define ORVATRIX_X86 1
-#endif
+#include "text/VectorIntrinsics.h"
 
 namespace orvatrix {
 

@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "text/AsciiText.h"
 #include "text/VectorInstructions.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#define ORVATRIX_X86 1
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/VectorIntrinsics.h"
 
 namespace orvatrix {
 
@@ -25,7 +20,7 @@ constexpr std::array<unsigned char, 256> MakeKinds() {
   kinds['\t'] = kinds['\f'] = kPlain;
   kinds['\n'] = kLineFeed;
   kinds['\r'] = kCarriageReturn;
-  kinds[0x1A] = kCtrlZ;
+  kinds[static_cast<unsigned char>(kTextEndByte)] = kCtrlZ;
   return kinds;
 }
 
