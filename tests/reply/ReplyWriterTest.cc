@@ -11,13 +11,19 @@ namespace {
 using testing::Crlf;
 using testing::Scratch;
 
-TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
-  Scratch scratch;
+// A set-up server and a request of a held requester whose part size is 2000.
+RunState& HeldRequesterOf2000(Scratch& scratch) {
   scratch.WriteSetup({});
   RunState& state = scratch.State();
   state.Request.ReplyHeader = "SP A@B.NA < REQFIL";
   state.Request.Hold = 1;
   state.Request.PartSize = 2000;
+  return state;
+}
+
+TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
+  Scratch scratch;
+  RunState& state = HeldRequesterOf2000(scratch);
   EXPECT_EQ(ReplyDestinationName(state, true), "2000.OUT");
   EXPECT_EQ(ReplyDestinationName(state, false), "REQFIL.OUT");
   OpenReplyDestination(state, true);
@@ -37,11 +43,7 @@ TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
 
 TEST(ReplyWriter, AbandonsAnUnfinishedReplyAndAppendsAnAssembledOneWhole) {
   Scratch scratch;
-  scratch.WriteSetup({});
-  RunState& state = scratch.State();
-  state.Request.ReplyHeader = "SP A@B.NA < REQFIL";
-  state.Request.Hold = 1;
-  state.Request.PartSize = 2000;
+  RunState& state = HeldRequesterOf2000(scratch);
   const std::string earlier = Crlf({"SP C@D.NA < REQFIL", "Accepted > D1 A.TXT", "/EX"});
   scratch.Write("2000.OUT", earlier);
   scratch.Write("REQFIL.OUT", earlier);
