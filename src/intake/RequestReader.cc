@@ -107,8 +107,7 @@ bool ReadNextRequest(RunState& state) {
     if (!home.empty()) request.ReturnAddress += "@" + home;
   }
 
-  const bool batch = request.Subject.empty() || request.Subject.find("BATCH") != std::string::npos;
-  if (!batch) {
+  if (!IsBatchRequest(request)) {
     std::string start;
     while (!IsEndOfMessageLine(request.FirstBodyLine) && !file.AtEnd()) {
       file.ReadLineStart(start, kSkippedLineKeep);
@@ -119,6 +118,10 @@ bool ReadNextRequest(RunState& state) {
   request.ReplyHeader = "SP " + request.ReturnAddress + " < " + state.Setup.ReplyFrom;
   SplitSubjectWords(request.Subject, request.Words, request.Number);
   return true;
+}
+
+bool IsBatchRequest(const RequestRecord& request) {
+  return request.Subject.empty() || request.Subject.find("BATCH") != std::string::npos;
 }
 
 }  // namespace orvatrix

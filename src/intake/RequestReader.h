@@ -12,6 +12,10 @@ namespace orvatrix {
 // or empty) right after the first body line.
 bool ReadNextRequest(RunState& state);
 
+// Whether a request is read as a batch, its body left to the batch service: its
+// subject holds BATCH or is empty.
+bool IsBatchRequest(const RequestRecord& request);
+
 // The call of a header line: the text from the second character after its first
 // "<" up to the next blank, when that text is not empty and the blank follows.
 bool HeaderCall(const std::string& line, std::string& call);

@@ -63,8 +63,7 @@ Tail JudgeTail(RunState& state) {
 // read by its service, so its end line is looked for ahead of the reader.
 bool MessageHasEndLine(RunState& state) {
   const RequestRecord& request = state.Request;
-  const bool batch = request.Subject.empty() || request.Subject.find("BATCH") != std::string::npos;
-  if (!batch) return IsEndOfMessageLine(request.FirstBodyLine);
+  if (!IsBatchRequest(request)) return IsEndOfMessageLine(request.FirstBodyLine);
   if (IsEndOfMessageLine(request.FirstBodyLine)) return true;
   LineReader ahead(state.Recovery.ClaimedFile);
   ahead.Seek(state.RequestReader.Position());
