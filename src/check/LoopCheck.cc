@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/StateFiles.h"
 #include "run/ErrorHandling.h"
+#include "run/Logs.h"
 #include "run/Recovery.h"
 #include "run/RunServer.h"
 
@@ -41,8 +42,8 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
   if (loaded) {
     const std::string& serverDir = state.Setup.ServerDir;
     files.push_back({serverDir.empty() ? "." : serverDir, "the server directory"});
-    files.push_back({serverDir + "ORVA.LOG", "the request log"});
-    files.push_back({serverDir + "INPUT.TXT", "the input log"});
+    files.push_back({serverDir + kRequestLogName, "the request log"});
+    files.push_back({serverDir + kInputLogName, "the input log"});
     if (IsOrdinaryFile(serverDir + "ROTATE.TRL")) files.push_back({serverDir + "ROTATE.TRL", "the tagline counter"});
   }
   // The hand-over file that the unit names; the hand-over writes its directory.

@@ -9,6 +9,7 @@
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
 #include "run/ErrorTable.h"
+#include "run/Logs.h"
 #include "run/Setup.h"
 #include "services/directory/DirectoryReply.h"
 #include "text/AsciiText.h"
@@ -66,7 +67,7 @@ void CheckServerDirLine(CheckReport& report, const std::string& written, const s
   AddFinding(report, FindingKind::Misreading, Where(11),
              "the server directory " + Quoted(written) +
                  " is no directory and does not end with \"\\\" or \"/\"; a run puts its files beside it, as " +
-                 Quoted(written + "ORVA.LOG") + " and " + Quoted(written + "INPUT.TXT"));
+                 Quoted(written + kRequestLogName) + " and " + Quoted(written + kInputLogName));
 }
 
 std::string Records(int count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
@@ -247,7 +248,7 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
 bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
   const std::string& serverDir = state.Setup.ServerDir;
   std::string_view directory, name;
-  const std::string sample = serverDir + "ORVA.LOG";
+  const std::string sample = serverDir + kRequestLogName;
   SplitDosPath(sample, directory, name);
   const bool serverDirectoryExists = directory.empty() || IsDirectory(directory);
   if (!serverDirectoryExists) {

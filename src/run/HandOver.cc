@@ -182,8 +182,7 @@ int HandOver(const std::string& file, const std::string& commandLine, Host& host
       Say(host, std::string(kSetupFailureMessage) + "(nothing handed over)", ConsoleChannel::Error);
       return kExitSetupUnreadable;
     }
-    state.InputLogFile = state.Setup.ServerDir + "INPUT.TXT";
-    state.RequestLogFile = state.Setup.ServerDir + "ORVA.LOG";
+    NameLogs(state);
     state.LastFileOpened = LockFileName(state);
     if (!LockWaiting(state, lockWait)) {
       Say(host, "another run is serving " + state.ServerName + "; nothing handed over, try again later",

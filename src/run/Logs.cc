@@ -53,11 +53,15 @@ bool LogIsClosed(const std::string& name) {
   return endsWith("\n/EX\r\n") || endsWith("\n/EX\n") || tail == "/EX\r\n" || tail == "/EX\n";
 }
 
+void NameLogs(RunState& state) {
+  state.InputLogFile = state.Setup.ServerDir + kInputLogName;
+  state.RequestLogFile = state.Setup.ServerDir + kRequestLogName;
+}
+
 void OpenLogs(RunState& state) {
   const SetupValues& setup = state.Setup;
-  state.InputLogFile = setup.ServerDir + "INPUT.TXT";
+  NameLogs(state);
   CreateLogIfMissing(state, state.InputLogFile, "SP " + setup.BbsCall + " < " + setup.BbsCall, "INPUT log >");
-  state.RequestLogFile = setup.ServerDir + "ORVA.LOG";
   CreateLogIfMissing(state, state.RequestLogFile, RequestLogSendLine(setup), kRequestLogSubject);
 }
 

@@ -8,7 +8,14 @@
 
 namespace orvatrix {
 
-// Names the two logs after Setup.ServerDir and creates each with its three
+// The logs' names in the server directory.
+inline constexpr const char* kInputLogName = "INPUT.TXT";
+inline constexpr const char* kRequestLogName = "ORVA.LOG";
+
+// Sets InputLogFile and RequestLogFile: the two logs in Setup.ServerDir.
+void NameLogs(RunState& state);
+
+// Names the two logs (NameLogs) and creates each with its three
 // header lines when no file of that name exists (or an empty one, left by a run
 // killed while it created the log).
 void OpenLogs(RunState& state);
