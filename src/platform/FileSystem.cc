@@ -238,7 +238,9 @@ AppendFile::~AppendFile() {
 void AppendFile::Open(std::string_view dosName) {
   Close();
   fd_ = OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
+  dosName_ = dosName;
   written_ = 0;
+  lengthBefore_.reset();
   buffer_.clear();
   pieces_.clear();
   borrowedBytes_ = 0;
@@ -318,11 +320,31 @@ void AppendFile::Flush() {
   pieces_.swap(pieces);
 }
 
+void AppendFile::StartAnew() {
+  Flush();
+  if (lengthBefore_) *lengthBefore_ += written_;
+  written_ = 0;
+}
+
+uint64_t AppendFile::FlushedLength() {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "length of a file that is not open");
+  Flush();
+  if (!lengthBefore_) {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0) ThrowForErrno(errno, hostPath_);
+    // Shorter than what this opening wrote: someone else cut the file.
+    if (static_cast<uint64_t>(info.st_size) < written_) ThrowForErrno(EIO, hostPath_);
+    lengthBefore_ = static_cast<uint64_t>(info.st_size) - written_;
+  }
+  return *lengthBefore_ + written_;
+}
+
 void AppendFile::Close() {
   if (fd_ < 0) return;
   Flush();
   const int fd = fd_;
   fd_ = -1;
+  dosName_.clear();
   if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath_);
 }
 
@@ -352,6 +374,7 @@ void AppendFile::Abandon() {
   TruncateWrittenAfter(0);
   ::close(fd_);
   fd_ = -1;
+  dosName_.clear();
 }
 
 uint64_t AppendFile::Taken() const {

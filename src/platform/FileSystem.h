@@ -86,6 +86,19 @@ class AppendFile {
   // closed. For a reply that a failure left unfinished; failures are ignored.
   void Abandon();
 
+  // The DOS name the file was opened by; "" when it is not open.
+  const std::string& Name() const { return dosName_; }
+  // Flushes, then counts the file as opened anew from here: Taken, CutBackTo and
+  // Abandon speak only of what comes after, and the bytes before stay whatever
+  // happens to those. A file kept open from one reply to the next costs no open
+  // and close per reply this way.
+  void StartAnew();
+  // Flushes, then gives the file's length: its length on disk the first time this
+  // opening is asked (one fstat), then that plus what it wrote since. True only
+  // while no one else changes the file, as for the outputs a run holds under the
+  // server's lock.
+  uint64_t FlushedLength();
+
   // The bytes this opening has taken, held ones included.
   uint64_t Taken() const;
   // Drops what this opening took after its first `taken` bytes, written or
@@ -108,12 +121,15 @@ class AppendFile {
   };
 
   int fd_ = -1;
+  std::string dosName_;
   std::string hostPath_;
   std::string buffer_;
   std::vector<Piece> pieces_;
   size_t borrowedBytes_ = 0;
   // Bytes this opening has written to the file, its buffer aside.
   uint64_t written_ = 0;
+  // The file's length before those bytes, once FlushedLength has asked the host.
+  std::optional<uint64_t> lengthBefore_;
 };
 
 // Appends the bytes to the file in one open-write-close; on a failure the file is

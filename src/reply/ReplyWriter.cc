@@ -18,7 +18,13 @@ std::string ReplyDestinationName(const RunState& state, bool honourHold) {
 }
 
 void OpenReplyDestination(RunState& state, bool honourHold) {
-  state.ReplyDestination.Open(ReplyDestinationName(state, honourHold));
+  const std::string name = ReplyDestinationName(state, honourHold);
+  AppendFile& destination = state.ReplyDestination;
+  if (destination.IsOpen() && destination.Name() == name) {
+    destination.StartAnew();
+  } else {
+    destination.Open(name);
+  }
 }
 
 void BeginReply(RunState& state, std::string_view subjectLine) {
@@ -31,6 +37,16 @@ namespace {
 // The line that ends a message, written as it stands.
 void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine("/EX"); }
 
+// Writes out all of the reply. The output file stays open for the next reply,
+// the finished reply no longer its to abandon; any other destination is closed.
+void FinishReplyWrite(RunState& state) {
+  AppendFile& destination = state.ReplyDestination;
+  if (destination.Name() == state.OutputFile) {
+    destination.StartAnew();
+  } else {
+    destination.Close();
+  }
+}
 
 }  // namespace
 
@@ -71,7 +87,7 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature) {
   WriteReplyLine(state, state.Signature);
   WriteReplyLine(state, "");
   WriteEndOfMessage(state);
-  state.ReplyDestination.Close();
+  FinishReplyWrite(state);
 }
 
 void AbandonReply(RunState& state) { state.ReplyDestination.Abandon(); }
@@ -80,7 +96,7 @@ void WriteAssembledReply(RunState& state, std::string_view reply) {
   OpenReplyDestination(state, false);
   try {
     state.ReplyDestination.Write(reply);
-    state.ReplyDestination.Close();
+    FinishReplyWrite(state);
   } catch (const RunError&) {
     AbandonReply(state);
     throw;

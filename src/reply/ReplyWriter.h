@@ -29,7 +29,8 @@ std::string HoldFileName(float partSize);
 // is held, else the output file.
 std::string ReplyDestinationName(const RunState& state, bool honourHold);
 
-// Opens the destination for appending.
+// Opens the destination for appending; the output file kept open since the
+// last reply serves as it stands.
 void OpenReplyDestination(RunState& state, bool honourHold);
 
 // Writes Request.ReplyHeader and then the subject line.
@@ -50,7 +51,8 @@ void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, flo
 void CopyTrailerLines(RunState& state, const std::string& fileName);
 
 // Writes the empty line before the signature (unless told not to), the
-// Signature, an empty line and "/EX", and closes the destination.
+// Signature, an empty line and "/EX", and writes all of the reply out: the
+// output file stays open for the next reply, a hold file is closed.
 void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
 
 // Drops what the destination has taken of the reply being written and closes
@@ -59,8 +61,8 @@ void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
 void AbandonReply(RunState& state);
 
 // Appends a reply assembled in memory (lines ended by CR LF, "/EX" included) to
-// the output file, never the hold file, and closes it: the file holds all of
-// the reply or none of it.
+// the output file, never the hold file, and writes it out as EndReply does: the
+// file holds all of the reply or none of it.
 void WriteAssembledReply(RunState& state, std::string_view reply);
 
 // Writes a line that comes from a file (sent file, trailer, advice, index or

@@ -24,10 +24,12 @@ std::string ErrorRecord(const RunState& state, int number) {
 
 void CloseAllFiles(RunState& state) {
   state.RequestReader.Close();
-  try {
-    state.ReplyDestination.Close();
-  } catch (const RunError&) {
-    // Closing after a failure: the destination's own failure was the one reported.
+  for (AppendFile* file : {&state.ReplyDestination, &state.RequestLog}) {
+    try {
+      file->Close();
+    } catch (const RunError&) {
+      // Closing after a failure: the file's own failure was the one reported.
+    }
   }
 }
 

@@ -42,7 +42,8 @@ std::string RetiredName(const std::string& requestFile);
 // failure on the way is ignored and the next step runs.
 void RetireRequestFile(RunState& state);
 
-// Closes the request file and a reply destination left open, ignoring failures.
+// Closes the request file and a reply destination or request log left open,
+// ignoring failures.
 void CloseAllFiles(RunState& state);
 
 }  // namespace orvatrix

@@ -66,28 +66,29 @@ void OpenLogs(RunState& state) {
 }
 
 void CloseLogs(RunState& state) {
+  state.RequestLog.Close();
   for (const std::string* log : {&state.InputLogFile, &state.RequestLogFile}) {
     if (log->empty() || !NameExists(*log)) continue;
     state.LastFileOpened = *log;
     if (!LogIsClosed(*log)) AppendToFile(*log, "/EX\r\n");
   }
-  state.RequestLogOpenedByRun = false;
 }
 
 void AppendLogLineAndShow(RunState& state) {
   state.LastFileOpened = state.RequestLogFile;
-  const bool closed =
-      !state.RequestLogOpenedByRun && NameExists(state.RequestLogFile) && LogIsClosed(state.RequestLogFile);
-  AppendFile log(state.RequestLogFile);
-  if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
+  AppendFile& log = state.RequestLog;
+  if (!log.IsOpen()) {
+    const bool closed = NameExists(state.RequestLogFile) && LogIsClosed(state.RequestLogFile);
+    log.Open(state.RequestLogFile);
+    if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
+  }
   // The log is a BBS message too: its entry, which holds the requester's subject,
   // is guarded as a reply line is.
   std::string entry;
   AppendBodyLine(entry, state.LogLine);
   log.Write(entry);
   log.WriteLine(kSeparatorLine);
-  log.Close();
-  state.RequestLogOpenedByRun = true;
+  log.Flush();
   state.LogLine += kFortyBlanks;
   ShowOnStatusRow(state.TheHost.TheConsole, "SRV>:" + state.LogLine.substr(0, 74));
 }

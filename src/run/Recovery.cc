@@ -32,6 +32,14 @@ bool GrewSince(const std::string& name, const std::optional<uint64_t>& recorded)
   return now && (!recorded || *now > *recorded);
 }
 
+// The length of an output now: an output the run holds open knows it (it wrote
+// all that was added since it asked the host once), any other is asked of the
+// host.
+std::optional<uint64_t> OutputLengthNow(AppendFile& held, const std::string& name) {
+  if (held.IsOpen() && held.Name() == name) return held.FlushedLength();
+  return ExistingFileLength(name);
+}
+
 // Cuts a file back to the length it had when the record was written; a file that
 // did not exist then goes. A file now shorter than recorded is left alone: it is
 // no longer the one the record speaks of.
@@ -160,11 +168,11 @@ void OpenClaimedRequestFile(RunState& state) {
 void WriteJournal(RunState& state, uint64_t position, bool held) {
   JournalRecord record;
   record.Position = position;
-  record.OutputLength = ExistingFileLength(state.OutputFile);
-  record.LogLength = ExistingFileLength(state.RequestLogFile);
+  record.OutputLength = OutputLengthNow(state.ReplyDestination, state.OutputFile);
+  record.LogLength = OutputLengthNow(state.RequestLog, state.RequestLogFile);
   if (held) {
     record.HoldFile = HoldFileName(state.Request.PartSize);
-    record.HoldLength = ExistingFileLength(record.HoldFile);
+    record.HoldLength = OutputLengthNow(state.ReplyDestination, record.HoldFile);
   }
   RecoveryState& recovery = state.Recovery;
   record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;

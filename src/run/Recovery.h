@@ -60,6 +60,8 @@ void OpenClaimedRequestFile(RunState& state);
 
 // Records that everything before `position` is served and the outputs have their
 // present lengths; `held` names the hold file of the request about to be served.
+// An output the run holds open gives its length from what it wrote, so a record
+// costs the host no more than its one write.
 void WriteJournal(RunState& state, uint64_t position, bool held);
 
 // Counts a failure of the host at the message the journal points to, for the

@@ -133,6 +133,10 @@ void ServeRequests(RunState& state) {
   }
   WriteJournal(state, waitAt.value_or(file.Position()), false);
   file.Close();
+  // The outputs kept open from one request to the next are closed: the logs are
+  // pruned and closed by name, and the files may be handed over.
+  state.ReplyDestination.Close();
+  state.RequestLog.Close();
 }
 
 // Everything from the setup on; failures here reach the error handling.

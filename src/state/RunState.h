@@ -86,9 +86,10 @@ struct RunState {
   std::string StatusLine;
   std::string InputLogFile;
   std::string RequestLogFile;
-  // Whether this run has appended to the request log since it last closed it:
-  // the log then does not end with "/EX" and needs no look.
-  bool RequestLogOpenedByRun = false;
+  // The request log, open from this run's first entry until the log is closed
+  // with "/EX" (or the run ends), so that an entry costs one write. While it is
+  // open the log does not end with "/EX" and needs no look.
+  AppendFile RequestLog;
   int SavedCursorRow = 25;
   int SavedCursorColumn = 1;
 
@@ -97,7 +98,9 @@ struct RunState {
   // The request file, open for the whole loop; read by the request reader and
   // the batch service only.
   LineReader RequestReader;
-  // The reply being written; open only while a reply is written.
+  // The reply being written. On the output file it stays open from one reply to
+  // the next until the requests are served (only this run writes the output
+  // meanwhile); on any other file only while a reply is written.
   AppendFile ReplyDestination;
   // Whether a service is answering the current request: a failure then leaves an
   // unfinished reply behind, which the error handling removes.

@@ -314,5 +314,47 @@ TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {
   }
 }
 
+TEST(FileSystem, AFileKeptOpenKnowsItsLengthThroughCutsAndNewStarts) {
+  // A file kept open from one reply to the next: after every step the length
+  // it gives without asking the host again is the length on disk, and
+  // abandoning after a new start drops only what came after it. A cut back to
+  // within written bytes truncates the file; one within held bytes does not.
+  Scratch scratch;
+  scratch.Write("REQFIL.OUT", "earlier\r\n");
+  const std::string big(300000, 'b');  // more than the write buffer: written at once
+  std::string expected = "earlier\r\n";
+  AppendFile file("REQFIL.OUT");
+  EXPECT_EQ(file.Name(), "REQFIL.OUT");
+  auto check = [&](const char* step) {
+    EXPECT_EQ(file.FlushedLength(), expected.size()) << step;
+    EXPECT_EQ(scratch.Read("REQFIL.OUT"), expected) << step;
+  };
+  check("opened");
+  file.Write("first reply\r\n");
+  expected += "first reply\r\n";
+  check("one reply");
+  file.StartAnew();
+  const uint64_t replyStart = file.Taken();
+  EXPECT_EQ(replyStart, 0u);
+  file.Write("text attempt\r\n");
+  file.Write(big);
+  file.CutBackTo(replyStart);
+  check("written bytes cut back");
+  file.Write("short");
+  file.CutBackTo(2);
+  expected += "sh";
+  check("held bytes cut back");
+  file.StartAnew();
+  file.Write(big);
+  expected += big;
+  check("after a new start");
+  file.StartAnew();
+  file.Write("given up");
+  file.Abandon();
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(file.Name(), "");
+  EXPECT_EQ(scratch.Read("REQFIL.OUT"), expected) << "abandoned after a new start";
+}
+
 }  // namespace
 }  // namespace orvatrix
