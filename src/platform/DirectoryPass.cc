@@ -23,9 +23,9 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   hostDirectory_ = directory.empty() ? "." : HostPath(directory);
   // The names are read with getdents64 itself: opendir would also fstat the
   // directory, one call more for every listing.
-  const int fd = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  foundDirectory_ = true;
+  fd_ = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) return;
+  const int fd = fd_;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';
   size_t count = 0;
   auto take = [&](const char* entryName, unsigned char type) {
@@ -63,7 +63,6 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
       at += entry->d_reclen;
     }
   }
-  ::close(fd);
   // Made at its full size once the names are counted, so that it never holds
   // room for twice as many.
   heap_.reserve(count);
@@ -83,15 +82,17 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   std::make_heap(heap_.begin(), heap_.end(), [this](const Name& a, const Name& b) { return SortsAfter(a, b); });
 }
 
-DirectoryPass::~DirectoryPass() = default;
+DirectoryPass::~DirectoryPass() {
+  if (fd_ >= 0) ::close(fd_);
+}
 
 bool DirectoryPass::StatEntry(std::string_view name, struct stat& info) const {
-  if (!foundDirectory_) {
+  if (fd_ < 0) {
     errno = ENOENT;
     return false;
   }
-  path_.assign(hostDirectory_).append(name);
-  return ::stat(path_.c_str(), &info) == 0;
+  name_.assign(name);
+  return ::fstatat(fd_, name_.c_str(), &info, 0) == 0;
 }
 
 // strcmp compares as unsigned bytes, and the ending NUL puts a name before the

@@ -58,13 +58,15 @@ class DirectoryPass {
   // them grows by a chunk, not by doubling.
   static constexpr size_t kChunk = 64 * 1024;
 
-  // stat(2) of an entry by its path; false (errno set) when it fails.
+  // stat(2) of an entry, by its name relative to the open directory; false
+  // (errno set) when it fails.
   bool StatEntry(std::string_view name, struct stat& info) const;
 
-  // The directory is closed once its names are read; lengths are taken by path.
-  bool foundDirectory_ = false;
+  // The directory stays open while the pass lasts, so that a length costs no
+  // walk of the directory's path; -1 when it could not be opened.
+  int fd_ = -1;
   std::string hostDirectory_;
-  mutable std::string path_;
+  mutable std::string name_;
   // The matching names, each ended by a NUL (a chunk's unused rest begins with
   // one), and a heap of them whose top is the first in byte order.
   std::vector<std::unique_ptr<char[]>> chunks_;

@@ -159,6 +159,29 @@ TEST(DirectoryPass, FindsTheOtherNameAmongAllEntriesButOnlyFilesAreOrdinary) {
   EXPECT_THROW(missing.LengthOf("A.TXT"), RunError);
 }
 
+TEST(DirectoryPass, LengthsComeFromTheDirectoryItRead) {
+  // The names and their lengths are of one directory, even when its name goes
+  // to another meanwhile; a name that is gone from it is "File NOT found".
+  Scratch scratch;
+  scratch.Write("db/A.TXT", "12345");
+  scratch.Write("db/B.TXT", "1");
+  DirectoryPass pass("DB\\*.TXT", "");
+  std::filesystem::rename(scratch.Root() + "/db", scratch.Root() + "/old");
+  scratch.Write("db/A.TXT", "another file of that name");
+  std::string_view name;
+  ASSERT_TRUE(pass.Next(name));
+  EXPECT_EQ(name, "A.TXT");
+  EXPECT_EQ(pass.LengthOf(name), 5u);
+  std::filesystem::remove(scratch.Root() + "/old/B.TXT");
+  ASSERT_TRUE(pass.Next(name));
+  try {
+    pass.LengthOf(name);
+    ADD_FAILURE() << "the length of a file that is gone";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.Number(), kFileNotFound);
+  }
+}
+
 TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
   Scratch scratch;
   scratch.MakeDirectory("adir");

@@ -142,7 +142,8 @@ TEST(Faults, AFailureOfTheHostKeepsTheRequestsAndTheThirdInARowRetiresThem) {
 
 TEST(Faults, ADatabaseFileThatVanishesWhileItIsListed) {
   // A watcher deletes the last file of the listing as soon as the directory has
-  // been read, while the run is still taking the sizes of the files before it.
+  // been read (its names: an access of the directory), while the run is still
+  // taking the sizes of the files before it.
   int provoked = 0;
   for (int attempt = 0; attempt < 50 && provoked == 0; ++attempt) {
     Scratch scratch;
@@ -153,7 +154,7 @@ TEST(Faults, ADatabaseFileThatVanishesWhileItIsListed) {
     scratch.Write("REQFIL.IN", Message("A", "HELLO") + Message("B", "W D1"));
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, (scratch.Root() + "/FILES").c_str(), IN_CLOSE_NOWRITE), 0);
+    ASSERT_GE(::inotify_add_watch(watch, (scratch.Root() + "/FILES").c_str(), IN_ACCESS | IN_CLOSE_NOWRITE), 0);
     std::thread watcher([&] {
       char events[4096];
       if (::read(watch, events, sizeof events) > 0) ::unlink((scratch.Root() + "/FILES/ZZZ.TXT").c_str());
