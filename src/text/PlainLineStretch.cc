@@ -1,5 +1,6 @@
 #include "text/PlainLineStretch.h"
 
+#include <bit>
 #include <utility>
 
 #include "text/BbsLineGuard.h"
@@ -24,17 +25,22 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
   // A slash inside a line needs a look when it stands where a piece after the
   // first may begin.
   for (uint64_t rest = slashes; rest != 0; rest &= rest - 1) {
-    const unsigned at = static_cast<unsigned>(__builtin_ctzll(rest));
+    const int at = std::countr_zero(rest);
     const uint64_t before = lineFeeds & ((uint64_t{1} << at) - 1);
-    const int64_t lineStart = before != 0 ? base + 64 - __builtin_clzll(before) : walk.LastLineFeed + 1;
+    const int64_t lineStart = before != 0 ? base + 64 - std::countl_zero(before) : walk.LastLineFeed + 1;
     if (base + at - lineStart >= static_cast<int64_t>(kBbsLinePiece)) return false;
   }
-  if (lineFeeds == 0) return true;
-  const int64_t firstLineFeed = base + __builtin_ctzll(lineFeeds);
+  // Without a branch on whether the window has a line feed, which text makes
+  // hard to foresee: with none, the first is "at" base + 64 and the last does
+  // not move.
+  const int64_t firstLineFeed = base + std::countr_zero(lineFeeds);
   // The first line's text, its CR left out.
-  if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine)) return false;
-  walk.LastLineFeed = base + 63 - __builtin_clzll(lineFeeds);
-  walk.Lines += static_cast<uint32_t>(__builtin_popcountll(lineFeeds));
+  if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine) && lineFeeds != 0) {
+    return false;
+  }
+  const int64_t lastLineFeed = base + 63 - std::countl_zero(lineFeeds);
+  walk.LastLineFeed = lineFeeds != 0 ? lastLineFeed : walk.LastLineFeed;
+  walk.Lines += static_cast<uint32_t>(std::popcount(lineFeeds));
   return true;
 }
 
@@ -72,7 +78,7 @@ inline uint64_t Bits(__m128i matches, unsigned at) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << at;
 }
 
-__attribute__((target("popcnt"))) PlainLineStretch ScanSse2(const char* text, size_t length, size_t longestLine) {
+__attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char* text, size_t length, size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;
   __m128i uncarried = _mm_setzero_si128();
@@ -99,7 +105,7 @@ __attribute__((target("popcnt"))) PlainLineStretch ScanSse2(const char* text, si
   return Taken(walk, stopped, _mm_movemask_epi8(_mm_cmpeq_epi8(uncarried, _mm_setzero_si128())) != 0xFFFF);
 }
 
-__attribute__((target("avx2,popcnt"))) PlainLineStretch ScanAvx2(const char* text, size_t length,
+__attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const char* text, size_t length,
                                                                    size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;

@@ -10,6 +10,7 @@
 
 #include "platform/RunError.h"
 #include "platform/TextBuffer.h"
+#include "text/AsciiText.h"
 #include "text/ByteMasks.h"
 #include "text/PlainLineStretch.h"
 #include "text/UncarriedBytes.h"
@@ -55,6 +56,9 @@ struct LineSender {
   size_t Capacity;
   WindowMasks* Masks;  // kChunkWindows of them
   FileCarriageCheck* Carriage;
+  // Where reading stops: with the rule, the length at open, and the bytes come
+  // uncut, since every Ctrl-Z is also a byte the look finds.
+  uint64_t TextLimit;
   // The text buffer's bytes, after the byte that reads as a line feed: the byte
   // before the LF of any line in the block is then a CR exactly when the line
   // ends with CR LF, an empty line at the front of the block included.
@@ -280,11 +284,17 @@ struct LineSender {
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
     State.ReplyDestination.ReturnBorrowed();
-    const size_t got = Text.Fill(from, limit);
+    const uint64_t heldEnd = Text.Offset() + Text.Size();
+    const size_t got = Text.Fill(from, std::min(limit, TextLimit - std::min(TextLimit, heldEnd)));
     Block = Text.Data();
     BlockOffset = Text.Offset();
     End = Text.Size();
-    if (Carriage != nullptr) Carriage->ReadUpTo(BlockOffset + End);
+    if (Carriage != nullptr) {
+      // The file's last byte ends its text when it is a Ctrl-Z; any other
+      // Ctrl-Z is a byte the rule refuses.
+      if (End > 0 && BlockOffset + End == TextLimit && Block[End - 1] == kTextEndByte) --End;
+      Carriage->ReadUpTo(BlockOffset + End);
+    }
     return got > 0;
   }
 
@@ -454,8 +464,10 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
       }
     }
   } returnFirst{state.ReplyDestination};
-  LineSender sender{state, file, text, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    masks.get(), carriage};
+  if (carriage != nullptr) file.CutAtCtrlZ(false);
+  const uint64_t textLimit = carriage != nullptr ? file.LengthAtOpen() : UINT64_MAX;
+  LineSender sender{state,    file,        text,     counter,  subjectTail, subjectWidth, state.Request.PartSize,
+                    capacity, masks.get(), carriage, textLimit};
   try {
     sender.Send();
   } catch (const CarriageRefused&) {
