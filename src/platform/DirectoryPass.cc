@@ -25,7 +25,6 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   // directory, one call more for every listing.
   fd_ = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) return;
-  const int fd = fd_;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';
   size_t count = 0;
   auto take = [&](const char* entryName, unsigned char type) {
@@ -40,7 +39,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
     bool ordinary = type == DT_REG;
     if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat info;
-      ordinary = ::fstatat(fd, entryName, &info, 0) == 0 && S_ISREG(info.st_mode);
+      ordinary = ::fstatat(fd_, entryName, &info, 0) == 0 && S_ISREG(info.st_mode);
     }
     if (!ordinary) return;
     if (chunks_.empty() || kChunk - chunkUsed_ < name.size() + 1) {
@@ -55,7 +54,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
   alignas(struct dirent64) char entries[32 * 1024];
   for (;;) {
     // A failure to read on ends the names, as it ends readdir's.
-    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+    const ssize_t got = ::getdents64(fd_, entries, sizeof entries);
     if (got <= 0) break;
     for (ssize_t at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);

@@ -82,8 +82,9 @@ class AppendFile {
   void WriteLine(std::string_view text);
   void Flush();
   void Close();
-  // Drops what this opening wrote: the file is cut back to its length at Open and
-  // closed. For a reply that a failure left unfinished; failures are ignored.
+  // Drops what this opening wrote: the file is cut back to its length at Open (or
+  // at the last StartAnew) and closed. For a reply that a failure left
+  // unfinished; failures are ignored.
   void Abandon();
 
   // The DOS name the file was opened by; "" when it is not open.
