@@ -152,10 +152,63 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const
 
 #endif
 
+
+#if defined(ORVATRIX_NEON)
+
+// One bit a byte of the 64 bytes that four compares of 16 found: each byte
+// weighted by its place in its eight, then added up pairwise three times.
+inline uint64_t NeonBits(const uint8x16_t (&matches)[4]) {
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t low = vpaddq_u8(vandq_u8(matches[0], weights), vandq_u8(matches[1], weights));
+  const uint8x16_t high = vpaddq_u8(vandq_u8(matches[2], weights), vandq_u8(matches[3], weights));
+  const uint8x16_t all = vpaddq_u8(low, high);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(all, all)), 0);
+}
+
+inline bool NeonAnySet(const uint8x16_t (&matches)[4]) {
+  return vmaxvq_u8(vorrq_u8(vorrq_u8(matches[0], matches[1]), vorrq_u8(matches[2], matches[3]))) != 0;
+}
+
+PlainLineStretch ScanNeon(const char* text, size_t length, size_t longestLine) {
+  StretchWalk walk;
+  bool stopped = false;
+  uint8x16_t uncarried = vdupq_n_u8(0);
+  // A control byte is allowed when the table, looked up by the byte itself
+  // (bytes from 16 on find nothing), says so: TAB, LF, FF and CR.
+  const uint8x16_t allowedControls = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0};
+  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
+    const auto* window = reinterpret_cast<const uint8_t*>(text + base);
+    uint8x16_t lineFeeds[4], slashes[4], broken[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8x16_t bytes = vld1q_u8(window + 16 * k);
+      const uint8x16_t before = vld1q_u8(window + 16 * k - 1);
+      lineFeeds[k] = vceqq_u8(bytes, vdupq_n_u8('\n'));
+      slashes[k] = vceqq_u8(bytes, vdupq_n_u8('/'));
+      broken[k] = vorrq_u8(vbicq_u8(lineFeeds[k], vceqq_u8(before, vdupq_n_u8('\r'))),
+                           vandq_u8(slashes[k], vceqq_u8(before, vdupq_n_u8('\n'))));
+      const uint8x16_t control = vcltq_u8(bytes, vdupq_n_u8(0x20));
+      uncarried = vorrq_u8(uncarried, vorrq_u8(vbicq_u8(control, vqtbl1q_u8(allowedControls, bytes)),
+                                               vceqq_u8(bytes, vdupq_n_u8(0x7F))));
+    }
+    if (NeonAnySet(broken) ||
+        !TakeWindow(walk, static_cast<int64_t>(base), NeonBits(lineFeeds), NeonAnySet(slashes) ? NeonBits(slashes) : 0,
+                    longestLine)) {
+      stopped = true;
+      break;
+    }
+  }
+  return Taken(walk, stopped, vmaxvq_u8(uncarried) != 0);
+}
+
+#endif
+
 constexpr std::pair<VectorInstructions, StretchScan> kWays[] = {
 #if defined(ORVATRIX_X86)
     {VectorInstructions::Avx2, ScanAvx2},
     {VectorInstructions::Sse2Popcnt, ScanSse2},
+#endif
+#if defined(ORVATRIX_NEON)
+    {VectorInstructions::Neon, ScanNeon},
 #endif
     {VectorInstructions::Plain, ScanPlain},
 };

@@ -26,8 +26,11 @@ bool ProcessorHas(VectorInstructions instructions) {
     case VectorInstructions::Avx2:
       return BitInstructions() && __builtin_cpu_supports("avx2");
     case VectorInstructions::Plain:
+    case VectorInstructions::Neon:
       break;
   }
+#elif defined(__aarch64__)
+  if (instructions == VectorInstructions::Neon) return true;
 #endif
   return false;
 }

@@ -77,7 +77,8 @@ TEST(PlainLineStretch, EveryVectorWayTakesWhatThePlainWayTakes) {
                                           : std::string((seed >> 4) % 70, 'a') + "\r\n";
     text += piece;
   }
-  for (const VectorInstructions way : {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2}) {
+  for (const VectorInstructions way :
+       {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2, VectorInstructions::Neon}) {
     if (!ProcessorHas(way)) continue;
     for (size_t from = 0; from < text.size();) {
       const std::string rest = text.substr(from, 64 * 40);
