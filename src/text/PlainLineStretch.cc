@@ -21,6 +21,9 @@ struct StretchWalk {
 // Takes the window at `base` whose lines all end with CR LF and begin without
 // a slash; false when a line of it breaks the rule in another way. Only a
 // window's first line can be long: the others begin inside it.
+// `CheckLength`: whether a line of the stretch may be longer than the longest;
+// none is when the stretch is not.
+template <bool CheckLength = true>
 inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint64_t slashes, size_t longestLine) {
   // A slash inside a line needs a look when it stands where a piece after the
   // first may begin.
@@ -33,10 +36,12 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
   // Without a branch on whether the window has a line feed, which text makes
   // hard to foresee: with none, the first is "at" base + 64 and the last does
   // not move.
-  const int64_t firstLineFeed = base + std::countr_zero(lineFeeds);
-  // The first line's text, its CR left out.
-  if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine) && lineFeeds != 0) {
-    return false;
+  if constexpr (CheckLength) {
+    const int64_t firstLineFeed = base + std::countr_zero(lineFeeds);
+    // The first line's text, its CR left out.
+    if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine) && lineFeeds != 0) {
+      return false;
+    }
   }
   const int64_t lastLineFeed = base + 63 - std::countl_zero(lineFeeds);
   walk.LastLineFeed = lineFeeds != 0 ? lastLineFeed : walk.LastLineFeed;
@@ -78,7 +83,9 @@ inline uint64_t Bits(__m128i matches, unsigned at) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << at;
 }
 
-__attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char* text, size_t length, size_t longestLine) {
+template <bool CheckLength>
+__attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2Lines(const char* text, size_t length,
+                                                                          size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;
   __m128i uncarried = _mm_setzero_si128();
@@ -97,7 +104,7 @@ __attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char
       slashes |= Bits(slash, quarter);
       broken |= Bits(bad, quarter);
     }
-    if (broken != 0 || !TakeWindow(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
+    if (broken != 0 || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
       stopped = true;
       break;
     }
@@ -105,8 +112,9 @@ __attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char
   return Taken(walk, stopped, _mm_movemask_epi8(_mm_cmpeq_epi8(uncarried, _mm_setzero_si128())) != 0xFFFF);
 }
 
-__attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const char* text, size_t length,
-                                                                   size_t longestLine) {
+template <bool CheckLength>
+__attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2Lines(const char* text, size_t length,
+                                                                               size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;
   __m256i uncarried = _mm256_setzero_si256();
@@ -141,8 +149,8 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const
         _mm256_testz_si256(_mm256_or_si256(lowSlashes, highSlashes), _mm256_or_si256(lowSlashes, highSlashes))
             ? 0
             : bits(lowSlashes, 0) | bits(highSlashes, 32);
-    if (!TakeWindow(walk, static_cast<int64_t>(base), bits(lowLineFeeds, 0) | bits(highLineFeeds, 32), slashes,
-                    longestLine)) {
+    if (!TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), bits(lowLineFeeds, 0) | bits(highLineFeeds, 32),
+                                 slashes, longestLine)) {
       stopped = true;
       break;
     }
@@ -169,7 +177,8 @@ inline bool NeonAnySet(const uint8x16_t (&matches)[4]) {
   return vmaxvq_u8(vorrq_u8(vorrq_u8(matches[0], matches[1]), vorrq_u8(matches[2], matches[3]))) != 0;
 }
 
-PlainLineStretch ScanNeon(const char* text, size_t length, size_t longestLine) {
+template <bool CheckLength>
+PlainLineStretch ScanNeonLines(const char* text, size_t length, size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;
   uint8x16_t uncarried = vdupq_n_u8(0);
@@ -191,8 +200,8 @@ PlainLineStretch ScanNeon(const char* text, size_t length, size_t longestLine) {
                                                vceqq_u8(bytes, vdupq_n_u8(0x7F))));
     }
     if (NeonAnySet(broken) ||
-        !TakeWindow(walk, static_cast<int64_t>(base), NeonBits(lineFeeds), NeonAnySet(slashes) ? NeonBits(slashes) : 0,
-                    longestLine)) {
+        !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), NeonBits(lineFeeds),
+                                 NeonAnySet(slashes) ? NeonBits(slashes) : 0, longestLine)) {
       stopped = true;
       break;
     }
@@ -202,13 +211,20 @@ PlainLineStretch ScanNeon(const char* text, size_t length, size_t longestLine) {
 
 #endif
 
+// A stretch no longer than the longest line holds no line too long: the look
+// then leaves out the test.
+template <StretchScan Short, StretchScan Long>
+PlainLineStretch ByLength(const char* text, size_t length, size_t longestLine) {
+  return length <= longestLine ? Short(text, length, longestLine) : Long(text, length, longestLine);
+}
+
 constexpr std::pair<VectorInstructions, StretchScan> kWays[] = {
 #if defined(ORVATRIX_X86)
-    {VectorInstructions::Avx2, ScanAvx2},
-    {VectorInstructions::Sse2Popcnt, ScanSse2},
+    {VectorInstructions::Avx2, ByLength<ScanAvx2Lines<false>, ScanAvx2Lines<true>>},
+    {VectorInstructions::Sse2Popcnt, ByLength<ScanSse2Lines<false>, ScanSse2Lines<true>>},
 #endif
 #if defined(ORVATRIX_NEON)
-    {VectorInstructions::Neon, ScanNeon},
+    {VectorInstructions::Neon, ByLength<ScanNeonLines<false>, ScanNeonLines<true>>},
 #endif
     {VectorInstructions::Plain, ScanPlain},
 };
