@@ -158,8 +158,40 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2Lines(
   return Taken(walk, stopped, !_mm256_testz_si256(uncarried, uncarried));
 }
 
-#endif
 
+// With AVX-512 a window is one vector and each compare gives its mask at
+// once. A control byte is allowed when the table, looked up by its low nibble,
+// gives the byte back: only TAB, LF, FF and CR do.
+template <bool CheckLength>
+__attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512Lines(const char* text, size_t length,
+                                                                                     size_t longestLine) {
+  StretchWalk walk;
+  bool stopped = false;
+  uint64_t uncarried = 0;
+  alignas(64) static constexpr char kAllowedControls[64] = {
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1};
+  const __m512i allowedControls = _mm512_load_si512(kAllowedControls);
+  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
+    const __m512i bytes = _mm512_loadu_si512(text + base);
+    const __m512i before = _mm512_loadu_si512(text + base - 1);
+    const uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    const uint64_t slashes = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('/'));
+    const uint64_t broken = (lineFeeds & ~_mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\r'))) |
+                            (slashes & _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\n')));
+    const uint64_t control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F));
+    const uint64_t allowed = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(allowedControls, bytes), bytes);
+    uncarried |= (control & ~allowed) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+    if (broken != 0 || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
+      stopped = true;
+      break;
+    }
+  }
+  return Taken(walk, stopped, uncarried != 0);
+}
+#endif
 
 #if defined(ORVATRIX_NEON)
 
@@ -220,6 +252,7 @@ PlainLineStretch ByLength(const char* text, size_t length, size_t longestLine) {
 
 constexpr std::pair<VectorInstructions, StretchScan> kWays[] = {
 #if defined(ORVATRIX_X86)
+    {VectorInstructions::Avx512, ByLength<ScanAvx512Lines<false>, ScanAvx512Lines<true>>},
     {VectorInstructions::Avx2, ByLength<ScanAvx2Lines<false>, ScanAvx2Lines<true>>},
     {VectorInstructions::Sse2Popcnt, ByLength<ScanSse2Lines<false>, ScanSse2Lines<true>>},
 #endif

@@ -78,7 +78,8 @@ TEST(PlainLineStretch, EveryVectorWayTakesWhatThePlainWayTakes) {
     text += piece;
   }
   for (const VectorInstructions way :
-       {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2, VectorInstructions::Neon}) {
+       {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2, VectorInstructions::Avx512,
+        VectorInstructions::Neon}) {
     if (!ProcessorHas(way)) continue;
     for (size_t from = 0; from < text.size();) {
       const std::string rest = text.substr(from, 64 * 40);
