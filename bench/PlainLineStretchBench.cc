@@ -1,7 +1,7 @@
 // The look at stretches of plain lines that most of a GET goes through: 1 MB of
 // CR LF lines of 1 to 80 characters (held in the cache, as the sender's block
 // is), taken in stretches of one part's room, at each vector width the
-// processor has, against memchr for the line feeds of the same bytes.
+// processor has (SSE2, AVX2, AVX-512), against memchr for the line feeds of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -67,7 +67,8 @@ BENCHMARK(BM_PlainLineStretches)
     ->ArgName("way")
     ->Arg(static_cast<int>(VectorInstructions::Plain))
     ->Arg(static_cast<int>(VectorInstructions::Sse2Popcnt))
-    ->Arg(static_cast<int>(VectorInstructions::Avx2));
+    ->Arg(static_cast<int>(VectorInstructions::Avx2))
+    ->Arg(static_cast<int>(VectorInstructions::Avx512));
 BENCHMARK(BM_MemchrLineFeedsBaseline);
 
 }  // namespace orvatrix::bench

@@ -21,6 +21,9 @@ struct StretchWalk {
 // Takes the window at `base` whose lines all end with CR LF and begin without
 // a slash; false when a line of it breaks the rule in another way. Only a
 // window's first line can be long: the others begin inside it.
+// `CheckLength`: whether a line of the stretch may be longer than the longest;
+// none is when the stretch is not.
+template <bool CheckLength = true>
 inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint64_t slashes, size_t longestLine) {
   // A slash inside a line needs a look when it stands where a piece after the
   // first may begin.
@@ -33,10 +36,12 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
   // Without a branch on whether the window has a line feed, which text makes
   // hard to foresee: with none, the first is "at" base + 64 and the last does
   // not move.
-  const int64_t firstLineFeed = base + std::countr_zero(lineFeeds);
-  // The first line's text, its CR left out.
-  if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine) && lineFeeds != 0) {
-    return false;
+  if constexpr (CheckLength) {
+    const int64_t firstLineFeed = base + std::countr_zero(lineFeeds);
+    // The first line's text, its CR left out.
+    if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine) && lineFeeds != 0) {
+      return false;
+    }
   }
   const int64_t lastLineFeed = base + 63 - std::countl_zero(lineFeeds);
   walk.LastLineFeed = lineFeeds != 0 ? lastLineFeed : walk.LastLineFeed;
@@ -78,7 +83,9 @@ inline uint64_t Bits(__m128i matches, unsigned at) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << at;
 }
 
-__attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char* text, size_t length, size_t longestLine) {
+template <bool CheckLength>
+__attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2Lines(const char* text, size_t length,
+                                                                          size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;
   __m128i uncarried = _mm_setzero_si128();
@@ -97,7 +104,7 @@ __attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char
       slashes |= Bits(slash, quarter);
       broken |= Bits(bad, quarter);
     }
-    if (broken != 0 || !TakeWindow(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
+    if (broken != 0 || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
       stopped = true;
       break;
     }
@@ -105,8 +112,9 @@ __attribute__((target("popcnt,bmi,lzcnt"))) PlainLineStretch ScanSse2(const char
   return Taken(walk, stopped, _mm_movemask_epi8(_mm_cmpeq_epi8(uncarried, _mm_setzero_si128())) != 0xFFFF);
 }
 
-__attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const char* text, size_t length,
-                                                                   size_t longestLine) {
+template <bool CheckLength>
+__attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2Lines(const char* text, size_t length,
+                                                                               size_t longestLine) {
   StretchWalk walk;
   bool stopped = false;
   __m256i uncarried = _mm256_setzero_si256();
@@ -141,8 +149,8 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const
         _mm256_testz_si256(_mm256_or_si256(lowSlashes, highSlashes), _mm256_or_si256(lowSlashes, highSlashes))
             ? 0
             : bits(lowSlashes, 0) | bits(highSlashes, 32);
-    if (!TakeWindow(walk, static_cast<int64_t>(base), bits(lowLineFeeds, 0) | bits(highLineFeeds, 32), slashes,
-                    longestLine)) {
+    if (!TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), bits(lowLineFeeds, 0) | bits(highLineFeeds, 32),
+                                 slashes, longestLine)) {
       stopped = true;
       break;
     }
@@ -150,12 +158,106 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2(const
   return Taken(walk, stopped, !_mm256_testz_si256(uncarried, uncarried));
 }
 
+
+// With AVX-512 a window is one vector and each compare gives its mask at
+// once. A control byte is allowed when the table, looked up by its low nibble,
+// gives the byte back: only TAB, LF, FF and CR do.
+template <bool CheckLength>
+__attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512Lines(const char* text, size_t length,
+                                                                                     size_t longestLine) {
+  StretchWalk walk;
+  bool stopped = false;
+  uint64_t uncarried = 0;
+  alignas(64) static constexpr char kAllowedControls[64] = {
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1};
+  const __m512i allowedControls = _mm512_load_si512(kAllowedControls);
+  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
+    const __m512i bytes = _mm512_loadu_si512(text + base);
+    const __m512i before = _mm512_loadu_si512(text + base - 1);
+    const uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+    const uint64_t slashes = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('/'));
+    const uint64_t broken = (lineFeeds & ~_mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\r'))) |
+                            (slashes & _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\n')));
+    const uint64_t control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F));
+    const uint64_t allowed = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(allowedControls, bytes), bytes);
+    uncarried |= (control & ~allowed) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+    if (broken != 0 || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
+      stopped = true;
+      break;
+    }
+  }
+  return Taken(walk, stopped, uncarried != 0);
+}
 #endif
+
+#if defined(ORVATRIX_NEON)
+
+// One bit a byte of the 64 bytes that four compares of 16 found: each byte
+// weighted by its place in its eight, then added up pairwise three times.
+inline uint64_t NeonBits(const uint8x16_t (&matches)[4]) {
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t low = vpaddq_u8(vandq_u8(matches[0], weights), vandq_u8(matches[1], weights));
+  const uint8x16_t high = vpaddq_u8(vandq_u8(matches[2], weights), vandq_u8(matches[3], weights));
+  const uint8x16_t all = vpaddq_u8(low, high);
+  return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(all, all)), 0);
+}
+
+inline bool NeonAnySet(const uint8x16_t (&matches)[4]) {
+  return vmaxvq_u8(vorrq_u8(vorrq_u8(matches[0], matches[1]), vorrq_u8(matches[2], matches[3]))) != 0;
+}
+
+template <bool CheckLength>
+PlainLineStretch ScanNeonLines(const char* text, size_t length, size_t longestLine) {
+  StretchWalk walk;
+  bool stopped = false;
+  uint8x16_t uncarried = vdupq_n_u8(0);
+  // A control byte is allowed when the table, looked up by the byte itself
+  // (bytes from 16 on find nothing), says so: TAB, LF, FF and CR.
+  const uint8x16_t allowedControls = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0};
+  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
+    const auto* window = reinterpret_cast<const uint8_t*>(text + base);
+    uint8x16_t lineFeeds[4], slashes[4], broken[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8x16_t bytes = vld1q_u8(window + 16 * k);
+      const uint8x16_t before = vld1q_u8(window + 16 * k - 1);
+      lineFeeds[k] = vceqq_u8(bytes, vdupq_n_u8('\n'));
+      slashes[k] = vceqq_u8(bytes, vdupq_n_u8('/'));
+      broken[k] = vorrq_u8(vbicq_u8(lineFeeds[k], vceqq_u8(before, vdupq_n_u8('\r'))),
+                           vandq_u8(slashes[k], vceqq_u8(before, vdupq_n_u8('\n'))));
+      const uint8x16_t control = vcltq_u8(bytes, vdupq_n_u8(0x20));
+      uncarried = vorrq_u8(uncarried, vorrq_u8(vbicq_u8(control, vqtbl1q_u8(allowedControls, bytes)),
+                                               vceqq_u8(bytes, vdupq_n_u8(0x7F))));
+    }
+    if (NeonAnySet(broken) ||
+        !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), NeonBits(lineFeeds),
+                                 NeonAnySet(slashes) ? NeonBits(slashes) : 0, longestLine)) {
+      stopped = true;
+      break;
+    }
+  }
+  return Taken(walk, stopped, vmaxvq_u8(uncarried) != 0);
+}
+
+#endif
+
+// A stretch no longer than the longest line holds no line too long: the look
+// then leaves out the test.
+template <StretchScan Short, StretchScan Long>
+PlainLineStretch ByLength(const char* text, size_t length, size_t longestLine) {
+  return length <= longestLine ? Short(text, length, longestLine) : Long(text, length, longestLine);
+}
 
 constexpr std::pair<VectorInstructions, StretchScan> kWays[] = {
 #if defined(ORVATRIX_X86)
-    {VectorInstructions::Avx2, ScanAvx2},
-    {VectorInstructions::Sse2Popcnt, ScanSse2},
+    {VectorInstructions::Avx512, ByLength<ScanAvx512Lines<false>, ScanAvx512Lines<true>>},
+    {VectorInstructions::Avx2, ByLength<ScanAvx2Lines<false>, ScanAvx2Lines<true>>},
+    {VectorInstructions::Sse2Popcnt, ByLength<ScanSse2Lines<false>, ScanSse2Lines<true>>},
+#endif
+#if defined(ORVATRIX_NEON)
+    {VectorInstructions::Neon, ByLength<ScanNeonLines<false>, ScanNeonLines<true>>},
 #endif
     {VectorInstructions::Plain, ScanPlain},
 };

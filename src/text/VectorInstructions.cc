@@ -25,9 +25,14 @@ bool ProcessorHas(VectorInstructions instructions) {
       return BitInstructions();
     case VectorInstructions::Avx2:
       return BitInstructions() && __builtin_cpu_supports("avx2");
+    case VectorInstructions::Avx512:
+      return BitInstructions() && __builtin_cpu_supports("avx512bw");
     case VectorInstructions::Plain:
+    case VectorInstructions::Neon:
       break;
   }
+#elif defined(__aarch64__)
+  if (instructions == VectorInstructions::Neon) return true;
 #endif
   return false;
 }

@@ -8,10 +8,11 @@
 
 namespace orvatrix {
 
-// Plain code runs everywhere; SSE2 on every x86-64; the others where the
-// processor says so. Every way but the plain and SSE2 ones may count and find
-// bits with POPCNT, TZCNT and LZCNT.
-enum class VectorInstructions { Plain, Sse2, Sse2Popcnt, Avx2 };
+// Plain code runs everywhere; SSE2 on every x86-64 and Neon (Advanced SIMD) on
+// every arm64; the others where the processor says so (Avx512: AVX-512 with
+// its byte instructions, BW). The x86 ways but the plain and SSE2 ones may
+// count and find bits with POPCNT, TZCNT and LZCNT.
+enum class VectorInstructions { Plain, Sse2, Sse2Popcnt, Avx2, Neon, Avx512 };
 
 bool ProcessorHas(VectorInstructions instructions);
 

@@ -87,7 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t longestLine = 64 + data[1] % 128;
   PlainLineStretch plain;
   ScanPlainLinesWith(VectorInstructions::Plain, text.data() + 1, file.size(), longestLine, plain);
-  for (const VectorInstructions way : {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2}) {
+  for (const VectorInstructions way :
+       {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2, VectorInstructions::Avx512,
+        VectorInstructions::Neon}) {
     PlainLineStretch stretch;
     if (!ScanPlainLinesWith(way, text.data() + 1, file.size(), longestLine, stretch)) continue;
     Check(stretch.LinesEnd == plain.LinesEnd && stretch.Lines == plain.Lines && stretch.Broken == plain.Broken &&

@@ -77,17 +77,22 @@ TEST(PlainLineStretch, EveryVectorWayTakesWhatThePlainWayTakes) {
                                           : std::string((seed >> 4) % 70, 'a') + "\r\n";
     text += piece;
   }
-  for (const VectorInstructions way : {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2}) {
+  for (const VectorInstructions way :
+       {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2, VectorInstructions::Avx512,
+        VectorInstructions::Neon}) {
     if (!ProcessorHas(way)) continue;
     for (size_t from = 0; from < text.size();) {
       const std::string rest = text.substr(from, 64 * 40);
       SCOPED_TRACE("from " + std::to_string(from) + ", way " + std::to_string(static_cast<int>(way)));
-      const PlainLineStretch plain = Scan(rest, 100);
-      const PlainLineStretch vector = Scan(rest, 100, way);
-      ASSERT_EQ(vector.LinesEnd, plain.LinesEnd);
-      ASSERT_EQ(vector.Lines, plain.Lines);
-      ASSERT_EQ(vector.Broken, plain.Broken);
-      ASSERT_EQ(vector.HoldsUncarried, plain.HoldsUncarried);
+      // A longest line shorter than the stretch, and one longer.
+      for (const size_t longestLine : {size_t{100}, size_t{8000}}) {
+        const PlainLineStretch plain = Scan(rest, longestLine);
+        const PlainLineStretch vector = Scan(rest, longestLine, way);
+        ASSERT_EQ(vector.LinesEnd, plain.LinesEnd) << "longest " << longestLine;
+        ASSERT_EQ(vector.Lines, plain.Lines) << "longest " << longestLine;
+        ASSERT_EQ(vector.Broken, plain.Broken) << "longest " << longestLine;
+        ASSERT_EQ(vector.HoldsUncarried, plain.HoldsUncarried) << "longest " << longestLine;
+      }
       const size_t lineFeed = text.find('\n', from);
       if (lineFeed == std::string::npos) break;
       from = lineFeed + 1;

@@ -4,14 +4,18 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "support/CarriageRule.h"
 #include "support/SevenPlusDecoder.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
+#include "services/files/TextCarriage.h"
 #include "text/BbsLineGuard.h"
 #include "text/NumberText.h"
 
 namespace orvatrix::filetests {
 namespace {
+
+using testing::CannotCarryAsText;
 
 constexpr const char* kTail = "D1 FILE.TXT";
 constexpr size_t kBlock = kSendBlockSize;
@@ -87,12 +91,16 @@ class Sending {
     return Finish(counter);
   }
 
-  Sent ByBlocks(const Counting& counting, size_t blockSize) {
+  // With `withRule`, the text rule rides along, and the file is read uncut up
+  // to its length at open.
+  Sent ByBlocks(const Counting& counting, size_t blockSize, bool withRule = false) {
     RunState& state = Start(counting);
     FileReplyCounter counter = Counter(counting);
     BlockReader file;
     file.OpenOrdinary("IN.TXT");
-    SendFileLines(state, file, counter, kTail, counting.SubjectWidth, blockSize);
+    FileCarriageCheck carriage(file.LengthAtOpen());
+    SendFileLines(state, file, counter, kTail, counting.SubjectWidth, blockSize, withRule ? &carriage : nullptr);
+    EXPECT_FALSE(carriage.Refused());
     return Finish(counter);
   }
 
@@ -250,11 +258,17 @@ TEST(FileLineSender, SendsTheSameBytesAsLineByLine) {
     for (size_t block = kSmallest; block <= kSmallest + 80 && c.file.size() < 100000; ++block) {
       blocks.push_back(block);
     }
+    // A file the text rule lets through goes the same with the rule along.
+    const bool carried = !CannotCarryAsText(c.file);
     for (const Counting& counting : kCountings) {
       const std::string expected = sending.LineByLine(counting).All();
       for (const size_t block : blocks) {
         EXPECT_EQ(sending.ByBlocks(counting, block).All(), expected)
             << c.what << ", " << counting.Name << ", blocks of " << block;
+        if (carried) {
+          EXPECT_EQ(sending.ByBlocks(counting, block, true).All(), expected)
+              << c.what << ", " << counting.Name << ", blocks of " << block << ", with the text rule";
+        }
       }
     }
   }
@@ -275,6 +289,33 @@ TEST(FileLineSender, AWholeRunSendsAFileWithA3MbLineAs7plus) {
   EXPECT_TRUE(decoded.Bytes == file);
   EXPECT_EQ(decoded.LinesPerPart, 512u);
   EXPECT_EQ(ReplySubjects(reply).size(), decoded.Parts);
+}
+
+// The text rule judges the file as it stood when it was opened, and the text
+// sent is that file: bytes appended since are not sent. Without the rule the
+// sender reads to the end it finds.
+TEST(FileLineSender, WithTheTextRuleSendsTheFileAsItWasOpened) {
+  for (const bool withRule : {true, false}) {
+    Scratch scratch;
+    WriteStandardSetup(scratch);
+    scratch.Write("IN.TXT", "line one\r\nline two\r\n");
+    RunState& state = scratch.State();
+    state.Request.ReplyHeader = kHeader;
+    state.Request.PartSize = 5000;
+    state.ReplyDestination.Open("OUT.TXT");
+    FileReplyCounter counter{1, 0, 27, 1};
+    BlockReader file;
+    file.OpenOrdinary("IN.TXT");
+    AppendToFile("IN.TXT", "line three\r\n");
+    FileCarriageCheck carriage(file.LengthAtOpen());
+    SendFileLines(state, file, counter, kTail, std::string_view::npos, kBlock, withRule ? &carriage : nullptr);
+    state.ReplyDestination.Close();
+    if (withRule) {
+      EXPECT_FALSE(carriage.CannotCarryAsText());
+    }
+    EXPECT_EQ(scratch.Read("OUT.TXT"),
+              withRule ? "line one\r\nline two\r\n" : "line one\r\nline two\r\nline three\r\n");
+  }
 }
 
 }  // namespace
