@@ -2,9 +2,7 @@
 // blocks, every code line with both checks, written out, as a reply carries
 // the parts (the 255-part limit of one file aside). The floor is
 // `base64 FILE > out` on the same file, run by the shell; the goal is at most
-// 1.5 times its time. Beside it, the look at a text file that decides it goes
-// as text (the rule of TextCarriage.h) over 50 MB of 72-character lines, which
-// every GET now makes before sending.
+// 1.5 times its time.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +14,6 @@
 
 #include "BenchFiles.h"
 #include "services/files/SevenPlus.h"
-#include "services/files/TextCarriage.h"
 
 namespace orvatrix::bench {
 
@@ -67,19 +64,8 @@ void BM_Base64FileBaseline(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileBytes));
 }
 
-void BM_TextCarriageScan(benchmark::State& state) {
-  const std::string text = FixedLines(kFileBytes, 72);
-  for (auto _ : state) {
-    TextCarriageScan scan;
-    for (size_t at = 0; at < text.size(); at += 1u << 20) scan.Feed(std::string_view(text).substr(at, 1u << 20));
-    benchmark::DoNotOptimize(scan.CannotCarryAsText());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
-
 }  // namespace
 
-BENCHMARK(BM_TextCarriageScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SevenPlusEncodeFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Base64FileBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 

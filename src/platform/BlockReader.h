@@ -36,6 +36,8 @@ class BlockReader {
   // When the open file was last modified, in local time.
   LocalTime ModifiedLocalTime() const;
 
+  // Whether the reads from now on end the text at a Ctrl-Z.
+  void CutAtCtrlZ(bool cut) { cutAtCtrlZ_ = cut; }
   // Goes on reading at `offset` of the file.
   void Seek(uint64_t offset);
 

@@ -29,8 +29,25 @@ void BeginReply(RunState& state, std::string_view subjectLine) {
 namespace {
 
 // The line that ends a message, written as it stands.
-void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine("/EX"); }
+constexpr std::string_view kEndOfMessageLine = "/EX";
 
+void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine(kEndOfMessageLine); }
+
+
+}  // namespace
+
+namespace {
+
+// Appends the lines of `text` as WriteReplyLine writes them: a CR LF inside it
+// ends a line, and a line follows the last CR LF, empty when nothing does.
+void AppendReplyLine(std::string& reply, std::string_view text) {
+  for (;;) {
+    const size_t end = text.find("\r\n");
+    AppendBodyLine(reply, text.substr(0, end));
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 2);
+  }
+}
 
 }  // namespace
 
@@ -43,17 +60,22 @@ void WriteReplyLine(RunState& state, std::string_view text) {
   }
 }
 
+// Assembled and written at once: a long file has a block every few kilobytes.
 void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
                             std::string_view subjectTail, size_t subjectWidth) {
   const std::string number = NumberText(partNumber);
-  WriteReplyLine(state, "");
-  WriteReplyLine(state, texts.ContinuedIn + number);
-  WriteEndOfMessage(state);
-  WriteReplyLine(state, state.Request.ReplyHeader);
-  const std::string subject = texts.PartLabel + number + texts.Separator + std::string(subjectTail);
-  WriteReplyLine(state, std::string_view(subject).substr(0, subjectWidth));
-  WriteReplyLine(state, texts.ContinuedFrom + NumberText(partNumber - 1.0f));
-  WriteReplyLine(state, "");
+  std::string block;
+  std::string line;
+  block.reserve(2 * state.Request.ReplyHeader.size() + subjectTail.size() + 128);
+  block += kCRLF;
+  AppendReplyLine(block, line.assign(texts.ContinuedIn).append(number));
+  block.append(kEndOfMessageLine).append(kCRLF);
+  AppendReplyLine(block, state.Request.ReplyHeader);
+  line.assign(texts.PartLabel).append(number).append(texts.Separator).append(subjectTail);
+  AppendReplyLine(block, std::string_view(line).substr(0, subjectWidth));
+  AppendReplyLine(block, line.assign(texts.ContinuedFrom).append(NumberText(partNumber - 1.0f)));
+  block += kCRLF;
+  state.ReplyDestination.Write(block);
 }
 
 void CopyTrailerLines(RunState& state, const std::string& fileName) {

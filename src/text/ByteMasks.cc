@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "text/UncarriedBytes.h"
 #include "text/VectorIntrinsics.h"
 
 namespace orvatrix {
@@ -25,7 +26,7 @@ inline uint64_t Bits16(__m128i matches, unsigned at) {
   return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(matches))) << at;
 }
 
-// Twelve compares a window with SSE2.
+// The masks of a window with SSE2.
 inline WindowMasks Sse2Window(const char* bytes) {
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i carriageReturn = _mm_set1_epi8('\r');
@@ -36,6 +37,7 @@ inline WindowMasks Sse2Window(const char* bytes) {
     found.LineFeeds |= Bits16(_mm_cmpeq_epi8(chunk, lineFeed), quarter);
     found.CarriageReturns |= Bits16(_mm_cmpeq_epi8(chunk, carriageReturn), quarter);
     found.Slashes |= Bits16(_mm_cmpeq_epi8(chunk, slash), quarter);
+    found.Uncarried |= Bits16(UncarriedBytes(chunk), quarter);
   }
   return found;
 }
@@ -61,6 +63,12 @@ __attribute__((target("avx2,popcnt"))) void ClassifyAvx2(const char* bytes, size
   auto bits = [](__m256i matches, unsigned at) __attribute__((target("avx2"))) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(matches))) << at;
   };
+  // UncarriedBytes leaves the others zero.
+  auto nonZero = [](__m256i bytes, unsigned at) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(
+               ~static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256()))))
+           << at;
+  };
   for (size_t k = 0; k < windows; ++k, bytes += kMaskWindow) {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
@@ -69,6 +77,7 @@ __attribute__((target("avx2,popcnt"))) void ClassifyAvx2(const char* bytes, size
     found.CarriageReturns =
         bits(_mm256_cmpeq_epi8(low, carriageReturn), 0) | bits(_mm256_cmpeq_epi8(high, carriageReturn), 32);
     found.Slashes = bits(_mm256_cmpeq_epi8(low, slash), 0) | bits(_mm256_cmpeq_epi8(high, slash), 32);
+    found.Uncarried = nonZero(UncarriedBytes(low), 0) | nonZero(UncarriedBytes(high), 32);
     found.LineFeedCount = static_cast<uint32_t>(__builtin_popcountll(found.LineFeeds));
   }
 }
@@ -108,6 +117,7 @@ WindowMasks ClassifyShortWindow(const char* bytes, size_t length) {
     found.LineFeeds |= static_cast<uint64_t>(bytes[k] == '\n') << k;
     found.CarriageReturns |= static_cast<uint64_t>(bytes[k] == '\r') << k;
     found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
+    found.Uncarried |= static_cast<uint64_t>(IsUncarriedByte(static_cast<unsigned char>(bytes[k]))) << k;
   }
   found.LineFeedCount = SoftwareBitCount(found.LineFeeds);
   return found;

@@ -1,4 +1,5 @@
-// The line feeds, carriage returns and slashes of text, found a 64-byte window
+// The line feeds, carriage returns, slashes and uncarried bytes (see
+// UncarriedBytes.h) of text, found a 64-byte window
 // at a time with the widest vector instructions the processor has (AVX2 or the
 // SSE2 of every x86-64, chosen once at run time; plain code elsewhere). What
 // splits and cuts lines reads these masks instead of the bytes.
@@ -19,6 +20,7 @@ struct WindowMasks {
   uint64_t LineFeeds = 0;
   uint64_t CarriageReturns = 0;
   uint64_t Slashes = 0;
+  uint64_t Uncarried = 0;
   // How many bits LineFeeds has, counted with the masks.
   uint32_t LineFeedCount = 0;
 };

@@ -9,7 +9,8 @@
 namespace orvatrix {
 
 // Plain code runs everywhere; SSE2 on every x86-64; the others where the
-// processor says so.
+// processor says so. Every way but the plain and SSE2 ones may count and find
+// bits with POPCNT, TZCNT and LZCNT.
 enum class VectorInstructions { Plain, Sse2, Sse2Popcnt, Avx2 };
 
 bool ProcessorHas(VectorInstructions instructions);

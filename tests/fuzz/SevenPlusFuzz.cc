@@ -3,8 +3,8 @@
 // is the file. Whatever the file: the parts decode, by the tests' own decoder,
 // to exactly the file; every line is 69 characters; a code line begins with a
 // BBS command exactly when the encoder says so; a fitted layout lets every
-// message fit its part size; and the text rule gives the same verdict in blocks
-// as over the whole file.
+// message fit its part size; and every vector way of the look at plain lines
+// takes the lines the plain way takes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 #include "FuzzSupport.h"
 #include "services/files/SevenPlus.h"
 #include "services/files/SevenPlusDelivery.h"
-#include "services/files/TextCarriage.h"
+#include "text/PlainLineStretch.h"
 #include "support/SevenPlusDecoder.h"
 
 using namespace orvatrix;
@@ -82,9 +82,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckEncoding(file, linesPerPart);
   CheckFit(file, partSize, (data[2] & 1) != 0);
 
-  TextCarriageScan scan;
-  const size_t block = 1 + data[3] % 23;
-  for (size_t at = 0; at < file.size(); at += block) scan.Feed(std::string_view(file).substr(at, block));
-  Check(scan.CannotCarryAsText() == CannotCarryAsText(file), "the text rule gives the same verdict in blocks");
+  // The look begins a line: the byte before it is a line feed.
+  const std::string text = "\n" + file;
+  const size_t longestLine = 64 + data[1] % 128;
+  PlainLineStretch plain;
+  ScanPlainLinesWith(VectorInstructions::Plain, text.data() + 1, file.size(), longestLine, plain);
+  for (const VectorInstructions way : {VectorInstructions::Sse2Popcnt, VectorInstructions::Avx2}) {
+    PlainLineStretch stretch;
+    if (!ScanPlainLinesWith(way, text.data() + 1, file.size(), longestLine, stretch)) continue;
+    Check(stretch.LinesEnd == plain.LinesEnd && stretch.Lines == plain.Lines && stretch.Broken == plain.Broken &&
+              stretch.HoldsUncarried == plain.HoldsUncarried,
+          "every way of the plain-line look takes what the plain way takes");
+  }
   return 0;
 }

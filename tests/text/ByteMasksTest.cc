@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "text/UncarriedBytes.h"
+
 namespace orvatrix {
 namespace {
 
 TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
-  // Line feeds, carriage returns and slashes dense and sparse, beside bytes
-  // with the high bit set that a signed compare could mistake.
+  // Line feeds, carriage returns, slashes and control bytes dense and sparse,
+  // beside bytes with the high bit set that a signed compare could mistake.
   uint32_t seed = 7;
   std::string bytes;
   for (size_t k = 0; k < 64 * 300; ++k) {
     seed = seed * 1103515245u + 12345u;
-    const char kinds[] = {'\n', '\r', '/', 'a', '\x8a', '\x8d', '\xaf', '\0'};
-    bytes += (k / 640) % 2 ? kinds[(seed >> 16) % 8] : ((seed >> 16) % 50 ? 'x' : kinds[(seed >> 8) % 3]);
+    const char kinds[] = {'\n', '\r', '/', 'a', '\x8a', '\x8d', '\xaf', '\0', '\x7f', '\t', '\f', '\x1f', '\x0b', '\x9a'};
+    bytes += (k / 640) % 2 ? kinds[(seed >> 16) % 14] : ((seed >> 16) % 50 ? 'x' : kinds[(seed >> 8) % 3]);
   }
   const size_t windows = bytes.size() / kMaskWindow;
   std::vector<WindowMasks> plain(windows);
@@ -29,6 +31,7 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
       ASSERT_EQ((plain[k].LineFeeds >> at) & 1, window[at] == '\n' ? 1u : 0u) << "window " << k << " byte " << at;
       ASSERT_EQ((plain[k].CarriageReturns >> at) & 1, window[at] == '\r' ? 1u : 0u);
       ASSERT_EQ((plain[k].Slashes >> at) & 1, window[at] == '/' ? 1u : 0u);
+      ASSERT_EQ((plain[k].Uncarried >> at) & 1, IsUncarriedByte(static_cast<unsigned char>(window[at])) ? 1u : 0u);
     }
     ASSERT_EQ(plain[k].LineFeedCount, static_cast<uint32_t>(std::count(window.begin(), window.end(), '\n')));
   }
@@ -45,6 +48,7 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
       EXPECT_EQ(masks[k].LineFeeds, plain[k].LineFeeds) << way.name << ", window " << k;
       EXPECT_EQ(masks[k].CarriageReturns, plain[k].CarriageReturns) << way.name << ", window " << k;
       EXPECT_EQ(masks[k].Slashes, plain[k].Slashes) << way.name << ", window " << k;
+      EXPECT_EQ(masks[k].Uncarried, plain[k].Uncarried) << way.name << ", window " << k;
       EXPECT_EQ(masks[k].LineFeedCount, plain[k].LineFeedCount) << way.name << ", window " << k;
     }
   }

@@ -10,7 +10,10 @@
 
 #include "platform/RunError.h"
 #include "platform/TextBuffer.h"
+#include "text/AsciiText.h"
 #include "text/ByteMasks.h"
+#include "text/PlainLineStretch.h"
+#include "text/UncarriedBytes.h"
 
 #include "reply/ReplyWriter.h"
 
@@ -21,8 +24,13 @@ namespace {
 constexpr size_t kNoSpan = static_cast<size_t>(-1);
 constexpr size_t kNoLineFeed = static_cast<size_t>(-1);
 constexpr size_t kWindow = kMaskWindow;
-// Windows are classified this many at a time, the masks of 64 KB of the block.
-constexpr size_t kChunkWindows = 1024;
+// Windows are classified this many at a time, the masks of 512 bytes: most
+// lines are taken by the look at whole stretches, and the windows serve the
+// few lines before each cut.
+constexpr size_t kChunkWindows = 8;
+
+// Thrown when the text shows that it cannot go as text; the sending ends.
+struct CarriageRefused {};
 
 // Single precision holds every whole number below this exactly.
 constexpr float kExactWholeNumbers = 16777216.0f;
@@ -48,6 +56,9 @@ struct LineSender {
   size_t Capacity;
   WindowMasks* Masks;  // kChunkWindows of them
   FileCarriageCheck* Carriage;
+  // Where reading stops: with the rule, the length at open, and the bytes come
+  // uncut, since every Ctrl-Z is also a byte the look finds.
+  uint64_t TextLimit;
   // The text buffer's bytes, after the byte that reads as a line feed: the byte
   // before the LF of any line in the block is then a CR exactly when the line
   // ends with CR LF, an empty line at the front of the block included.
@@ -82,7 +93,16 @@ struct LineSender {
       Window = Masks;
     }
     LineFeeds = Window->LineFeeds;
+    if (Carriage != nullptr && Window->Uncarried != 0) Refuse();
   }
+
+  [[noreturn]] void Refuse() {
+    Carriage->Refuse();
+    throw CarriageRefused{};
+  }
+
+  // The longest line a line taken as it stands may have.
+  size_t LongestPlainLine() const { return Carriage != nullptr ? kLongestCarriedLine : SIZE_MAX; }
 
   // Looks for line feeds from `from` on, in a block whose contents changed.
   void ScanFrom(size_t from) {
@@ -121,7 +141,8 @@ struct LineSender {
     // piece: a slash anywhere else cannot begin a command.
     if ((lineFeeds & ~crBefore) != 0 || (Window->Slashes & (lineFeeds << 1)) != 0) return;
     const size_t firstLineFeed = WindowStart + static_cast<size_t>(std::countr_zero(lineFeeds));
-    if (NeedsBodyLineGuard(std::string_view(Block + next, firstLineFeed - 1 - next))) return;
+    const std::string_view firstLine(Block + next, firstLineFeed - 1 - next);
+    if (firstLine.size() > LongestPlainLine() || NeedsBodyLineGuard(firstLine)) return;
     const size_t after = WindowStart + kWindow - static_cast<size_t>(std::countl_zero(lineFeeds));
     const int64_t counted = running + static_cast<int64_t>(after - next - 2 * size_t{Window->LineFeedCount});
     if (counted > limit) return;
@@ -160,6 +181,7 @@ struct LineSender {
   template <bool Whole>
   size_t TakePlainLinesCounted() {
     using Count = std::conditional_t<Whole, int64_t, float>;
+    if constexpr (Whole) TakePlainStretches();
     Count running = static_cast<Count>(Counter.RunningSize);
     const Count limit = Whole ? static_cast<Count>(std::floor(PartSize)) : static_cast<Count>(PartSize);
     const float allowance = Counter.PartNumber == Counter.EstimatedParts ? Counter.TrailerAllowance : 0.0f;
@@ -178,7 +200,7 @@ struct LineSender {
       if (Block[lineFeed - 1] != '\r') break;
       const std::string_view text(Block + next, lineFeed - 1 - next);
       const Count counted = running + static_cast<Count>(text.size());
-      if (counted > limit || NeedsBodyLineGuard(text)) break;
+      if (counted > limit || text.size() > LongestPlainLine() || NeedsBodyLineGuard(text)) break;
       if constexpr (!Whole) {
         if (counted + allowance > limit) break;
       }
@@ -191,6 +213,31 @@ struct LineSender {
       Counter.RunningSize = static_cast<float>(running);
     }
     return lineFeed;
+  }
+
+  // Takes the lines from Next on, as many whole stretches at a time as the part
+  // has room for, while they are already as the reply wants them: none can pass
+  // the part size while the bytes looked at are no more than the room left,
+  // since a line counts its bytes less its CR LF. Counted in whole numbers.
+  void TakePlainStretches() {
+    const int64_t limit = static_cast<int64_t>(std::floor(PartSize));
+    int64_t running = static_cast<int64_t>(Counter.RunningSize);
+    size_t next = Next;
+    for (;;) {
+      const int64_t room = limit - running;
+      if (room < static_cast<int64_t>(kStretchWindow) || End - next < kStretchWindow) break;
+      const size_t length = std::min(End - next, static_cast<size_t>(room));
+      const PlainLineStretch stretch = ScanPlainLines(Block + next, length, LongestPlainLine());
+      if (Carriage != nullptr && stretch.HoldsUncarried) Refuse();
+      running += static_cast<int64_t>(stretch.LinesEnd) - 2 * int64_t{stretch.Lines};
+      next += stretch.LinesEnd;
+      if (stretch.Broken || stretch.LinesEnd == 0) break;
+    }
+    if (next == Next) return;
+    if (SpanStart == kNoSpan) SpanStart = Next;
+    Next = next;
+    Counter.RunningSize = static_cast<float>(running);
+    ScanFrom(Next);
   }
 
   void EndSpan() {
@@ -211,6 +258,7 @@ struct LineSender {
   void SendLine(size_t lineFeed) {
     const bool crLf = Block[lineFeed - 1] == '\r';
     const std::string_view text(Block + Next, lineFeed - Next - (crLf ? 1 : 0));
+    if (Carriage != nullptr && text.size() > kLongestCarriedLine) Refuse();
     const bool guarded = NeedsBodyLineGuard(text);
     CountLine(guarded ? WrittenBodyLength(text) : text.size());
     if (crLf && !guarded) {
@@ -225,6 +273,7 @@ struct LineSender {
   // The last line, which lacks its line end: the rest of the block.
   void SendLastLine() {
     const std::string_view text(Block + Next, End - Next);
+    if (Carriage != nullptr && text.size() > kLongestCarriedLine) Refuse();
     CountLine(WrittenBodyLength(text));
     WriteBodyLine(State, text);
     Next = End;
@@ -235,16 +284,17 @@ struct LineSender {
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
     State.ReplyDestination.ReturnBorrowed();
-    const size_t kept = End - from;
-    const size_t got = Text.Fill(from, limit);
+    const uint64_t heldEnd = Text.Offset() + Text.Size();
+    const size_t got = Text.Fill(from, std::min(limit, TextLimit - std::min(TextLimit, heldEnd)));
     Block = Text.Data();
     BlockOffset = Text.Offset();
-    // A file that cannot go as text is sent no further: its reply is cut back.
-    if (Carriage != nullptr && Carriage->Refuses(BlockOffset + kept, std::string_view(Block + kept, got))) {
-      End = kept;
-      return false;
-    }
     End = Text.Size();
+    if (Carriage != nullptr) {
+      // The file's last byte ends its text when it is a Ctrl-Z; any other
+      // Ctrl-Z is a byte the rule refuses.
+      if (End > 0 && BlockOffset + End == TextLimit && Block[End - 1] == kTextEndByte) --End;
+      Carriage->ReadUpTo(BlockOffset + End);
+    }
     return got > 0;
   }
 
@@ -323,6 +373,9 @@ struct LineSender {
       const size_t from = static_cast<size_t>(std::min<uint64_t>(walk.NextPiece - BlockOffset, End));
       scanned = End - from;
       more = KeepAndReadOn(from, UINT64_MAX);
+      // Only a block shorter than a line too long gets here while the text is
+      // looked at by the rule, and its line bytes are not classified.
+      if (Carriage != nullptr && HoldsUncarriedByte(std::string_view(Block + scanned, End - scanned))) Refuse();
     }
   }
 
@@ -358,8 +411,11 @@ struct LineSender {
   // to its end, counted, then read again from its start and written, and
   // sending goes on after its line end.
   void SendLongLine() {
+    // The line's text holds at least the whole block less a CR.
+    if (Carriage != nullptr && Capacity - 1 > kLongestCarriedLine) Refuse();
     const uint64_t lineStart = BlockOffset;
     const LongLine line = MeasureLongLine();
+    if (Carriage != nullptr && line.TextLength > kLongestCarriedLine) Refuse();
     CountLine(line.TextLength + line.Blanks);
     const bool whole = WriteLongLine(lineStart, line.TextLength);
     State.ReplyDestination.Write(kCRLF);
@@ -408,9 +464,15 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
       }
     }
   } returnFirst{state.ReplyDestination};
-  LineSender sender{state, file, text, counter, subjectTail, subjectWidth, state.Request.PartSize, capacity,
-                    masks.get(), carriage};
-  sender.Send();
+  if (carriage != nullptr) file.CutAtCtrlZ(false);
+  const uint64_t textLimit = carriage != nullptr ? file.LengthAtOpen() : UINT64_MAX;
+  LineSender sender{state,    file,        text,     counter,  subjectTail, subjectWidth, state.Request.PartSize,
+                    capacity, masks.get(), carriage, textLimit};
+  try {
+    sender.Send();
+  } catch (const CarriageRefused&) {
+    // What was written of the reply is for the caller to cut back.
+  }
   state.ReplyDestination.ReturnBorrowed();
 }
 

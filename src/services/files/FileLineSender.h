@@ -38,9 +38,11 @@ inline constexpr size_t kShortestSendBlock = 2 * kBbsLinePiece;
 // `blockSize` is the size of the one block held, at least kShortestSendBlock;
 // smaller blocks than the default serve to test the block edges.
 //
-// With `carriage`, every block read is shown to it first, and the sending stops
-// at the first that shows the file cannot go as text; what was written of the
-// reply then is for the caller to cut back. Bytes of the reply's own (not lent
+// With `carriage`, the text is held to the rule of TextCarriage.h in the same
+// pass, read up to the file's length at open with every Ctrl-Z but a last byte
+// found as a byte the rule refuses; the sending stops at the first byte or line
+// that shows the file cannot go as text, and what was written of the reply then
+// is for the caller to cut back. Bytes of the reply's own (not lent
 // from the block) may stay held in the reply when this returns.
 void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
                    size_t subjectWidth = std::string_view::npos, size_t blockSize = kSendBlockSize,

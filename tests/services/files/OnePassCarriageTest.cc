@@ -15,12 +15,14 @@
 #include "services/files/FileLineSender.h"
 #include "services/files/SevenPlusDelivery.h"
 #include "services/files/TextCarriage.h"
+#include "support/CarriageRule.h"
 #include "support/MixedBbs.h"
 #include "support/SevenPlusDecoder.h"
 
 namespace orvatrix::filetests {
 namespace {
 
+using testing::CannotCarryAsText;
 using testing::DecodeSevenPlus;
 using testing::DecodedSevenPlus;
 

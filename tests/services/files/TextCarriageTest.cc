@@ -5,8 +5,15 @@
 #include <string>
 #include <vector>
 
-namespace orvatrix {
+#include "FileTestSupport.h"
+#include "platform/BlockReader.h"
+#include "services/files/FileLineSender.h"
+#include "support/CarriageRule.h"
+
+namespace orvatrix::filetests {
 namespace {
+
+using testing::CannotCarryAsText;
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
 
@@ -63,41 +70,37 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-TEST(TextCarriage, TellsWhatABbsMessageCannotCarryAsText) {
+TEST(TextCarriage, TheRuleOverAWholeFileTellsWhatAMessageCannotCarry) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.What);
     EXPECT_EQ(CannotCarryAsText(c.Bytes), c.CannotCarry);
   }
 }
 
-TEST(TextCarriage, BlocksOfAnySizeGiveTheSameVerdict) {
-  for (const Case& c : Cases()) {
-    for (size_t block : {1, 2, 15, 16, 17, 4096}) {
-      SCOPED_TRACE(std::string(c.What) + ", blocks of " + std::to_string(block));
-      TextCarriageScan scan;
-      for (size_t at = 0; at < c.Bytes.size(); at += block) scan.Feed(std::string_view(c.Bytes).substr(at, block));
-      EXPECT_EQ(scan.CannotCarryAsText(), c.CannotCarry);
-    }
-  }
-}
-
-// Each way built for vector instructions the processor has gives the verdict
-// of the plain way, in blocks that cut the 64-byte windows anywhere.
-TEST(TextCarriage, EveryVectorWayGivesTheSameVerdict) {
-  for (const VectorInstructions way : {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2}) {
-    if (!TextCarriageScan(way).Usable()) continue;
+// The sender looks at the text it sends, whatever the block: windows cut
+// anywhere, lines longer than the block, and the whole-stretch look of lines
+// that go as they stand, at each vector width the processor has.
+TEST(TextCarriage, TheSenderFindsTheSameVerdictInOnePass) {
+  for (const size_t block : {kShortestSendBlock, size_t{4096}, kSendBlockSize}) {
     for (const Case& c : Cases()) {
-      for (size_t block : {63, 64, 65, 127, 4096}) {
-        SCOPED_TRACE(std::string(c.What) + ", way " + std::to_string(static_cast<int>(way)) + ", blocks of " +
-                     std::to_string(block));
-        TextCarriageScan scan(way);
-        for (size_t at = 0; at < c.Bytes.size(); at += block) scan.Feed(std::string_view(c.Bytes).substr(at, block));
-        EXPECT_EQ(scan.CannotCarryAsText(), c.CannotCarry);
-      }
+      SCOPED_TRACE(std::string(c.What) + ", block " + std::to_string(block));
+      Scratch scratch;
+      WriteStandardSetup(scratch);
+      scratch.Write("IN.TXT", c.Bytes);
+      RunState& state = scratch.State();
+      state.Request.ReplyHeader = kHeader;
+      state.Request.PartSize = 5000;
+      state.ReplyDestination.Open("OUT.TXT");
+      FileReplyCounter counter{1, 0, 27, 1000};
+      BlockReader file;
+      file.OpenOrdinary("IN.TXT");
+      FileCarriageCheck carriage(file.LengthAtOpen());
+      SendFileLines(state, file, counter, "D1 IN.TXT", std::string_view::npos, block, &carriage);
+      state.ReplyDestination.Close();
+      EXPECT_EQ(carriage.CannotCarryAsText(), c.CannotCarry);
     }
   }
-  EXPECT_TRUE(TextCarriageScan(VectorInstructions::Plain).Usable());
 }
 
 }  // namespace
-}  // namespace orvatrix
+}  // namespace orvatrix::filetests

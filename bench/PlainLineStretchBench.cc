@@ -1,0 +1,73 @@
+// The look at stretches of plain lines that most of a GET goes through: 1 MB of
+// CR LF lines of 1 to 80 characters (held in the cache, as the sender's block
+// is), taken in stretches of one part's room, at each vector width the
+// processor has, against memchr for the line feeds of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "text/PlainLineStretch.h"
+
+namespace orvatrix::bench {
+
+namespace {
+
+constexpr size_t kBlockBytes = 1u << 20;
+constexpr size_t kRoom = 5000;
+
+const std::string& Block() {
+  static const std::string block = [] {
+    std::string text = "\n";
+    uint32_t seed = 5;
+    while (text.size() < kBlockBytes + 1) {
+      seed = seed * 1103515245u + 12345u;
+      text += std::string(1 + (seed >> 16) % 80, 'a' + static_cast<char>(seed % 26)) + "\r\n";
+    }
+    return text;
+  }();
+  return block;
+}
+
+void BM_PlainLineStretches(benchmark::State& state) {
+  const auto way = static_cast<VectorInstructions>(state.range(0));
+  if (!ProcessorHas(way)) {
+    state.SkipWithError("the processor lacks these instructions");
+    return;
+  }
+  const char* text = Block().data() + 1;
+  for (auto _ : state) {
+    size_t at = 0;
+    while (at + 64 <= kBlockBytes) {
+      PlainLineStretch stretch;
+      ScanPlainLinesWith(way, text + at, std::min(kRoom, kBlockBytes - at), 8000, stretch);
+      benchmark::DoNotOptimize(stretch);
+      at += stretch.LinesEnd == 0 ? 64 : stretch.LinesEnd;
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBlockBytes));
+}
+
+void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
+  const char* text = Block().data() + 1;
+  for (auto _ : state) {
+    size_t lines = 0;
+    for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', text + kBlockBytes - p)));
+         ++p) {
+      ++lines;
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBlockBytes));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PlainLineStretches)
+    ->ArgName("way")
+    ->Arg(static_cast<int>(VectorInstructions::Plain))
+    ->Arg(static_cast<int>(VectorInstructions::Sse2Popcnt))
+    ->Arg(static_cast<int>(VectorInstructions::Avx2));
+BENCHMARK(BM_MemchrLineFeedsBaseline);
+
+}  // namespace orvatrix::bench
