@@ -162,6 +162,26 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2Lines(
 // With AVX-512 a window is one vector and each compare gives its mask at
 // once. A control byte is allowed when the table, looked up by its low nibble,
 // gives the byte back: only TAB, LF, FF and CR do.
+struct Avx512Window {
+  uint64_t LineFeeds;
+  uint64_t Slashes;
+  uint64_t Broken;
+};
+
+__attribute__((target("avx512bw"))) inline Avx512Window ClassifyAvx512(const char* window, __m512i allowedControls,
+                                                                       uint64_t& uncarried) {
+  const __m512i bytes = _mm512_loadu_si512(window);
+  const __m512i before = _mm512_loadu_si512(window - 1);
+  const uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
+  const uint64_t slashes = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('/'));
+  const uint64_t broken = (lineFeeds & ~_mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\r'))) |
+                          (slashes & _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\n')));
+  const uint64_t control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F));
+  const uint64_t allowed = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(allowedControls, bytes), bytes);
+  uncarried |= (control & ~allowed) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+  return {lineFeeds, slashes, broken};
+}
+
 template <bool CheckLength>
 __attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512Lines(const char* text, size_t length,
                                                                                      size_t longestLine) {
@@ -174,17 +194,35 @@ __attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512
       -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
       -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1};
   const __m512i allowedControls = _mm512_load_si512(kAllowedControls);
-  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
-    const __m512i bytes = _mm512_loadu_si512(text + base);
-    const __m512i before = _mm512_loadu_si512(text + base - 1);
-    const uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
-    const uint64_t slashes = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('/'));
-    const uint64_t broken = (lineFeeds & ~_mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\r'))) |
-                            (slashes & _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\n')));
-    const uint64_t control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F));
-    const uint64_t allowed = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(allowedControls, bytes), bytes);
-    uncarried |= (control & ~allowed) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
-    if (broken != 0 || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
+  size_t base = 0;
+  if constexpr (!CheckLength) {
+    // Four windows a step while none holds a broken line or a slash: their
+    // lines are taken without a look at each window.
+    constexpr size_t kStep = 4;
+    for (; base + kStep * kStretchWindow <= length; base += kStep * kStretchWindow) {
+      Avx512Window windows[kStep];
+      uint64_t needsLook = 0;
+      // Counted only for a step taken whole: the windows after one that needs
+      // a look are not looked at.
+      uint64_t stepUncarried = 0;
+      for (size_t k = 0; k < kStep; ++k) {
+        windows[k] = ClassifyAvx512(text + base + k * kStretchWindow, allowedControls, stepUncarried);
+        needsLook |= windows[k].Broken | windows[k].Slashes;
+      }
+      if (needsLook != 0) break;
+      uncarried |= stepUncarried;
+      for (size_t k = 0; k < kStep; ++k) {
+        const uint64_t lineFeeds = windows[k].LineFeeds;
+        const int64_t last = static_cast<int64_t>(base + k * kStretchWindow) + 63 - std::countl_zero(lineFeeds);
+        walk.LastLineFeed = lineFeeds != 0 ? last : walk.LastLineFeed;
+        walk.Lines += static_cast<uint32_t>(std::popcount(lineFeeds));
+      }
+    }
+  }
+  for (; base + kStretchWindow <= length; base += kStretchWindow) {
+    const Avx512Window window = ClassifyAvx512(text + base, allowedControls, uncarried);
+    if (window.Broken != 0 ||
+        !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), window.LineFeeds, window.Slashes, longestLine)) {
       stopped = true;
       break;
     }
