@@ -77,22 +77,28 @@ void WriteReplyLine(RunState& state, std::string_view text) {
   }
 }
 
+ContinuationBlockWriter::ContinuationBlockWriter(const RunState& state, const ContinuationTexts& texts,
+                                                 std::string_view subjectTail, size_t subjectWidth)
+    : texts_(texts), subjectTail_(subjectTail), subjectWidth_(subjectWidth) {
+  AppendReplyLine(guardedHeader_, state.Request.ReplyHeader);
+}
+
 // Assembled and written at once: a long file has a block every few kilobytes.
+void ContinuationBlockWriter::Write(RunState& state, float partNumber) {
+  const std::string number = NumberText(partNumber);
+  block_.assign(kCRLF);
+  AppendReplyLine(block_, line_.assign(texts_.ContinuedIn).append(number));
+  block_.append(kEndOfMessageLine).append(kCRLF).append(guardedHeader_);
+  line_.assign(texts_.PartLabel).append(number).append(texts_.Separator).append(subjectTail_);
+  AppendReplyLine(block_, std::string_view(line_).substr(0, subjectWidth_));
+  AppendReplyLine(block_, line_.assign(texts_.ContinuedFrom).append(NumberText(partNumber - 1.0f)));
+  block_ += kCRLF;
+  state.ReplyDestination.Write(block_);
+}
+
 void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
                             std::string_view subjectTail, size_t subjectWidth) {
-  const std::string number = NumberText(partNumber);
-  std::string block;
-  std::string line;
-  block.reserve(2 * state.Request.ReplyHeader.size() + subjectTail.size() + 128);
-  block += kCRLF;
-  AppendReplyLine(block, line.assign(texts.ContinuedIn).append(number));
-  block.append(kEndOfMessageLine).append(kCRLF);
-  AppendReplyLine(block, state.Request.ReplyHeader);
-  line.assign(texts.PartLabel).append(number).append(texts.Separator).append(subjectTail);
-  AppendReplyLine(block, std::string_view(line).substr(0, subjectWidth));
-  AppendReplyLine(block, line.assign(texts.ContinuedFrom).append(NumberText(partNumber - 1.0f)));
-  block += kCRLF;
-  state.ReplyDestination.Write(block);
+  ContinuationBlockWriter(state, texts, subjectTail, subjectWidth).Write(state, partNumber);
 }
 
 void CopyTrailerLines(RunState& state, const std::string& fileName) {

@@ -46,6 +46,24 @@ void WriteReplyLine(RunState& state, std::string_view text);
 void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
                             std::string_view subjectTail, size_t subjectWidth = std::string_view::npos);
 
+// The continuation blocks of one reply, one after another, as
+// WriteContinuationBlock writes each: the header lines, the same in every
+// block, are made once, and the text of a block is assembled in place.
+class ContinuationBlockWriter {
+ public:
+  ContinuationBlockWriter(const RunState& state, const ContinuationTexts& texts, std::string_view subjectTail,
+                          size_t subjectWidth = std::string_view::npos);
+  void Write(RunState& state, float partNumber);
+
+ private:
+  const ContinuationTexts& texts_;
+  std::string subjectTail_;
+  size_t subjectWidth_;
+  std::string guardedHeader_;
+  std::string block_;
+  std::string line_;
+};
+
 // Copies the lines of a trailer file into the reply; a missing file is created
 // empty and adds nothing.
 void CopyTrailerLines(RunState& state, const std::string& fileName);

@@ -24,10 +24,10 @@ namespace {
 constexpr size_t kNoSpan = static_cast<size_t>(-1);
 constexpr size_t kNoLineFeed = static_cast<size_t>(-1);
 constexpr size_t kWindow = kMaskWindow;
-// Windows are classified this many at a time, the masks of 512 bytes: most
+// Windows are classified this many at a time, the masks of 128 bytes: most
 // lines are taken by the look at whole stretches, and the windows serve the
 // few lines before each cut.
-constexpr size_t kChunkWindows = 8;
+constexpr size_t kChunkWindows = 2;
 
 // Thrown when the text shows that it cannot go as text; the sending ends.
 struct CarriageRefused {};
@@ -50,8 +50,7 @@ struct LineSender {
   BlockReader& File;
   TextBuffer& Text;
   FileReplyCounter& Counter;
-  std::string_view SubjectTail;
-  size_t SubjectWidth;
+  ContinuationBlockWriter& Continuations;
   float PartSize;
   size_t Capacity;
   WindowMasks* Masks;  // kChunkWindows of them
@@ -251,7 +250,7 @@ struct LineSender {
   void CountLine(uint64_t writtenLength) {
     if (!CountLineForCut(Counter, static_cast<size_t>(writtenLength), PartSize)) return;
     EndSpan();
-    WriteContinuationBlock(State, kFileRequestContinuation, Counter.PartNumber, SubjectTail, SubjectWidth);
+    Continuations.Write(State, Counter.PartNumber);
   }
 
   // The line from Next up to the LF at `lineFeed`, all of it in the block.
@@ -466,7 +465,8 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
   } returnFirst{state.ReplyDestination};
   if (carriage != nullptr) file.CutAtCtrlZ(false);
   const uint64_t textLimit = carriage != nullptr ? file.LengthAtOpen() : UINT64_MAX;
-  LineSender sender{state,    file,        text,     counter,  subjectTail, subjectWidth, state.Request.PartSize,
+  ContinuationBlockWriter continuations(state, kFileRequestContinuation, subjectTail, subjectWidth);
+  LineSender sender{state,    file,        text,     counter,  continuations, state.Request.PartSize,
                     capacity, masks.get(), carriage, textLimit};
   try {
     sender.Send();
