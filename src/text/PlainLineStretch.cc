@@ -20,9 +20,9 @@ struct StretchWalk {
 
 // Takes the window at `base` whose lines all end with CR LF and begin without
 // a slash; false when a line of it breaks the rule in another way. Only a
-// window's first line can be long: the others begin inside it.
-// `CheckLength`: whether a line of the stretch may be longer than the longest;
-// none is when the stretch is not.
+// window's first line can be long: the others begin inside it. `CheckLength`:
+// whether a line of the stretch may be longer than the longest, which none is
+// when the stretch is not.
 template <bool CheckLength = true>
 inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint64_t slashes, size_t longestLine) {
   // A slash inside a line needs a look when it stands where a piece after the
@@ -43,6 +43,7 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
       return false;
     }
   }
+  // (std::countl_zero of no line feed is 64.)
   const int64_t lastLineFeed = base + 63 - std::countl_zero(lineFeeds);
   walk.LastLineFeed = lineFeeds != 0 ? lastLineFeed : walk.LastLineFeed;
   walk.Lines += static_cast<uint32_t>(std::popcount(lineFeeds));
