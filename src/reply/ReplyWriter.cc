@@ -83,22 +83,86 @@ ContinuationBlockWriter::ContinuationBlockWriter(const RunState& state, const Co
   AppendReplyLine(guardedHeader_, state.Request.ReplyHeader);
 }
 
+namespace {
+
+// The block for part `number` (its text) after part `previous`, whose header
+// lines are `guardedHeader` as AppendReplyLine gives them; `line` is room.
+void AssembleContinuationBlock(std::string& into, std::string& line, const ContinuationTexts& texts,
+                               std::string_view guardedHeader, std::string_view subjectTail, size_t subjectWidth,
+                               std::string_view number, std::string_view previous) {
+  into.assign(kCRLF);
+  AppendReplyLine(into, line.assign(texts.ContinuedIn).append(number));
+  into.append(kEndOfMessageLine).append(kCRLF).append(guardedHeader);
+  line.assign(texts.PartLabel).append(number).append(texts.Separator).append(subjectTail);
+  AppendReplyLine(into, std::string_view(line).substr(0, subjectWidth));
+  AppendReplyLine(into, line.assign(texts.ContinuedFrom).append(previous));
+  into += kCRLF;
+}
+
+}  // namespace
+
+void ContinuationBlockWriter::Assemble(std::string& into, std::string_view number, std::string_view previous) {
+  AssembleContinuationBlock(into, line_, texts_, guardedHeader_, subjectTail_, subjectWidth_, number, previous);
+}
+
+namespace {
+
+// A number text that is a blank and digits, the text of a part number.
+bool IsBlankAndDigits(std::string_view text) {
+  return text.size() >= 2 && text.size() <= 10 && text[0] == ' ' &&
+         text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// A blank and `width` - 1 digits: all zeros, or 1, 2, 3 ... to tell them apart.
+std::string MarkedDigits(size_t width, bool counting) {
+  std::string text(1, ' ');
+  for (size_t k = 1; k < width; ++k) text += counting ? static_cast<char>('0' + k) : '0';
+  return text;
+}
+
+}  // namespace
+
+void ContinuationBlockWriter::MakeTemplate(size_t numberWidth, size_t previousWidth) {
+  std::string numberMarked, previousMarked;
+  Assemble(template_, MarkedDigits(numberWidth, false), MarkedDigits(previousWidth, false));
+  Assemble(numberMarked, MarkedDigits(numberWidth, true), MarkedDigits(previousWidth, false));
+  Assemble(previousMarked, MarkedDigits(numberWidth, false), MarkedDigits(previousWidth, true));
+  numberDigits_.clear();
+  previousDigits_.clear();
+  for (size_t at = 0; at < template_.size(); ++at) {
+    if (numberMarked[at] != template_[at]) numberDigits_.push_back({at, static_cast<size_t>(numberMarked[at] - '0')});
+    if (previousMarked[at] != template_[at]) {
+      previousDigits_.push_back({at, static_cast<size_t>(previousMarked[at] - '0')});
+    }
+  }
+  templateNumberWidth_ = numberWidth;
+  templatePreviousWidth_ = previousWidth;
+}
+
 // Assembled and written at once: a long file has a block every few kilobytes.
 void ContinuationBlockWriter::Write(RunState& state, float partNumber) {
   const std::string number = NumberText(partNumber);
-  block_.assign(kCRLF);
-  AppendReplyLine(block_, line_.assign(texts_.ContinuedIn).append(number));
-  block_.append(kEndOfMessageLine).append(kCRLF).append(guardedHeader_);
-  line_.assign(texts_.PartLabel).append(number).append(texts_.Separator).append(subjectTail_);
-  AppendReplyLine(block_, std::string_view(line_).substr(0, subjectWidth_));
-  AppendReplyLine(block_, line_.assign(texts_.ContinuedFrom).append(NumberText(partNumber - 1.0f)));
-  block_ += kCRLF;
+  const std::string previous = NumberText(partNumber - 1.0f);
+  if (!IsBlankAndDigits(number) || !IsBlankAndDigits(previous)) {
+    Assemble(block_, number, previous);
+  } else {
+    if (number.size() != templateNumberWidth_ || previous.size() != templatePreviousWidth_) {
+      MakeTemplate(number.size(), previous.size());
+    }
+    block_.assign(template_);
+    for (const DigitPlace& place : numberDigits_) block_[place.At] = number[place.Digit];
+    for (const DigitPlace& place : previousDigits_) block_[place.At] = previous[place.Digit];
+  }
   state.ReplyDestination.Write(block_);
 }
 
 void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
                             std::string_view subjectTail, size_t subjectWidth) {
-  ContinuationBlockWriter(state, texts, subjectTail, subjectWidth).Write(state, partNumber);
+  std::string guardedHeader, block, line;
+  AppendReplyLine(guardedHeader, state.Request.ReplyHeader);
+  AssembleContinuationBlock(block, line, texts, guardedHeader, subjectTail, subjectWidth, NumberText(partNumber),
+                            NumberText(partNumber - 1.0f));
+  state.ReplyDestination.Write(block);
 }
 
 void CopyTrailerLines(RunState& state, const std::string& fileName) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "state/RunState.h"
 
@@ -47,8 +48,11 @@ void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, flo
                             std::string_view subjectTail, size_t subjectWidth = std::string_view::npos);
 
 // The continuation blocks of one reply, one after another, as
-// WriteContinuationBlock writes each: the header lines, the same in every
-// block, are made once, and the text of a block is assembled in place.
+// WriteContinuationBlock writes each. A block differs from the one before only
+// in the digits of its two numbers while their widths stay: it is assembled in
+// full once for each pair of widths, with where the digits stand, and then
+// copied with the digits filled in. Digits never change how a line is guarded
+// or cut, so the copy is the block assembled in full.
 class ContinuationBlockWriter {
  public:
   ContinuationBlockWriter(const RunState& state, const ContinuationTexts& texts, std::string_view subjectTail,
@@ -56,12 +60,28 @@ class ContinuationBlockWriter {
   void Write(RunState& state, float partNumber);
 
  private:
+  // The block with these texts of the part number and of the one before.
+  void Assemble(std::string& into, std::string_view number, std::string_view previous);
+  // The template for number texts of these widths (a blank and digits).
+  void MakeTemplate(size_t numberWidth, size_t previousWidth);
+
   const ContinuationTexts& texts_;
   std::string subjectTail_;
   size_t subjectWidth_;
   std::string guardedHeader_;
   std::string block_;
   std::string line_;
+  std::string template_;
+  size_t templateNumberWidth_ = 0;
+  size_t templatePreviousWidth_ = 0;
+  // Where each digit goes: the position in the block and which digit of its
+  // number text.
+  struct DigitPlace {
+    size_t At;
+    size_t Digit;
+  };
+  std::vector<DigitPlace> numberDigits_;
+  std::vector<DigitPlace> previousDigits_;
 };
 
 // Copies the lines of a trailer file into the reply; a missing file is created

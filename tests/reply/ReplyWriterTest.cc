@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "services/files/FileReplyCounter.h"
 #include "support/Scratch.h"
 
@@ -39,6 +41,41 @@ TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
                   "/EX"}));
   EXPECT_EQ(scratch.Read("REQ1.TRL"), "") << "a missing trailer file is created empty";
   EXPECT_EQ(HoldFileName(0.5f), ".5.OUT");
+}
+
+// A reply's continuation blocks, written from the template of their numbers'
+// widths, are the blocks assembled each in full: across the widths' changes,
+// with the subject cut inside the number, and with guards in the header and
+// the subject at piece edges that the number's width moves.
+TEST(ReplyWriter, ContinuationBlocksFromTheTemplateAreTheBlocksAssembledInFull) {
+  const std::string longHeader = "SP A@B.NA < REQFIL" + std::string(61, '.') + "/EX header piece";
+  const struct {
+    std::string Header;
+    std::string Tail;
+    size_t Width;
+  } cases[] = {
+      {"SP A@B.NA < REQFIL", "D1 README.TXT", std::string::npos},
+      {"SP A@B.NA < REQFIL", "D1 LONGNAME.ZIB", 9},  // cut inside the number
+      {"SP A@B.NA < REQFIL\r\nSECOND LINE", "D1 X", std::string::npos},
+      {longHeader, std::string(66, 'y') + "/AB then more", std::string::npos},
+      {longHeader, std::string(64, 'y') + "/ex then more", 80},
+  };
+  for (const auto& c : cases) {
+    Scratch scratch;
+    RunState& state = HeldRequesterOf2000(scratch);
+    state.Request.ReplyHeader = c.Header;
+    state.ReplyDestination.Open("TEMPLATE.OUT");
+    ContinuationBlockWriter writer(state, kFileRequestContinuation, c.Tail, c.Width);
+    std::vector<float> parts;
+    for (float part = 2; part <= 1200; part += part < 20 ? 1 : part < 120 ? 7 : 97) parts.push_back(part);
+    for (const float part : {9.0f, 10.0f, 99.0f, 100.0f, 101.0f, 1000.0f, 1001.0f}) parts.push_back(part);
+    for (const float part : parts) writer.Write(state, part);
+    state.ReplyDestination.Close();
+    state.ReplyDestination.Open("FULL.OUT");
+    for (const float part : parts) WriteContinuationBlock(state, kFileRequestContinuation, part, c.Tail, c.Width);
+    state.ReplyDestination.Close();
+    EXPECT_EQ(scratch.Read("TEMPLATE.OUT"), scratch.Read("FULL.OUT")) << c.Header << " / " << c.Tail;
+  }
 }
 
 TEST(ReplyWriter, AbandonsAnUnfinishedReplyAndAppendsAnAssembledOneWhole) {
