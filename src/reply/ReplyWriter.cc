@@ -141,8 +141,12 @@ void ContinuationBlockWriter::MakeTemplate(size_t numberWidth, size_t previousWi
 
 // Assembled and written at once: a long file has a block every few kilobytes.
 void ContinuationBlockWriter::Write(RunState& state, float partNumber) {
-  const std::string number = NumberText(partNumber);
-  const std::string previous = NumberText(partNumber - 1.0f);
+  std::string& number = number_;
+  std::string& previous = previous_;
+  number.clear();
+  previous.clear();
+  AppendNumberText(number, partNumber);
+  AppendNumberText(previous, partNumber - 1.0f);
   if (!IsBlankAndDigits(number) || !IsBlankAndDigits(previous)) {
     Assemble(block_, number, previous);
   } else {

@@ -71,6 +71,9 @@ class ContinuationBlockWriter {
   std::string guardedHeader_;
   std::string block_;
   std::string line_;
+  // The texts of the part number and the one before, room kept from block to block.
+  std::string number_;
+  std::string previous_;
   std::string template_;
   size_t templateNumberWidth_ = 0;
   size_t templatePreviousWidth_ = 0;

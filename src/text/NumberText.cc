@@ -29,16 +29,33 @@ void DropTrailingZeros(std::string& digits) {
 
 }  // namespace
 
+namespace {
+
+// Whole numbers of up to seven digits, the sizes, counts and part numbers that
+// most texts hold, are their digits: written into `digits`, and where they end
+// returned; null for any other number.
+char* WholeNumberDigits(float single, char (&digits)[16]) {
+  if (single == 0.0f || std::fabs(single) >= 1e7f || single != std::trunc(single)) return nullptr;
+  return std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(single)).ptr;
+}
+
+}  // namespace
+
+void AppendNumberText(std::string& text, double value) {
+  char digits[16];
+  if (const char* end = WholeNumberDigits(ToSingle(value), digits)) {
+    if (digits[0] != '-') text += ' ';
+    text.append(digits, static_cast<size_t>(end - digits));
+    return;
+  }
+  text += NumberText(value);
+}
+
 std::string BareNumberText(double value) {
   const float single = ToSingle(value);
   if (single == 0.0f) return "0";
-  // Whole numbers of up to seven digits, the sizes, counts and part numbers that
-  // most texts hold, are their digits.
-  if (std::fabs(single) < 1e7f && single == std::trunc(single)) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<int32_t>(single)).ptr;
-    return std::string(digits, end);
-  }
+  char digits[16];
+  if (const char* end = WholeNumberDigits(single, digits)) return std::string(digits, static_cast<size_t>(end - digits));
   // Seven significant digits in exponent form tell the decimal exponent of the
   // value as it will be written, after rounding.
   char scientific[32];

@@ -22,6 +22,10 @@ float ToSingle(double value);
 // " 12", "-3", " .5", " 12.345", " 1.234568E+07".
 std::string NumberText(double value);
 
+// Appends NumberText(value) to `text`, for a whole number without a string of
+// its own.
+void AppendNumberText(std::string& text, double value);
+
 // NumberText without its leading blank ("12", ".5", "-3").
 std::string BareNumberText(double value);
 

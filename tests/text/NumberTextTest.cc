@@ -32,7 +32,12 @@ TEST(NumberText, WritesNumbersAsTheSystemDoes) {
       {1e300, " 3.402823E+38", "held at the largest single"},
       {NAN, " 0", "not a number"},
   };
-  for (const Case& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(NumberText(c.value), c.text) << c.what;
+    std::string appended = "before";
+    AppendNumberText(appended, c.value);
+    EXPECT_EQ(appended, std::string("before") + c.text) << c.what << ", appended";
+  }
   EXPECT_EQ(BareNumberText(2000), "2000");
   EXPECT_EQ(BareNumberText(0.5), ".5");
 }
