@@ -104,8 +104,16 @@ bool DirectoryPass::SortsAfter(const Name& a, const Name& b) const {
 const char* DirectoryPass::NameAt(uint32_t offset) const { return chunks_[offset / kChunk].get() + offset % kChunk; }
 
 bool DirectoryPass::Next(std::string_view& name) {
+  const auto after = [this](const Name& a, const Name& b) { return SortsAfter(a, b); };
+  if (!sorted_ && !heap_.empty() && ++taken_ > kHeapTakesAtLeast && taken_ * kHeapShare > heap_.size()) {
+    // The rest sorted once, last first, costs less than a heap step for each of
+    // so many names: each step walks the whole depth of a heap that has long
+    // left the cache.
+    std::sort(heap_.begin(), heap_.end(), after);
+    sorted_ = true;
+  }
   if (heap_.empty()) return false;
-  std::pop_heap(heap_.begin(), heap_.end(), [this](const Name& a, const Name& b) { return SortsAfter(a, b); });
+  if (!sorted_) std::pop_heap(heap_.begin(), heap_.end(), after);
   name = NameAt(heap_.back().Offset);
   heap_.pop_back();
   return true;

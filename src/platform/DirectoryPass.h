@@ -3,7 +3,8 @@
 // the entry that one more name stands for without regard to case. The names are
 // held packed (their bytes, an end and twelve more each); ordering them costs a
 // heap built at once and one step of it per name taken, so a listing that stops
-// early pays for the names it takes, not for sorting them all.
+// early pays for the names it takes, not for sorting them all. One that takes
+// many (a sixteenth of them, and more than 64) has the rest sorted at once.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +73,11 @@ class DirectoryPass {
   std::vector<std::unique_ptr<char[]>> chunks_;
   size_t chunkUsed_ = 0;
   std::vector<Name> heap_;
+  // Once the rest is sorted, heap_ holds it from the last name to the next.
+  bool sorted_ = false;
+  size_t taken_ = 0;
+  static constexpr size_t kHeapTakesAtLeast = 64;
+  static constexpr size_t kHeapShare = 16;
   std::string found_;
 };
 
