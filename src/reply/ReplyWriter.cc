@@ -39,11 +39,6 @@ constexpr std::string_view kEndOfMessageLine = "/EX";
 
 void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine(kEndOfMessageLine); }
 
-
-}  // namespace
-
-namespace {
-
 // Appends the lines of `text` as WriteReplyLine writes them: a CR LF inside it
 // ends a line, and a line follows the last CR LF, empty when nothing does.
 void AppendReplyLine(std::string& reply, std::string_view text) {
@@ -66,6 +61,33 @@ void FinishReplyWrite(RunState& state) {
   }
 }
 
+// The block for part `number` (its text) after part `previous`, whose header
+// lines are `guardedHeader` as AppendReplyLine gives them; `line` is room.
+void AssembleContinuationBlock(std::string& into, std::string& line, const ContinuationTexts& texts,
+                               std::string_view guardedHeader, std::string_view subjectTail, size_t subjectWidth,
+                               std::string_view number, std::string_view previous) {
+  into.assign(kCRLF);
+  AppendReplyLine(into, line.assign(texts.ContinuedIn).append(number));
+  into.append(kEndOfMessageLine).append(kCRLF).append(guardedHeader);
+  line.assign(texts.PartLabel).append(number).append(texts.Separator).append(subjectTail);
+  AppendReplyLine(into, std::string_view(line).substr(0, subjectWidth));
+  AppendReplyLine(into, line.assign(texts.ContinuedFrom).append(previous));
+  into += kCRLF;
+}
+
+// A number text that is a blank and digits, the text of a part number.
+bool IsBlankAndDigits(std::string_view text) {
+  return text.size() >= 2 && text.size() <= 10 && text[0] == ' ' &&
+         text.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+// A blank and `width` - 1 digits: all zeros, or 1, 2, 3 ... to tell them apart.
+std::string MarkedDigits(size_t width, bool counting) {
+  std::string text(1, ' ');
+  for (size_t k = 1; k < width; ++k) text += counting ? static_cast<char>('0' + k) : '0';
+  return text;
+}
+
 }  // namespace
 
 void WriteReplyLine(RunState& state, std::string_view text) {
@@ -83,44 +105,9 @@ ContinuationBlockWriter::ContinuationBlockWriter(const RunState& state, const Co
   AppendReplyLine(guardedHeader_, state.Request.ReplyHeader);
 }
 
-namespace {
-
-// The block for part `number` (its text) after part `previous`, whose header
-// lines are `guardedHeader` as AppendReplyLine gives them; `line` is room.
-void AssembleContinuationBlock(std::string& into, std::string& line, const ContinuationTexts& texts,
-                               std::string_view guardedHeader, std::string_view subjectTail, size_t subjectWidth,
-                               std::string_view number, std::string_view previous) {
-  into.assign(kCRLF);
-  AppendReplyLine(into, line.assign(texts.ContinuedIn).append(number));
-  into.append(kEndOfMessageLine).append(kCRLF).append(guardedHeader);
-  line.assign(texts.PartLabel).append(number).append(texts.Separator).append(subjectTail);
-  AppendReplyLine(into, std::string_view(line).substr(0, subjectWidth));
-  AppendReplyLine(into, line.assign(texts.ContinuedFrom).append(previous));
-  into += kCRLF;
-}
-
-}  // namespace
-
 void ContinuationBlockWriter::Assemble(std::string& into, std::string_view number, std::string_view previous) {
   AssembleContinuationBlock(into, line_, texts_, guardedHeader_, subjectTail_, subjectWidth_, number, previous);
 }
-
-namespace {
-
-// A number text that is a blank and digits, the text of a part number.
-bool IsBlankAndDigits(std::string_view text) {
-  return text.size() >= 2 && text.size() <= 10 && text[0] == ' ' &&
-         text.find_first_not_of("0123456789", 1) == std::string_view::npos;
-}
-
-// A blank and `width` - 1 digits: all zeros, or 1, 2, 3 ... to tell them apart.
-std::string MarkedDigits(size_t width, bool counting) {
-  std::string text(1, ' ');
-  for (size_t k = 1; k < width; ++k) text += counting ? static_cast<char>('0' + k) : '0';
-  return text;
-}
-
-}  // namespace
 
 void ContinuationBlockWriter::MakeTemplate(size_t numberWidth, size_t previousWidth) {
   std::string numberMarked, previousMarked;
@@ -141,21 +128,19 @@ void ContinuationBlockWriter::MakeTemplate(size_t numberWidth, size_t previousWi
 
 // Assembled and written at once: a long file has a block every few kilobytes.
 void ContinuationBlockWriter::Write(RunState& state, float partNumber) {
-  std::string& number = number_;
-  std::string& previous = previous_;
-  number.clear();
-  previous.clear();
-  AppendNumberText(number, partNumber);
-  AppendNumberText(previous, partNumber - 1.0f);
-  if (!IsBlankAndDigits(number) || !IsBlankAndDigits(previous)) {
-    Assemble(block_, number, previous);
+  number_.clear();
+  previous_.clear();
+  AppendNumberText(number_, partNumber);
+  AppendNumberText(previous_, partNumber - 1.0f);
+  if (!IsBlankAndDigits(number_) || !IsBlankAndDigits(previous_)) {
+    Assemble(block_, number_, previous_);
   } else {
-    if (number.size() != templateNumberWidth_ || previous.size() != templatePreviousWidth_) {
-      MakeTemplate(number.size(), previous.size());
+    if (number_.size() != templateNumberWidth_ || previous_.size() != templatePreviousWidth_) {
+      MakeTemplate(number_.size(), previous_.size());
     }
     block_.assign(template_);
-    for (const DigitPlace& place : numberDigits_) block_[place.At] = number[place.Digit];
-    for (const DigitPlace& place : previousDigits_) block_[place.At] = previous[place.Digit];
+    for (const DigitPlace& place : numberDigits_) block_[place.At] = number_[place.Digit];
+    for (const DigitPlace& place : previousDigits_) block_[place.At] = previous_[place.Digit];
   }
   state.ReplyDestination.Write(block_);
 }

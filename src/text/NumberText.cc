@@ -27,10 +27,6 @@ void DropTrailingZeros(std::string& digits) {
   if (!digits.empty() && digits.back() == '.') digits.pop_back();
 }
 
-}  // namespace
-
-namespace {
-
 // Whole numbers of up to seven digits, the sizes, counts and part numbers that
 // most texts hold, are their digits: written into `digits`, and where they end
 // returned; null for any other number.
@@ -40,16 +36,6 @@ char* WholeNumberDigits(float single, char (&digits)[16]) {
 }
 
 }  // namespace
-
-void AppendNumberText(std::string& text, double value) {
-  char digits[16];
-  if (const char* end = WholeNumberDigits(ToSingle(value), digits)) {
-    if (digits[0] != '-') text += ' ';
-    text.append(digits, static_cast<size_t>(end - digits));
-    return;
-  }
-  text += NumberText(value);
-}
 
 std::string BareNumberText(double value) {
   const float single = ToSingle(value);
@@ -83,9 +69,19 @@ std::string BareNumberText(double value) {
   return text;
 }
 
+void AppendNumberText(std::string& text, double value) {
+  char digits[16];
+  const char* end = WholeNumberDigits(ToSingle(value), digits);
+  const std::string other = end != nullptr ? std::string() : BareNumberText(value);
+  const std::string_view bare =
+      end != nullptr ? std::string_view(digits, static_cast<size_t>(end - digits)) : std::string_view(other);
+  if (bare[0] != '-') text += ' ';
+  text += bare;
+}
+
 std::string NumberText(double value) {
-  std::string text = BareNumberText(value);
-  if (text[0] != '-') text.insert(text.begin(), ' ');
+  std::string text;
+  AppendNumberText(text, value);
   return text;
 }
 
