@@ -5,7 +5,9 @@
 // same buffer is the floor a byte search reaches.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "BenchFiles.h"
 #include "services/directory/CaseBlindFinder.h"
@@ -45,10 +47,12 @@ void BM_FindCaseBlindAbsent(benchmark::State& state) {
 }
 
 // The search that also stops at a Ctrl-Z, as the INDEX search runs it, in each
-// vector way the processor has (the argument: VectorInstructions), with an
-// absent needle of ten bytes.
+// vector way the processor has (the first argument: VectorInstructions), with
+// an absent needle of ten bytes, over the first bytes of the buffer (the
+// second argument: a block of the INDEX search, or all 16 MB).
 void BM_FindCaseBlindInTextWay(benchmark::State& state) {
-  const std::string& text = IndexBuffer();
+  const std::string& buffer = IndexBuffer();
+  const std::string_view text(buffer.data(), std::min(buffer.size(), static_cast<size_t>(state.range(1))));
   const CaseBlindFinder finder = MakeCaseBlindFinder(AbsentNeedle(10));
   const auto way = static_cast<VectorInstructions>(state.range(0));
   const char* found = nullptr;
@@ -101,10 +105,10 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindAbsent)->Arg(1)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindInTextWay)
-    ->Arg(static_cast<int>(VectorInstructions::Sse2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx512))
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{static_cast<int>(VectorInstructions::Sse2), static_cast<int>(VectorInstructions::Avx2),
+                    static_cast<int>(VectorInstructions::Avx512)},
+                   {kIndexBlockSize, kBufferBytes}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCaseBlindFrequent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanFile, absent_word, std::string(kAbsentWord))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanFile, frequent_word, std::string("ANTENNA"))->Unit(benchmark::kMillisecond);

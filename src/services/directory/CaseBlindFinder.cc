@@ -127,6 +127,7 @@ const char* FindSse2(const CaseBlindFinder& finder, const char* begin, const cha
   return FindPlain<ToTextEnd>(finder, at, last, end);
 }
 
+// Two vectors a step, 64 places under one test: measured faster than one.
 template <bool ToTextEnd>
 __attribute__((target("avx2,bmi"))) const char* FindAvx2(const CaseBlindFinder& finder, const char* begin,
                                                          const char* last, const char* end) {
@@ -137,22 +138,27 @@ __attribute__((target("avx2,bmi"))) const char* FindAvx2(const CaseBlindFinder& 
   const __m256i firstCase = _mm256_set1_epi8(static_cast<char>(CaseBit(first)));
   const __m256i secondCase = _mm256_set1_epi8(static_cast<char>(CaseBit(second)));
   const __m256i textEnd = _mm256_set1_epi8(kTextEndByte);
-  const char* at = begin;
-  for (; at + 32 <= last + 1; at += 32) {
+  auto both = [&](const char* at) __attribute__((target("avx2"))) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + finder.First));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + finder.Second));
-    const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), firstByte),
-                                          _mm256_cmpeq_epi8(_mm256_or_si256(b, secondCase), secondByte));
-    __m256i stops = both;
-    __m256i ends = _mm256_setzero_si256();
-    if constexpr (ToTextEnd) {
-      ends = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), textEnd);
-      stops = _mm256_or_si256(both, ends);
-    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), firstByte),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(b, secondCase), secondByte));
+  };
+  auto ends = [&](const char* at) __attribute__((target("avx2"))) {
+    return ToTextEnd ? _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), textEnd)
+                     : _mm256_setzero_si256();
+  };
+  auto bits = [](__m256i low, __m256i high) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+  };
+  const char* at = begin;
+  for (; at + 64 <= last + 1; at += 64) {
+    const __m256i lowHits = both(at), highHits = both(at + 32);
+    const __m256i lowEnds = ends(at), highEnds = ends(at + 32);
+    const __m256i stops = _mm256_or_si256(_mm256_or_si256(lowHits, highHits), _mm256_or_si256(lowEnds, highEnds));
     if (_mm256_testz_si256(stops, stops)) continue;
-    const char* found = FirstInStep(finder, at, static_cast<uint32_t>(_mm256_movemask_epi8(both)),
-                                    static_cast<uint32_t>(_mm256_movemask_epi8(ends)));
-    if (found != nullptr) return found;
+    if (const char* found = FirstInStep(finder, at, bits(lowHits, highHits), bits(lowEnds, highEnds))) return found;
   }
   return FindSse2<ToTextEnd>(finder, at, last, end);
 }
