@@ -1,7 +1,17 @@
 #include "text/VectorInstructions.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// The header's inline readers are C and use _Bool, which g++ takes as bool
+// and clang's strict C++ does not know.
+#if !defined(_Bool)
+#define _Bool bool
+#define ORVATRIX_BOOL_FOR_C_HEADER
+#endif
 #include <sys/platform/x86.h>
+#if defined(ORVATRIX_BOOL_FOR_C_HEADER)
+#undef _Bool
+#undef ORVATRIX_BOOL_FOR_C_HEADER
+#endif
 #define ORVATRIX_GLIBC_CPU_FEATURES 1
 #endif
 
