@@ -21,10 +21,11 @@ const char* FindPlain(const char* begin, const char* end, char one, char other) 
 
 #if defined(ORVATRIX_X86)
 
-// Each way looks at four vectors a step while they hold neither byte, then at
-// one, and takes the last bytes as the tail of a whole vector that ends where
-// the buffer ends (the bytes before them already looked at); a buffer shorter
-// than one vector goes to the narrower way.
+// Each way looks at the first vector alone (the byte is often near), then at
+// four vectors a step while they hold neither byte, then at one, and takes the
+// last bytes as the tail of a whole vector that ends where the buffer ends
+// (the bytes before them already looked at); a buffer shorter than one vector
+// goes to the narrower way.
 
 inline __m128i Matches(const char* at, __m128i ones, __m128i others) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -38,6 +39,8 @@ const char* FindSse2(const char* begin, const char* end, char one, char other) {
   const __m128i ones = _mm_set1_epi8(one);
   const __m128i others = _mm_set1_epi8(other);
   const char* at = begin;
+  if (const uint64_t found = Bits(Matches(at, ones, others))) return at + std::countr_zero(found);
+  at += 16;
   for (; end - at >= 64; at += 64) {
     const __m128i a = Matches(at, ones, others);
     const __m128i b = Matches(at + 16, ones, others);
@@ -70,6 +73,8 @@ __attribute__((target("avx2,bmi"))) const char* FindAvx2(const char* begin, cons
   const __m256i ones = _mm256_set1_epi8(one);
   const __m256i others = _mm256_set1_epi8(other);
   const char* at = begin;
+  if (const uint64_t found = Bits(Matches(at, ones, others))) return at + std::countr_zero(found);
+  at += 32;
   for (; end - at >= 128; at += 128) {
     const __m256i a = Matches(at, ones, others);
     const __m256i b = Matches(at + 32, ones, others);
@@ -101,6 +106,10 @@ __attribute__((target("avx512bw,bmi"))) const char* FindAvx512(const char* begin
   const __m512i ones = _mm512_set1_epi8(one);
   const __m512i others = _mm512_set1_epi8(other);
   const char* at = begin;
+  if (end - at >= 64) {
+    if (const uint64_t found = Matches(at, ones, others)) return at + std::countr_zero(found);
+    at += 64;
+  }
   for (; end - at >= 256; at += 256) {
     const uint64_t a = Matches(at, ones, others);
     const uint64_t b = Matches(at + 64, ones, others);

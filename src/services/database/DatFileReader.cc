@@ -54,13 +54,21 @@ bool DatFileReader::Refill(size_t count) {
 
 bool DatFileReader::AtEnd() { return !Ensure(1); }
 
+// A marker start holds no Ctrl-Z, and eight bytes that hold one are no marker
+// start: the bytes need only be in the buffer, not looked at for the Ctrl-Z.
 bool DatFileReader::AtMarkerLine() {
-  return Ensure(kMarkerStart.size()) && MarkerStartsAt(text_.Data() + pos_);
+  constexpr size_t kLength = kMarkerStart.size();
+  if (KnownEnd() - pos_ < kLength && !Ensure(kLength)) return false;
+  if (!MarkerStartsAt(text_.Data() + pos_)) return false;
+  ClearTo(pos_ + kLength);
+  return true;
 }
 
 std::string_view DatFileReader::NextLinePiece(bool& lineDone) {
   lineDone = true;
-  if (!Ensure(1)) return {};
+  // A Ctrl-Z at the position is met by the search below, as an empty last
+  // line.
+  if (KnownEnd() == pos_ && !Ensure(1)) return {};
   const char* const data = text_.Data();
   const char* const begin = data + pos_;
   const char* const end = data + KnownEnd();
@@ -110,31 +118,37 @@ bool DatFileReader::SkipToMarkerLine() {
   // line end and the colon eight bytes after it together instead, which such
   // colons do not slow.
   //
-  // The bytes from the position to `from` + kColon are known to hold no
-  // Ctrl-Z: the search for the colon or the pair starts there. A marker found
-  // holds none either, since its bytes are those of the marker start.
+  // The search goes on at `next`: the bytes from the position to it hold no
+  // Ctrl-Z and no marker's colon. The bytes of a marker found hold no Ctrl-Z
+  // either, since they are those of the marker start.
   constexpr size_t kColon = kMarkerStart.size();  // the colon's distance from the line end
   constexpr size_t kStrayColonsBeforePairs = 16;
-  while (Ensure(kColon + 1)) {
+  // How far past the position the search of a block starts: at the position,
+  // then past the last bytes carried over from the block before.
+  for (size_t searchedAhead = 0; KnownEnd() - pos_ > kColon || Ensure(kColon + 1); searchedAhead = kColon) {
     const char* const data = text_.Data();
+    const char* const first = data + pos_;
     const char* const end = data + KnownEnd();
     size_t strayColons = 0;
-    for (const char* from = data + pos_;;) {
+    for (const char* next = first + searchedAhead;;) {
       const char* lineEnd;
-      if (strayColons < kStrayColonsBeforePairs) {
-        const char* colon = FindEitherByte(from + kColon, end, ':', kTextEndByte);
+      if (strayColons < kStrayColonsBeforePairs || next < first + kColon) {
+        const char* colon = FindEitherByte(next, end, ':', kTextEndByte);
         if (colon == nullptr) break;
         if (*colon == kTextEndByte) return EndTextAt(static_cast<size_t>(colon - data));
+        next = colon + 1;
         lineEnd = colon - kColon;
-        if (*lineEnd != '\n') {
+        // A colon so near the position has no line end before it: the line
+        // at the position was no marker.
+        if (lineEnd < first || *lineEnd != '\n') {
           ++strayColons;
-          from = lineEnd + 1;
           continue;
         }
       } else {
-        lineEnd = FindBytePair(from, end, '\n', kColon, ':', kTextEndByte);
+        lineEnd = FindBytePair(next - kColon, end, '\n', kColon, ':', kTextEndByte);
         if (lineEnd == nullptr) break;
         if (lineEnd[kColon] == kTextEndByte) return EndTextAt(static_cast<size_t>(lineEnd + kColon - data));
+        next = lineEnd + kColon + 1;
       }
       if (MarkerStartsAt(lineEnd + 1)) {
         pos_ = static_cast<size_t>(lineEnd + 1 - data);
@@ -142,7 +156,6 @@ bool DatFileReader::SkipToMarkerLine() {
         return true;
       }
       ++strayColons;
-      from = lineEnd + 1;
     }
     // The last bytes may begin a marker that the next block completes; they
     // are searched again with it.
