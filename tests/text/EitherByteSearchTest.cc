@@ -43,33 +43,40 @@ std::unique_ptr<char[]> Buffer(size_t size, char fill) {
 TEST(EitherByteSearch, EveryWayFindsEitherByteAtEveryPlace) {
   // Either byte alone, and both (the earlier first), at every place of buffers
   // around the vector widths and the steps of four vectors, and both bytes
-  // just outside the buffer.
-  for (size_t size = 0; size <= 300; ++size) {
-    auto buffer = Buffer(size + 2, 'x');
-    char* const begin = buffer.get() + 1;
-    char* const end = begin + size;
-    begin[-1] = ':';
-    end[0] = '\x1a';
-    ExpectEveryWayFinds(begin, end, ':', '\x1a', "neither, size " + std::to_string(size));
-    for (size_t at = 0; at < size; ++at) {
-      for (const char byte : {':', '\x1a'}) {
-        begin[at] = byte;
-        ExpectEveryWayFinds(begin, end, ':', '\x1a', "one at " + std::to_string(at) + ", size " + std::to_string(size));
-        if (at + 1 < size) {
-          begin[size - 1] = byte == ':' ? '\x1a' : ':';
-          ExpectEveryWayFinds(begin, end, ':', '\x1a',
-                              "both at " + std::to_string(at) + ", size " + std::to_string(size));
-          begin[size - 1] = 'x';
+  // just outside the buffer; for two bytes one bit apart (':' and Ctrl-Z),
+  // which the vector ways find with one compare, and two that are not.
+  const struct {
+    char one, other;
+  } pairs[] = {{':', '\x1a'}, {':', '\n'}};
+  for (const auto [one, other] : pairs) {
+    for (size_t size = 0; size <= 300; ++size) {
+      auto buffer = Buffer(size + 2, 'x');
+      char* const begin = buffer.get() + 1;
+      char* const end = begin + size;
+      begin[-1] = one;
+      end[0] = other;
+      ExpectEveryWayFinds(begin, end, one, other, "neither, size " + std::to_string(size));
+      for (size_t at = 0; at < size; ++at) {
+        for (const char byte : {one, other}) {
+          begin[at] = byte;
+          ExpectEveryWayFinds(begin, end, one, other, "one at " + std::to_string(at) + ", size " + std::to_string(size));
+          if (at + 1 < size) {
+            begin[size - 1] = byte == one ? other : one;
+            ExpectEveryWayFinds(begin, end, one, other,
+                                "both at " + std::to_string(at) + ", size " + std::to_string(size));
+            begin[size - 1] = 'x';
+          }
+          begin[at] = 'x';
         }
-        begin[at] = 'x';
       }
     }
   }
 }
 
 TEST(EitherByteSearch, BytesThatLookLikeTheSearchedOnes) {
-  // Bytes next to the searched ones in value, with the high bit set, and NUL,
-  // which the masked tail load reads for the bytes it leaves out.
+  // Bytes next to the searched ones in value, with the high bit set, one bit
+  // away from either of two bytes one bit apart, and NUL, which the masked
+  // tail load reads for the bytes it leaves out.
   const struct {
     char one, other;
     std::string text;
@@ -78,6 +85,9 @@ TEST(EitherByteSearch, BytesThatLookLikeTheSearchedOnes) {
       {'\0', '\x1a', std::string(70, '\x01') + std::string(3, '\0')},
       {'\xff', '\x80', std::string(130, '\x7f') + "\xfe\x81\xff"},
       {'\n', '\n', std::string(65, 'a') + "\n"},
+      {'\n', '\x1a', std::string(40, '\x0b') + std::string(40, '\x1b') + "\x2a\x4a\x8a\x0e\x02\x3a\x5a\x9a" +
+                         std::string(70, '\x1e') + "\x1a"},
+      {'\0', '\x80', std::string(70, '\x81') + std::string(70, '\x01') + "\x40\xc0\x80"},
   };
   for (const auto& c : cases) {
     for (size_t from = 0; from < c.text.size(); ++from) {
