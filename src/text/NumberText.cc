@@ -157,7 +157,15 @@ int64_t RoundHalfEven(double value) {
   constexpr double kLimit = 9.2e18;
   if (value >= kLimit) return static_cast<int64_t>(kLimit);
   if (value <= -kLimit) return -static_cast<int64_t>(kLimit);
-  return static_cast<int64_t>(std::nearbyint(value));
+  // Below 2^52 a double has bits for halves; adding and taking away 2^52 (of
+  // the value's sign) drops them, rounding half to even as the processor's
+  // default rounding does. From 2^52 on every double is whole. This is
+  // nearbyint without the maths library, which the program then need not load.
+  constexpr double kWholeFrom = 4503599627370496.0;  // 2^52
+  if (value >= kWholeFrom || value <= -kWholeFrom) return static_cast<int64_t>(value);
+  const double shift = value < 0 ? -kWholeFrom : kWholeFrom;
+  volatile double shifted = value + shift;
+  return static_cast<int64_t>(shifted - shift);
 }
 
 }  // namespace orvatrix

@@ -1,12 +1,29 @@
 #include "text/VectorInstructions.h"
 
+#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#define ORVATRIX_GLIBC_CPU_FEATURES 1
+#endif
+
 namespace orvatrix {
 
 #if defined(__x86_64__)
 namespace {
 
+// The C library has asked the processor already, as it starts every program;
+// its answer is read where it is there, since each CPUID costs a trap to the
+// hypervisor on a virtual machine (some microseconds each, and the compiler's
+// own feature probe makes a dozen). "Active" means the system has enabled the
+// registers as well.
+#if defined(ORVATRIX_GLIBC_CPU_FEATURES)
+#define ORVATRIX_HAS(glibcName, compilerName) x86_cpu_active(x86_cpu_##glibcName)
+#else
+#define ORVATRIX_HAS(glibcName, compilerName) (__builtin_cpu_init(), __builtin_cpu_supports(compilerName))
+#endif
+
 bool BitInstructions() {
-  return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("lzcnt");
+  return ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") &&
+         ORVATRIX_HAS(LZCNT, "lzcnt");
 }
 
 }  // namespace
@@ -15,7 +32,6 @@ bool BitInstructions() {
 bool ProcessorHas(VectorInstructions instructions) {
   if (instructions == VectorInstructions::Plain) return true;
 #if defined(__x86_64__)
-  __builtin_cpu_init();
   switch (instructions) {
     case VectorInstructions::Sse2:
       return true;
@@ -24,9 +40,9 @@ bool ProcessorHas(VectorInstructions instructions) {
     case VectorInstructions::Sse2Popcnt:
       return BitInstructions();
     case VectorInstructions::Avx2:
-      return BitInstructions() && __builtin_cpu_supports("avx2");
+      return BitInstructions() && ORVATRIX_HAS(AVX2, "avx2");
     case VectorInstructions::Avx512:
-      return BitInstructions() && __builtin_cpu_supports("avx512bw");
+      return BitInstructions() && ORVATRIX_HAS(AVX512BW, "avx512bw");
     case VectorInstructions::Plain:
     case VectorInstructions::Neon:
       break;

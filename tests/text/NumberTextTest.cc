@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace orvatrix {
 namespace {
@@ -87,6 +88,21 @@ TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
   EXPECT_LT(RoundHalfEven(-1e300), 0);
   EXPECT_EQ(ToSingle(NAN), 0.0f);
   EXPECT_EQ(ToSingle(-1e300), -FLT_MAX);
+}
+
+// The rounding is built without the maths library; the library's nearbyint is
+// the reference, at halves, next to them, and at the edges of the doubles
+// that still hold fractions.
+TEST(RoundHalfEven, RoundsAsNearbyintDoes) {
+  std::vector<double> values = {0.0, -0.0, 0.49999999999999994, -0.49999999999999994, 0.5, -1.5, -2.5, -3.5,
+                                4503599627370495.5, -4503599627370495.5, 4503599627370496.0, 4503599627370497.0,
+                                9007199254740993.0, 9.1e18, -9.1e18};
+  for (int k = -4000; k <= 4000; ++k) {
+    const double half = k + 0.5;
+    values.insert(values.end(), {half, std::nextafter(half, 0.0), std::nextafter(half, half * 2), k * 0.1});
+  }
+  for (double power = 1; power < 1e18; power *= 3) values.insert(values.end(), {power + 0.5, -power - 0.5});
+  for (const double v : values) EXPECT_EQ(RoundHalfEven(v), static_cast<int64_t>(std::nearbyint(v))) << v;
 }
 
 }  // namespace
