@@ -156,12 +156,62 @@ __attribute__((target("avx512bw,bmi"))) const char* FindAvx512(const char* begin
 
 #endif
 
+#if defined(ORVATRIX_NEON)
+
+// As the x86 ways; a vector's matches become four bits a byte by narrowing
+// each pair of bytes shifted right by four.
+template <bool Folded>
+inline uint8x16_t Matches(const char* at, uint8x16_t first, uint8x16_t second) {
+  const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const uint8_t*>(at));
+  if constexpr (Folded) return vceqq_u8(vorrq_u8(bytes, first), second);
+  return vorrq_u8(vceqq_u8(bytes, first), vceqq_u8(bytes, second));
+}
+
+inline uint64_t NibbleBits(uint8x16_t matches) {
+  return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(matches), 4)), 0);
+}
+
+template <bool Folded>
+const char* FindNeon(const char* begin, const char* end, char firstByte, char secondByte) {
+  if (end - begin < 16) return FindPlain<Folded>(begin, end, firstByte, secondByte);
+  const uint8x16_t first = vdupq_n_u8(static_cast<uint8_t>(firstByte));
+  const uint8x16_t second = vdupq_n_u8(static_cast<uint8_t>(secondByte));
+  const char* at = begin;
+  if (const uint64_t found = NibbleBits(Matches<Folded>(at, first, second))) return at + std::countr_zero(found) / 4;
+  at += 16;
+  for (; end - at >= 64; at += 64) {
+    const uint8x16_t a = Matches<Folded>(at, first, second);
+    const uint8x16_t b = Matches<Folded>(at + 16, first, second);
+    const uint8x16_t c = Matches<Folded>(at + 32, first, second);
+    const uint8x16_t d = Matches<Folded>(at + 48, first, second);
+    if (vmaxvq_u8(vorrq_u8(vorrq_u8(a, b), vorrq_u8(c, d))) != 0) {
+      const uint8x16_t vectors[] = {a, b, c, d};
+      for (int k = 0;; ++k) {
+        if (const uint64_t found = NibbleBits(vectors[k])) return at + 16 * k + std::countr_zero(found) / 4;
+      }
+    }
+  }
+  for (; end - at >= 16; at += 16) {
+    if (const uint64_t found = NibbleBits(Matches<Folded>(at, first, second))) {
+      return at + std::countr_zero(found) / 4;
+    }
+  }
+  if (at == end) return nullptr;
+  const uint64_t found = NibbleBits(Matches<Folded>(end - 16, first, second)) >> (4 * (16 - (end - at)));
+  return found != 0 ? at + std::countr_zero(found) / 4 : nullptr;
+}
+
+#endif
+
 template <bool Folded>
 constexpr std::pair<VectorInstructions, EitherFinder> kWays[] = {
 #if defined(ORVATRIX_X86)
     {VectorInstructions::Avx512, FindAvx512<Folded>},
     {VectorInstructions::Avx2, FindAvx2<Folded>},
     {VectorInstructions::Sse2, FindSse2<Folded>},
+#endif
+#if defined(ORVATRIX_NEON)
+    {VectorInstructions::Neon, FindNeon<Folded>},
 #endif
     {VectorInstructions::Plain, FindPlain<Folded>},
 };

@@ -2,8 +2,8 @@
 // byte (as memchr) that also stops at a second, so that one pass over a text
 // finds what it looks for and the byte that ends the text. It looks at 64
 // bytes or more a step with AVX-512 (its byte instructions, BW) or AVX2 where
-// the processor has them (chosen once at run time), with the SSE2 of every
-// x86-64, and one byte at a time elsewhere.
+// the processor has them (chosen once at run time), 16 at a time with the SSE2
+// of every x86-64 or the Neon of every arm64, and one byte at a time elsewhere.
 #pragma once
 
 #include <cstddef>
