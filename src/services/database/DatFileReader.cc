@@ -137,13 +137,13 @@ bool DatFileReader::SkipToMarkerLine() {
         if (colon == nullptr) break;
         if (*colon == kTextEndByte) return EndTextAt(static_cast<size_t>(colon - data));
         next = colon + 1;
-        lineEnd = colon - kColon;
         // A colon so near the position has no line end before it: the line
         // at the position was no marker.
-        if (lineEnd < first || *lineEnd != '\n') {
+        if (colon - first < static_cast<ptrdiff_t>(kColon) || colon[-static_cast<ptrdiff_t>(kColon)] != '\n') {
           ++strayColons;
           continue;
         }
+        lineEnd = colon - kColon;
       } else {
         lineEnd = FindBytePair(next - kColon, end, '\n', kColon, ':', kTextEndByte);
         if (lineEnd == nullptr) break;
