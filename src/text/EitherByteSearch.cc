@@ -12,8 +12,14 @@ namespace {
 
 using EitherFinder = const char* (*)(const char*, const char*, char, char);
 
-// A way built `Folded` takes the bit by which two bytes differ and the two
-// ORed together in place of the bytes (see the header).
+// Of two bytes one bit apart (as ':' and Ctrl-Z, or LF and Ctrl-Z), a byte is
+// either exactly when, ORed with that bit, it gives the two ORed together: one
+// compare a byte instead of two. A way built `Folded` takes that bit and the
+// two ORed together in place of the bytes.
+bool OneBitApart(char one, char other) {
+  const auto bit = static_cast<unsigned char>(one ^ other);
+  return bit != 0 && (bit & (bit - 1)) == 0;
+}
 template <bool Folded>
 inline bool IsEither(char byte, char first, char second) {
   if constexpr (Folded) return static_cast<char>(byte | first) == second;
@@ -218,23 +224,18 @@ constexpr std::pair<VectorInstructions, EitherFinder> kWays[] = {
 
 }  // namespace
 
-namespace either_byte {
-
-const char* FindOneBitApart(const char* begin, const char* end, char bit, char both) {
-  static const EitherFinder best = WidestWay(kWays<true>);
-  return best(begin, end, bit, both);
+EitherByteFinder::EitherByteFinder(char one, char other) {
+  static const EitherFinder foldedWay = WidestWay(kWays<true>);
+  static const EitherFinder twoByteWay = WidestWay(kWays<false>);
+  const bool folded = OneBitApart(one, other);
+  way_ = folded ? foldedWay : twoByteWay;
+  first_ = folded ? static_cast<char>(one ^ other) : one;
+  second_ = folded ? static_cast<char>(one | other) : other;
 }
-
-const char* FindTwoBytes(const char* begin, const char* end, char one, char other) {
-  static const EitherFinder best = WidestWay(kWays<false>);
-  return best(begin, end, one, other);
-}
-
-}  // namespace either_byte
 
 bool FindEitherByteWith(VectorInstructions instructions, const char* begin, const char* end, char one, char other,
                         const char*& found) {
-  const bool folded = either_byte::OneBitApart(one, other);
+  const bool folded = OneBitApart(one, other);
   const EitherFinder find = WayFor(folded ? kWays<true> : kWays<false>, instructions);
   if (find == nullptr) return false;
   found = folded ? find(begin, end, static_cast<char>(one ^ other), static_cast<char>(one | other))

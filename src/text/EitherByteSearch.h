@@ -12,28 +12,25 @@
 
 namespace orvatrix {
 
-namespace either_byte {
+// A search for either of two bytes with the way for them chosen once, when it
+// is made: for loops that search again and again.
+class EitherByteFinder {
+ public:
+  EitherByteFinder(char one, char other);
 
-// Of two bytes one bit apart (as ':' and Ctrl-Z, or LF and Ctrl-Z), a byte is
-// either exactly when, ORed with that bit, it gives the two ORed together: one
-// compare a byte instead of two. Decided where the call is made, for the
-// constant bytes of the callers.
-constexpr bool OneBitApart(char one, char other) {
-  const auto bit = static_cast<unsigned char>(one ^ other);
-  return bit != 0 && (bit & (bit - 1)) == 0;
-}
+  // The first `at` in [begin, end) with *at == one or *at == other, or nullptr.
+  const char* operator()(const char* begin, const char* end) const { return way_(begin, end, first_, second_); }
 
-const char* FindOneBitApart(const char* begin, const char* end, char bit, char both);
-const char* FindTwoBytes(const char* begin, const char* end, char one, char other);
+ private:
+  const char* (*way_)(const char*, const char*, char, char);
+  // What the way takes for the two bytes (see the source).
+  char first_;
+  char second_;
+};
 
-}  // namespace either_byte
-
-// The first `at` in [begin, end) with *at == one or *at == other, or nullptr.
+// The same, once.
 inline const char* FindEitherByte(const char* begin, const char* end, char one, char other) {
-  if (either_byte::OneBitApart(one, other)) {
-    return either_byte::FindOneBitApart(begin, end, static_cast<char>(one ^ other), static_cast<char>(one | other));
-  }
-  return either_byte::FindTwoBytes(begin, end, one, other);
+  return EitherByteFinder(one, other)(begin, end);
 }
 
 // The same with the way built for those instructions; false (and `found`

@@ -5,9 +5,7 @@
 #include <cstring>
 
 #include "platform/RunError.h"
-#include "text/AsciiText.h"
 #include "text/BytePairSearch.h"
-#include "text/EitherByteSearch.h"
 
 namespace orvatrix {
 
@@ -72,7 +70,7 @@ std::string_view DatFileReader::NextLinePiece(bool& lineDone) {
   const char* const data = text_.Data();
   const char* const begin = data + pos_;
   const char* const end = data + KnownEnd();
-  if (const char* stop = FindEitherByte(begin, end, '\n', kTextEndByte)) {
+  if (const char* stop = lineEndOrTextEnd_(begin, end)) {
     size_t length = static_cast<size_t>(stop - begin);
     if (*stop == kTextEndByte) {
       // The line ends where the text does, a CR before the Ctrl-Z kept.
@@ -133,7 +131,7 @@ bool DatFileReader::SkipToMarkerLine() {
     for (const char* next = first + searchedAhead;;) {
       const char* lineEnd;
       if (strayColons < kStrayColonsBeforePairs || next < first + kColon) {
-        const char* colon = FindEitherByte(next, end, ':', kTextEndByte);
+        const char* colon = colonOrTextEnd_(next, end);
         if (colon == nullptr) break;
         if (*colon == kTextEndByte) return EndTextAt(static_cast<size_t>(colon - data));
         next = colon + 1;

@@ -13,6 +13,8 @@
 
 #include "platform/BlockReader.h"
 #include "platform/TextBuffer.h"
+#include "text/AsciiText.h"
+#include "text/EitherByteSearch.h"
 
 namespace orvatrix {
 
@@ -82,6 +84,8 @@ class DatFileReader {
   // [0, clearTo_) of the buffer holds no Ctrl-Z; pos_ <= clearTo_.
   size_t clearTo_ = 0;
   bool endsAtClearTo_ = false;
+  const EitherByteFinder colonOrTextEnd_{':', kTextEndByte};
+  const EitherByteFinder lineEndOrTextEnd_{'\n', kTextEndByte};
 };
 
 template <typename Take>
