@@ -90,6 +90,20 @@ class DatFileReader {
 
 template <typename Take>
 void DatFileReader::ReadLine(Take&& take) {
+  // Most lines lie whole in the buffer, their line end included; the others
+  // (at the buffer's end or the text's) are read in pieces.
+  if (KnownEnd() > pos_) {
+    const char* const begin = text_.Data() + pos_;
+    const char* const stop = lineEndOrTextEnd_(begin, text_.Data() + KnownEnd());
+    if (stop != nullptr && *stop == '\n') {
+      size_t length = static_cast<size_t>(stop - begin);
+      pos_ += length + 1;
+      ClearTo(pos_);
+      if (length > 0 && begin[length - 1] == '\r') --length;
+      if (length > 0) take(std::string_view(begin, length));
+      return;
+    }
+  }
   for (bool lineDone = false; !lineDone;) {
     const std::string_view piece = NextLinePiece(lineDone);
     if (!piece.empty()) take(piece);
