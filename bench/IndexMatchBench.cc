@@ -1,10 +1,13 @@
 // The INDEX search: the case-blind finder over a buffer of INDEX text (needles
-// of several lengths that never occur, and a word that occurs on many lines),
+// of several lengths that never occur, and a word that occurs on many lines;
+// the search that stops at a Ctrl-Z in each vector way),
 // and the whole file scan that hands out the matching lines. memchr over the
 // same buffer is the floor a byte search reaches.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "BenchFiles.h"
 #include "services/directory/CaseBlindFinder.h"
@@ -39,6 +42,27 @@ void BM_FindCaseBlindAbsent(benchmark::State& state) {
   const CaseBlindFinder finder = MakeCaseBlindFinder(AbsentNeedle(static_cast<size_t>(state.range(0))));
   for (auto _ : state) {
     benchmark::DoNotOptimize(FindCaseBlind(finder, text.data(), text.data() + text.size()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+// The search that also stops at a Ctrl-Z, as the INDEX search runs it, in each
+// vector way the processor has (the first argument: VectorInstructions), with
+// an absent needle of ten bytes, over the first bytes of the buffer (the
+// second argument: a block of the INDEX search, or all 16 MB).
+void BM_FindCaseBlindInTextWay(benchmark::State& state) {
+  const std::string& buffer = IndexBuffer();
+  const std::string_view text(buffer.data(), std::min(buffer.size(), static_cast<size_t>(state.range(1))));
+  const CaseBlindFinder finder = MakeCaseBlindFinder(AbsentNeedle(10));
+  const auto way = static_cast<VectorInstructions>(state.range(0));
+  const char* found = nullptr;
+  if (!FindCaseBlindWith(way, true, finder, text.data(), text.data() + text.size(), found)) {
+    state.SkipWithError("the processor lacks this way");
+    return;
+  }
+  for (auto _ : state) {
+    FindCaseBlindWith(way, true, finder, text.data(), text.data() + text.size(), found);
+    benchmark::DoNotOptimize(found);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -80,6 +104,11 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
 
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindAbsent)->Arg(1)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindCaseBlindInTextWay)
+    ->ArgsProduct({{static_cast<int>(VectorInstructions::Sse2), static_cast<int>(VectorInstructions::Avx2),
+                    static_cast<int>(VectorInstructions::Avx512)},
+                   {kIndexBlockSize, kBufferBytes}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCaseBlindFrequent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanFile, absent_word, std::string(kAbsentWord))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanFile, frequent_word, std::string("ANTENNA"))->Unit(benchmark::kMillisecond);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/AsciiText.h"
+
 namespace orvatrix {
 
 TextBuffer::TextBuffer(BlockReader& file, size_t blockSize, size_t lineCap, size_t firstSize)
@@ -45,6 +47,7 @@ void TextBuffer::Restart(uint64_t offset) {
   offset_ = offset;
   size_ = 0;
   ended_ = false;
+  endedAtCtrlZ_ = false;
   keptAll_ = false;
 }
 
@@ -52,8 +55,16 @@ bool TextBuffer::PassOverLine() {
   for (;;) {
     Fill(size_);
     if (size_ == 0) return false;
-    if (const void* lf = std::memchr(data_, '\n', size_)) {
-      const size_t after = static_cast<size_t>(static_cast<const char*>(lf) - data_) + 1;
+    const void* lf = std::memchr(data_, '\n', size_);
+    const size_t lineBytes = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data_) : size_;
+    // Of a file read uncut, a Ctrl-Z before the line feed ends the text.
+    if (std::memchr(data_, kTextEndByte, lineBytes) != nullptr) {
+      size_ = 0;
+      ended_ = endedAtCtrlZ_ = true;
+      return false;
+    }
+    if (lf != nullptr) {
+      const size_t after = lineBytes + 1;
       // The bytes after the line feed stay held for the user, at the front.
       std::memmove(data_, data_ + after, size_ - after);
       offset_ += after;
@@ -64,7 +75,7 @@ bool TextBuffer::PassOverLine() {
 }
 
 bool TextBuffer::ResumeAfterEnd() {
-  if (!ended_ || !file_.ResumeAfterEnd()) return false;
+  if (!ended_ || endedAtCtrlZ_ || !file_.ResumeAfterEnd()) return false;
   ended_ = false;
   return Fill(size_) > 0;
 }

@@ -14,7 +14,10 @@
 // Ctrl-Z (1Ah), whichever comes first: a held byte is never a Ctrl-Z, nor
 // anything after one. A fill that reads nothing has reached the end; Ended()
 // then stays true. Only a text ended by the end of the file may go on when the
-// file grows (ResumeAfterEnd); one ended by Ctrl-Z stays ended.
+// file grows (ResumeAfterEnd); one ended by Ctrl-Z stays ended. A user that
+// finds the Ctrl-Z itself, in its own pass over the bytes, reads the file
+// uncut: the buffer then holds the file's bytes as they stand, and only
+// PassOverLine, which looks at bytes the user never sees, stops at a Ctrl-Z.
 //
 // Long lines. The buffer starts at `firstSize`; a fill after one that filled
 // it doubles it, up to `blockSize`, so a short file costs a short buffer. A
@@ -40,8 +43,9 @@ namespace orvatrix {
 
 class TextBuffer {
  public:
-  // `file` is opened cutting its text at Ctrl-Z (BlockReader's default) and
-  // outlives the buffer. The buffer takes no memory before its first fill.
+  // `file` is opened cutting its text at Ctrl-Z (BlockReader's default), or
+  // uncut (see above), and outlives the buffer. The buffer takes no memory
+  // before its first fill.
   explicit TextBuffer(BlockReader& file, size_t blockSize, size_t lineCap = 0, size_t firstSize = 0);
 
   const char* Data() const { return data_; }
@@ -64,8 +68,9 @@ class TextBuffer {
   void Restart(uint64_t offset);
 
   // Drops the held bytes and reads on to the end of the line they belong to:
-  // afterwards the bytes after its LF are held at the front. False when the
-  // text ends before a line end.
+  // afterwards the bytes after its LF are held at the front. False, and the
+  // text ended, when it ends before a line end: at the end of the file or at a
+  // Ctrl-Z.
   bool PassOverLine();
 
   // After the text has ended at the end of the file: whether more has been
@@ -88,6 +93,7 @@ class TextBuffer {
   size_t size_ = 0;
   uint64_t offset_ = 0;
   bool ended_ = false;
+  bool endedAtCtrlZ_ = false;  // PassOverLine met a Ctrl-Z of an uncut file
   bool keptAll_ = false;  // the last fill was asked to keep a full buffer
 };
 

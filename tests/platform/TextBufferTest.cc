@@ -119,3 +119,42 @@ TEST(TextBuffer, PassingOverALineWithoutAnEndEndsTheText) {
 
 }  // namespace
 }  // namespace orvatrix
+
+namespace orvatrix {
+namespace {
+
+TEST(TextBuffer, PassingOverALineOfAnUncutFileStopsAtACtrlZ) {
+  // A file read uncut holds its Ctrl-Z bytes, but passing over a line never
+  // passes over one: a Ctrl-Z before the line feed ends the text for good.
+  struct Case {
+    const char* what;
+    std::string text;
+    bool passed;
+    std::string heldAfter;  // the front of the held bytes after passing over
+  };
+  const Case cases[] = {
+      {"a Ctrl-Z in the first bytes read", "yy\x1a" "yy\nnext\n", false, ""},
+      {"a Ctrl-Z in a later fill", std::string(40, 'y') + "\x1a\nnext\n", false, ""},
+      {"a Ctrl-Z just after the line feed stays held", std::string(40, 'y') + "\n\x1anext\n", true, "\x1anext\n"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.Write("L.TXT", c.text);
+    BlockReader file;
+    file.Open("L.TXT", /*cutAtCtrlZ=*/false);
+    TextBuffer text(file, 16, 16);
+    text.Fill(0);
+    EXPECT_EQ(text.PassOverLine(), c.passed) << c.what;
+    if (c.passed) {
+      text.Fill(0);
+      EXPECT_EQ(Held(text).substr(0, c.heldAfter.size()), c.heldAfter) << c.what;
+    } else {
+      EXPECT_TRUE(text.Ended()) << c.what;
+      EXPECT_EQ(text.Fill(0), 0u) << c.what;
+      EXPECT_FALSE(text.ResumeAfterEnd()) << "a text ended by Ctrl-Z stays ended: " << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvatrix

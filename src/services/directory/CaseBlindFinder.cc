@@ -1,8 +1,10 @@
 #include "services/directory/CaseBlindFinder.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "text/AsciiText.h"
@@ -50,17 +52,43 @@ inline bool NeedleAt(const std::string& folded, const char* at) {
 // Whether `c` counts as the needle byte `folded`: either case of a letter.
 inline bool SameByte(char c, unsigned char folded) { return Fold(c) == folded; }
 
-// The first start in [begin, last] (the last place a needle fits), one place at
-// a time.
+// The first Ctrl-Z in [from, end), or end.
+inline const char* TextEndIn(const char* from, const char* end) {
+  const void* mark = std::memchr(from, kTextEndByte, static_cast<size_t>(end - from));
+  return mark ? static_cast<const char*>(mark) : end;
+}
+
+// Each way looks at the starts in [begin, last] (the last place a needle fits)
+// and returns the first where the needle starts, else `end`. A way built
+// `ToTextEnd` also stops at the first Ctrl-Z of [begin, end), every byte looked
+// at, and returns the earlier of the two; it is only asked for a needle without
+// a Ctrl-Z, so a needle found lies wholly before the Ctrl-Z.
+
+template <bool ToTextEnd>
 const char* FindPlain(const CaseBlindFinder& finder, const char* begin, const char* last, const char* end) {
   const unsigned char first = static_cast<unsigned char>(finder.Folded[finder.First]);
   const unsigned char second = static_cast<unsigned char>(finder.Folded[finder.Second]);
   for (const char* at = begin; at <= last; ++at) {
+    if (ToTextEnd && *at == kTextEndByte) return at;
     if (SameByte(at[finder.First], first) && SameByte(at[finder.Second], second) && NeedleAt(finder.Folded, at)) {
       return at;
     }
   }
-  return end;
+  // No needle starts in the last bytes, but the text may end among them.
+  return ToTextEnd ? TextEndIn(last + 1, end) : end;
+}
+
+// Of the candidate starts `hits` (bit k: the place at + k) and the Ctrl-Z bytes
+// `ends` of one step, the first start where the whole needle stands if it comes
+// before the first Ctrl-Z, else that Ctrl-Z; null when neither.
+template <typename Bits>
+inline const char* FirstInStep(const CaseBlindFinder& finder, const char* at, Bits hits, Bits ends) {
+  if (ends != 0) hits &= (ends & (~ends + 1)) - 1;
+  for (; hits != 0; hits &= hits - 1) {
+    const char* candidate = at + std::countr_zero(hits);
+    if (NeedleAt(finder.Folded, candidate)) return candidate;
+  }
+  return ends != 0 ? at + std::countr_zero(ends) : nullptr;
 }
 
 using Finder = const char* (*)(const CaseBlindFinder&, const char*, const char*, const char*);
@@ -72,6 +100,7 @@ using Finder = const char* (*)(const CaseBlindFinder&, const char*, const char*,
 // case differ in that bit alone.
 inline uint8_t CaseBit(unsigned char folded) { return folded >= 'a' && folded <= 'z' ? 0x20 : 0; }
 
+template <bool ToTextEnd>
 const char* FindSse2(const CaseBlindFinder& finder, const char* begin, const char* last, const char* end) {
   const unsigned char first = static_cast<unsigned char>(finder.Folded[finder.First]);
   const unsigned char second = static_cast<unsigned char>(finder.Folded[finder.Second]);
@@ -79,55 +108,107 @@ const char* FindSse2(const CaseBlindFinder& finder, const char* begin, const cha
   const __m128i secondByte = _mm_set1_epi8(static_cast<char>(second));
   const __m128i firstCase = _mm_set1_epi8(static_cast<char>(CaseBit(first)));
   const __m128i secondCase = _mm_set1_epi8(static_cast<char>(CaseBit(second)));
+  const __m128i textEnd = _mm_set1_epi8(kTextEndByte);
   const char* at = begin;
   for (; at + 16 <= last + 1; at += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + finder.First));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + finder.Second));
     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstCase), firstByte),
                                        _mm_cmpeq_epi8(_mm_or_si128(b, secondCase), secondByte));
-    for (uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(both)); bits != 0; bits &= bits - 1) {
-      const char* candidate = at + std::countr_zero(bits);
-      if (NeedleAt(finder.Folded, candidate)) return candidate;
+    const uint32_t hits = static_cast<uint32_t>(_mm_movemask_epi8(both));
+    uint32_t ends = 0;
+    if constexpr (ToTextEnd) {
+      const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, textEnd)));
     }
+    if ((hits | ends) == 0) continue;
+    if (const char* found = FirstInStep(finder, at, hits, ends)) return found;
   }
-  return FindPlain(finder, at, last, end);
+  return FindPlain<ToTextEnd>(finder, at, last, end);
 }
 
-__attribute__((target("avx2"))) const char* FindAvx2(const CaseBlindFinder& finder, const char* begin,
-                                                     const char* last, const char* end) {
+// Two vectors a step, 64 places under one test: measured faster than one.
+template <bool ToTextEnd>
+__attribute__((target("avx2,bmi"))) const char* FindAvx2(const CaseBlindFinder& finder, const char* begin,
+                                                         const char* last, const char* end) {
   const unsigned char first = static_cast<unsigned char>(finder.Folded[finder.First]);
   const unsigned char second = static_cast<unsigned char>(finder.Folded[finder.Second]);
   const __m256i firstByte = _mm256_set1_epi8(static_cast<char>(first));
   const __m256i secondByte = _mm256_set1_epi8(static_cast<char>(second));
   const __m256i firstCase = _mm256_set1_epi8(static_cast<char>(CaseBit(first)));
   const __m256i secondCase = _mm256_set1_epi8(static_cast<char>(CaseBit(second)));
-  const char* at = begin;
-  for (; at + 32 <= last + 1; at += 32) {
+  const __m256i textEnd = _mm256_set1_epi8(kTextEndByte);
+  auto both = [&](const char* at) __attribute__((target("avx2"))) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + finder.First));
     const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + finder.Second));
-    const __m256i both = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), firstByte),
-                                          _mm256_cmpeq_epi8(_mm256_or_si256(b, secondCase), secondByte));
-    for (uint32_t bits = static_cast<uint32_t>(_mm256_movemask_epi8(both)); bits != 0; bits &= bits - 1) {
-      const char* candidate = at + std::countr_zero(bits);
-      if (NeedleAt(finder.Folded, candidate)) return candidate;
-    }
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstCase), firstByte),
+                            _mm256_cmpeq_epi8(_mm256_or_si256(b, secondCase), secondByte));
+  };
+  auto ends = [&](const char* at) __attribute__((target("avx2"))) {
+    return ToTextEnd ? _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), textEnd)
+                     : _mm256_setzero_si256();
+  };
+  auto bits = [](__m256i low, __m256i high) __attribute__((target("avx2"))) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(low))) |
+           static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high))) << 32;
+  };
+  const char* at = begin;
+  for (; at + 64 <= last + 1; at += 64) {
+    const __m256i lowHits = both(at), highHits = both(at + 32);
+    const __m256i lowEnds = ends(at), highEnds = ends(at + 32);
+    const __m256i stops = _mm256_or_si256(_mm256_or_si256(lowHits, highHits), _mm256_or_si256(lowEnds, highEnds));
+    if (_mm256_testz_si256(stops, stops)) continue;
+    if (const char* found = FirstInStep(finder, at, bits(lowHits, highHits), bits(lowEnds, highEnds))) return found;
   }
-  return FindSse2(finder, at, last, end);
+  return FindSse2<ToTextEnd>(finder, at, last, end);
+}
+
+// With AVX-512 each compare gives its 64 places as a mask at once, and the
+// second compare is made only where the first matched.
+template <bool ToTextEnd>
+__attribute__((target("avx512bw,bmi"))) const char* FindAvx512(const CaseBlindFinder& finder, const char* begin,
+                                                               const char* last, const char* end) {
+  const unsigned char first = static_cast<unsigned char>(finder.Folded[finder.First]);
+  const unsigned char second = static_cast<unsigned char>(finder.Folded[finder.Second]);
+  const __m512i firstByte = _mm512_set1_epi8(static_cast<char>(first));
+  const __m512i secondByte = _mm512_set1_epi8(static_cast<char>(second));
+  const __m512i firstCase = _mm512_set1_epi8(static_cast<char>(CaseBit(first)));
+  const __m512i secondCase = _mm512_set1_epi8(static_cast<char>(CaseBit(second)));
+  const __m512i textEnd = _mm512_set1_epi8(kTextEndByte);
+  const char* at = begin;
+  for (; at + 64 <= last + 1; at += 64) {
+    const __m512i a = _mm512_loadu_si512(at + finder.First);
+    const __m512i b = _mm512_loadu_si512(at + finder.Second);
+    const uint64_t hits = _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(_mm512_or_si512(a, firstCase), firstByte),
+                                                      _mm512_or_si512(b, secondCase), secondByte);
+    uint64_t ends = 0;
+    if constexpr (ToTextEnd) ends = _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), textEnd);
+    if ((hits | ends) == 0) continue;
+    if (const char* found = FirstInStep(finder, at, hits, ends)) return found;
+  }
+  return FindAvx2<ToTextEnd>(finder, at, last, end);
 }
 
 #endif
 
+template <bool ToTextEnd>
 constexpr std::pair<VectorInstructions, Finder> kWays[] = {
 #if defined(ORVATRIX_X86)
-    {VectorInstructions::Avx2, FindAvx2},
-    {VectorInstructions::Sse2, FindSse2},
+    {VectorInstructions::Avx512, FindAvx512<ToTextEnd>},
+    {VectorInstructions::Avx2, FindAvx2<ToTextEnd>},
+    {VectorInstructions::Sse2, FindSse2<ToTextEnd>},
 #endif
-    {VectorInstructions::Plain, FindPlain},
+    {VectorInstructions::Plain, FindPlain<ToTextEnd>},
 };
 
+template <bool ToTextEnd>
 const char* FindWith(Finder find, const CaseBlindFinder& finder, const char* begin, const char* end) {
   const size_t length = finder.Folded.size();
   if (length == 0) return begin;
+  if constexpr (ToTextEnd) {
+    // A needle that holds a Ctrl-Z would reach past the end of the text.
+    if (finder.HoldsTextEnd || static_cast<size_t>(end - begin) < length) return TextEndIn(begin, end);
+  }
   if (static_cast<size_t>(end - begin) < length) return end;
   return find(finder, begin, end - length, end);
 }
@@ -155,21 +236,27 @@ CaseBlindFinder MakeCaseBlindFinder(std::string_view needle) {
       other = k;
     }
   }
+  finder.HoldsTextEnd = folded.find(kTextEndByte) != std::string::npos;
   finder.First = std::min(rarest, other);
   finder.Second = std::max(rarest, other);
   return finder;
 }
 
 const char* FindCaseBlind(const CaseBlindFinder& finder, const char* begin, const char* end) {
-  static const Finder best = WidestWay(kWays);
-  return FindWith(best, finder, begin, end);
+  static const Finder best = WidestWay(kWays<false>);
+  return FindWith<false>(best, finder, begin, end);
 }
 
-bool FindCaseBlindWith(VectorInstructions instructions, const CaseBlindFinder& finder, const char* begin,
-                       const char* end, const char*& found) {
-  const Finder find = WayFor(kWays, instructions);
+const char* FindCaseBlindInText(const CaseBlindFinder& finder, const char* begin, const char* end) {
+  static const Finder best = WidestWay(kWays<true>);
+  return FindWith<true>(best, finder, begin, end);
+}
+
+bool FindCaseBlindWith(VectorInstructions instructions, bool inText, const CaseBlindFinder& finder,
+                       const char* begin, const char* end, const char*& found) {
+  const Finder find = inText ? WayFor(kWays<true>, instructions) : WayFor(kWays<false>, instructions);
   if (find == nullptr) return false;
-  found = FindWith(find, finder, begin, end);
+  found = inText ? FindWith<true>(find, finder, begin, end) : FindWith<false>(find, finder, begin, end);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/BlockReader.h"
 #include "platform/RunError.h"
 #include "platform/TextBuffer.h"
+#include "text/AsciiText.h"
 
 namespace orvatrix {
 
@@ -17,33 +18,41 @@ const char* LineStart(const char* from, const char* at) {
   return at;
 }
 
-// The line feed that ends the line holding `at`, or `end`.
+// Where the line holding `at` ends: at its line feed, at the Ctrl-Z that ends
+// the text inside it, or at `end`.
 const char* LineEnd(const char* at, const char* end) {
   const void* lf = std::memchr(at, '\n', static_cast<size_t>(end - at));
-  return lf ? static_cast<const char*>(lf) : end;
+  const char* const lineEnd = lf ? static_cast<const char*>(lf) : end;
+  const void* mark = std::memchr(at, kTextEndByte, static_cast<size_t>(lineEnd - at));
+  return mark ? static_cast<const char*>(mark) : lineEnd;
 }
 
-// Scans the complete lines in [begin, end); `end` is just after a line feed, or
-// the end of the text. Returns false when told to stop.
+// Scans the lines in [begin, end) of raw file bytes; `end` is just after a line
+// feed, or the end of the file, or the end of a line over the cap. The text ends at
+// its first Ctrl-Z: a line cut by it is the line's bytes before it. Returns
+// false when told to stop or at the end of the text.
 bool ScanLines(const CaseBlindFinder& finder, const char* begin, const char* end,
                const std::function<AfterMatch(std::string_view)>& onMatch) {
   const size_t needleLength = finder.Folded.size();
   const char* from = begin;
   while (from < end) {
-    const char* hit = needleLength == 0 ? from : FindCaseBlind(finder, from, end);
+    const char* hit = needleLength == 0 ? from : FindCaseBlindInText(finder, from, end);
     if (hit == end) return true;
     const char* lineStart = LineStart(from, hit);
-    const char* lineEnd = LineEnd(hit, end);
+    const char* lineEnd = *hit == kTextEndByte ? hit : LineEnd(hit, end);
+    const bool textEnds = lineEnd < end && *lineEnd == kTextEndByte;
     const char* contentEnd = lineEnd;
     // A CR right before the line feed is part of the line end, not of the line.
-    if (lineEnd < end && contentEnd > lineStart && contentEnd[-1] == '\r') --contentEnd;
+    if (lineEnd < end && !textEnds && contentEnd > lineStart && contentEnd[-1] == '\r') --contentEnd;
     // An empty needle takes the lines that are not empty; a needle must lie
-    // wholly inside the line, not on the CR of its line end.
+    // wholly inside the line, not on the CR of its line end. (A hit at the
+    // Ctrl-Z is none: no needle lies after it.)
     const bool matches = needleLength == 0 ? contentEnd > lineStart : hit + needleLength <= contentEnd;
     if (matches) {
       const std::string_view line(lineStart, static_cast<size_t>(contentEnd - lineStart));
       if (onMatch(line) == AfterMatch::Stop) return false;
     }
+    if (textEnds) return false;
     if (lineEnd == end) return true;
     from = lineEnd + 1;
   }
@@ -56,7 +65,8 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
                          const std::function<AfterMatch(std::string_view line)>& onMatch) {
   BlockReader file;
   try {
-    file.Open(dosName);
+    // The search finds the Ctrl-Z that ends the text itself, in its own pass.
+    file.Open(dosName, /*cutAtCtrlZ=*/false);
   } catch (const RunError&) {
     return;
   }
@@ -78,7 +88,8 @@ void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder
         continue;
       }
       if (!text.Ended()) {
-        // Only complete lines are scanned; the unfinished one waits for the next block.
+        // Only complete lines are scanned; the unfinished one waits for the
+        // next block, and with it a Ctrl-Z inside it.
         const char* const fresh = begin + withoutLineFeed;
         while (end > fresh && end[-1] != '\n') --end;
         if (end == fresh) end = begin;

@@ -59,6 +59,15 @@ TEST(DirectoryMatchingLines, FindsTheLinesThatHoldTheNeedle) {
       {"a CR that ends the text without a line feed stays in the line", "tail\r", "", {"tail\r"}},
       {"a needle never takes the CR of a line end", "ab\r\ncd\r\n", "b\r", {}},
       {"Ctrl-Z ends the text", "seen match\r\nbefore\x1a" "after match\r\n", "MATCH", {"seen match"}},
+      {"Ctrl-Z cuts a line after its hit", "one match\r\ntwo match\x1a" " more\r\nthree match\r\n", "match",
+       {"one match", "two match"}},
+      {"Ctrl-Z just after the needle", "a match\x1a", "MATCH", {"a match"}},
+      {"Ctrl-Z inside the needle", "a mat\x1a" "ch\r\nmatch\r\n", "match", {}},
+      {"Ctrl-Z first", "\x1a" "match\r\n", "match", {}},
+      {"the CR before a Ctrl-Z stays in the line", "ab\r\x1a\ncd\r\n", "b\r", {"ab\r"}},
+      {"a needle that holds a Ctrl-Z", "ab\x1a" "cd\r\n", "b\x1a" "c", {}},
+      {"no search text and a Ctrl-Z", "one\r\ntw\x1a" "o\r\nthree\r\n", "", {"one", "tw"}},
+      {"no search text and a Ctrl-Z at a line start", "one\r\n\x1a" "two\r\n", "", {"one"}},
       {"bytes above ASCII compare exactly", "caf\xc3\xa9\r\nCAF\xc3\x89\r\n", "caf\xc3\xa9", {"caf\xc3\xa9"}},
       {"a needle longer than any line", "short\r\nlines\r\n", "longer than that", {}},
       {"an empty file", "", "", {}},
@@ -114,6 +123,57 @@ TEST(DirectoryMatchingLines, AgreesWithReadingLineByLineAcrossBlocks) {
   EXPECT_GE(MatchesLineByLine("INDEX", "zzzz").size(), 2u) << "the planted hits are found";
 }
 
+TEST(DirectoryMatchingLines, ACtrlZAnywhereEndsTheTextAsIfTheFileWereCutThere) {
+  // The search of a file holds what the search of the same text cut at its
+  // first Ctrl-Z finds, wherever the Ctrl-Z falls among the blocks: in a line
+  // the blocks leave unfinished, one that a block ends in, a line over the cap
+  // (before the cap or in the part passed over), and just before or after a
+  // line end, with more lines, hits and Ctrl-Z bytes behind it.
+  const std::string lines = [] {
+    std::string text;
+    for (int k = 0; text.size() < kIndexBlockSize + 4096; ++k) {
+      text += (k % 7 == 0 ? "NEEDLE" : "plain") + std::string(40 + k % 23, k % 2 ? 'x' : ' ') + "needle\r\n";
+    }
+    return text;
+  }();
+  const std::string overCap = std::string(kIndexLineCap + 512 * 1024, 'o');
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t markAt;  // where the first Ctrl-Z stands
+  };
+  const Case cases[] = {
+      {"in the line a block ends in", lines, kIndexBlockSize - 20},
+      {"the last byte of the first block", lines, kIndexBlockSize - 1},
+      {"the first byte of the second block", lines, kIndexBlockSize},
+      {"just after a line feed", lines, lines.rfind('\n', kIndexBlockSize) + 1},
+      {"on a line feed", lines, lines.rfind('\n', kIndexBlockSize)},
+      {"on a CR", lines, lines.rfind('\r', kIndexBlockSize)},
+      {"inside a needle in the first block", lines, lines.find("needle", 1000) + 2},
+      {"early in a line that runs on for blocks", lines.substr(0, 5000) + "needle " + overCap + "\r\n" + lines,
+       5000 + 100},
+      {"in a line over the cap, before the cap", "needle\r\n" + overCap + "\r\n" + lines, 8 + kIndexLineCap - 10},
+      {"in the part of a line over the cap that is passed over", "needle\r\n" + overCap + "\r\n" + lines,
+       8 + kIndexLineCap + 1000},
+      {"right after a line over the cap", "needle\r\n" + overCap + "\r\n" + lines, 8 + overCap.size() + 2},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    text[c.markAt] = kTextEndByte;
+    text[text.size() - 100] = kTextEndByte;  // a second one, after it
+    Scratch scratch;
+    scratch.Write("INDEX", text);
+    scratch.Write("CUT", text.substr(0, c.markAt));
+    for (const std::string needle : {"needle", "", "x"}) {
+      const std::vector<std::string> expected = Matches("CUT", needle);
+      const std::vector<std::string> found = Matches("INDEX", needle);
+      EXPECT_EQ(found.size(), expected.size()) << c.what << ", needle \"" << needle << "\"";
+      EXPECT_TRUE(found == expected) << c.what << ", needle \"" << needle << "\"";
+    }
+    EXPECT_FALSE(Matches("CUT", "needle").empty()) << "some lines before the Ctrl-Z match: " << c.what;
+  }
+}
+
 TEST(DirectoryMatchingLines, ALineOverTheCapIsSearchedAndPassedOnCutToIt) {
   // A line of no line end for megabytes past the cap costs no more than the cap:
   // its first kIndexLineCap bytes are the line, the rest is passed over, and the
@@ -153,6 +213,9 @@ TEST(DirectoryMatchingLines, ALineOverTheCapIsSearchedAndPassedOnCutToIt) {
 namespace orvatrix {
 namespace {
 
+constexpr VectorInstructions kFinderWays[] = {VectorInstructions::Sse2, VectorInstructions::Avx2,
+                                              VectorInstructions::Avx512};
+
 TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
   // Needles of letters, digits, blanks and bytes next to the letters in the
   // code table ('@', '[', '`', '{', whose 0x20 bit also differs), bytes with
@@ -177,19 +240,91 @@ TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
         const char* const begin = text.data();
         const char* const end = begin + text.size();
         const char* plain = nullptr;
-        ASSERT_TRUE(FindCaseBlindWith(VectorInstructions::Plain, finder, begin, end, plain));
+        ASSERT_TRUE(FindCaseBlindWith(VectorInstructions::Plain, false, finder, begin, end, plain));
         // The plain way against a fold and find of the whole text.
         const size_t expected = ToLowerAscii(text).find(ToLowerAscii(needle));
         EXPECT_EQ(plain - begin, static_cast<std::ptrdiff_t>(expected == std::string::npos ? size : expected))
             << needle << " in " << text;
-        for (const VectorInstructions way : {VectorInstructions::Sse2, VectorInstructions::Avx2}) {
+        for (const VectorInstructions way : kFinderWays) {
           const char* found = nullptr;
-          if (!FindCaseBlindWith(way, finder, begin, end, found)) continue;
+          if (!FindCaseBlindWith(way, false, finder, begin, end, found)) continue;
           EXPECT_EQ(found, plain) << needle << " in " << text << ", way " << static_cast<int>(way);
         }
         EXPECT_EQ(FindCaseBlind(finder, begin, end), plain);
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace orvatrix
+
+namespace orvatrix {
+namespace {
+
+// Where the search of a raw buffer must stop: the first place the needle
+// starts in the text cut at its first Ctrl-Z, else the end of that text (the
+// Ctrl-Z, or the end of the buffer).
+size_t FirstInCutText(const std::string& text, const std::string& needle) {
+  const std::string cut = text.substr(0, text.find(kTextEndByte));
+  const size_t found = ToLowerAscii(cut).find(ToLowerAscii(needle));
+  return found == std::string::npos ? cut.size() : found;
+}
+
+TEST(CaseBlindFinder, EveryWayOfLookingInATextStopsAtItsFirstCtrlZ) {
+  // A needle planted near the ends of the text and of each vector's reach,
+  // and a Ctrl-Z at every place of the text: before the needle, on each of its
+  // bytes, just after it, and in the last bytes where no needle fits; then a
+  // second Ctrl-Z behind the first. Needles of one byte and long ones, with
+  // the two looked-for bytes together and apart, one that holds a Ctrl-Z, and
+  // the empty one.
+  const std::string needles[] = {"kite", "QUASARBEAM", "a", "zz", "e e e", "aaaaaaaab", "@[",
+                                 "k\x1a" "e", "", "b\r"};
+  std::mt19937 random(26);
+  const std::string alphabet = "aAbBkKiItTeE @[`{\xe9\xc9 0123zZ\r\n";
+  for (const std::string& needle : needles) {
+    const CaseBlindFinder finder = MakeCaseBlindFinder(needle);
+    for (size_t size : {1u, 15u, 16u, 17u, 33u, 64u, 65u, 130u, 200u}) {
+      std::string plain(size, ' ');
+      for (char& c : plain) c = alphabet[random() % alphabet.size()];
+      const size_t plantAt = size >= needle.size() ? random() % (size - needle.size() + 1) : 0;
+      if (size >= needle.size()) {
+        std::string planted = needle;
+        for (char& c : planted) c = random() % 2 ? UpperAscii(c) : c;
+        plain.replace(plantAt, needle.size(), planted);
+      }
+      for (size_t mark = 0; mark <= size; ++mark) {
+        std::string text = plain;
+        // mark == size: no Ctrl-Z at all.
+        if (mark < size) text[mark] = kTextEndByte;
+        if (mark + 3 < size && random() % 2) text[mark + 3] = kTextEndByte;
+        const char* const begin = text.data();
+        const char* const end = begin + text.size();
+        const std::ptrdiff_t expected = static_cast<std::ptrdiff_t>(FirstInCutText(text, needle));
+        for (const VectorInstructions way :
+             {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2, VectorInstructions::Avx512}) {
+          const char* found = nullptr;
+          if (!FindCaseBlindWith(way, true, finder, begin, end, found)) continue;
+          EXPECT_EQ(found - begin, expected) << "needle " << ::testing::PrintToString(needle) << " planted at "
+                                              << plantAt << ", Ctrl-Z at " << mark << " of " << size << ", way "
+                                              << static_cast<int>(way);
+        }
+        EXPECT_EQ(FindCaseBlindInText(finder, begin, end) - begin, expected);
+      }
+    }
+  }
+}
+
+TEST(CaseBlindFinder, ASearchAnywhereLooksPastACtrlZ) {
+  // The finder's other search takes a Ctrl-Z as any other byte.
+  const std::string text = std::string(70, '-') + "\x1a" + std::string(70, '-') + "Kite";
+  for (const VectorInstructions way :
+       {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2, VectorInstructions::Avx512}) {
+    const char* found = nullptr;
+    if (!FindCaseBlindWith(way, false, MakeCaseBlindFinder("kite"), text.data(), text.data() + text.size(), found)) {
+      continue;
+    }
+    EXPECT_EQ(found - text.data(), 141) << "way " << static_cast<int>(way);
   }
 }
 
