@@ -1,7 +1,9 @@
 // The first place in a buffer where one byte stands and another a fixed
-// distance after it: a marker found by two of its bytes, 32 places at a time
-// with AVX2 where the processor has it (chosen once at run time), 16 with the
-// SSE2 of every x86-64, one at a time elsewhere.
+// distance after it, or where a byte that ends the search stands that distance
+// after it: a marker found by two of its bytes in a text that a third byte may
+// end, in one pass. It looks at 32 places at a time with AVX2 where the
+// processor has it (chosen once at run time), 16 with the SSE2 of every
+// x86-64, one at a time elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +13,13 @@
 namespace orvatrix {
 
 // The first `at` in [begin, end - distance) with at[0] == first and
-// at[distance] == second, or nullptr.
-const char* FindBytePair(const char* begin, const char* end, char first, size_t distance, char second);
+// at[distance] == second, or with at[distance] == stop; nullptr when there is
+// none. (A stop byte in the first `distance` bytes is not looked for.)
+const char* FindBytePair(const char* begin, const char* end, char first, size_t distance, char second, char stop);
 
 // The same with the way built for those instructions; false (and `found`
 // untouched) when there is none or the processor lacks them.
 bool FindBytePairWith(VectorInstructions instructions, const char* begin, const char* end, char first,
-                      size_t distance, char second, const char*& found);
+                      size_t distance, char second, char stop, const char*& found);
 
 }  // namespace orvatrix

@@ -122,6 +122,50 @@ TEST(DatFileReader, TextsAcrossTheBufferEdges) {
   ExpectReadsLikePlainLines(std::string(2 * kBlock, '\r') + "\r\nSubject: 1\r\n", "a line of CRs");
 }
 
+// A Ctrl-Z placed at every offset around the first edge of the buffer (and
+// once near the start), in each place of a line or a marker where it can stand,
+// after plain filler and after a line of colons, which turns the search to
+// looking for line end and colon together. What comes after the Ctrl-Z would
+// show if it were read: markers, lines, line ends.
+TEST(DatFileReader, ACtrlZEndsTheTextWhereverItStands) {
+  const struct {
+    std::string before;  // the text between the filler and the Ctrl-Z
+    std::string after;
+    const char* what;
+  } cases[] = {
+      {"Subj", "ect: 1\r\nSubject: 2\r\n", "in a marker start"},
+      {"Subject", ": 1\r\nbody\r\n", "in place of a marker's colon"},
+      {"", "Subject: 1\r\n", "right before a marker"},
+      {"Subject:", " 1\r\nSubject: 2\r\n", "right after a marker's colon"},
+      {"Subject: 1\r\nbody", " more\r\nSubject: 2\r\n", "in an entry line"},
+      {"Subject: 1\r\nbody\r", "\nSubject: 2\r\n", "inside a CR LF"},
+      {"Subject: 1\r\nbody\r\n", "\r\nSubject: 2\r\n", "right after a CR LF"},
+      {"Subject: 1\r\n\r", "\n", "inside the CR LF of an empty line"},
+      {"x:\nSubject", "\x1a:\nSubject: 2\n", "after a colon, two Ctrl-Zs"},
+      {"\n", "\nSubject: 1\n", "between LF line ends"},
+  };
+  for (const char fill : {'a', ':'}) {
+    std::vector<size_t> offsets = {40};
+    for (size_t offset = kBlock - 12; offset <= kBlock + 12; ++offset) offsets.push_back(offset);
+    for (const size_t offset : offsets) {
+      for (const auto& c : cases) {
+        // Filler lines, then `before`, so that the Ctrl-Z stands at `offset`.
+        const std::string filler = std::string(offset - c.before.size() - 2, fill) + "\r\n";
+        const std::string text = filler + c.before + "\x1a" + c.after;
+        ASSERT_EQ(text.find('\x1a'), offset);
+        const std::string what = std::string(c.what) + " at offset " + std::to_string(offset) + " after filler " + fill;
+        ExpectReadsLikePlainLines(text, what);
+        // The same text cut at its Ctrl-Z, read by the reader, reads the same.
+        Scratch scratch;
+        scratch.Write("WHOLE.DAT", text);
+        scratch.Write("CUT.DAT", text.substr(0, offset));
+        EXPECT_EQ(LinesRead("WHOLE.DAT"), LinesRead("CUT.DAT")) << what;
+        EXPECT_EQ(MarkersSkippedTo("WHOLE.DAT"), MarkersSkippedTo("CUT.DAT")) << what;
+      }
+    }
+  }
+}
+
 TEST(DatFileReader, AMissingFileIsARunError) {
   Scratch scratch;
   try {
