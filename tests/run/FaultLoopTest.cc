@@ -183,9 +183,9 @@ void PrintReport(const Report& report) {
               "exit 3", "all served");
   for (const auto& [server, kinds] : report) {
     for (const auto& [kind, row] : kinds) {
-      auto count = [&](int status) {
-        const auto found = row.byStatus.find(status);
-        return found == row.byStatus.end() ? 0 : found->second;
+      auto count = [&byStatus = row.byStatus](int status) {
+        const auto found = byStatus.find(status);
+        return found == byStatus.end() ? 0 : found->second;
       };
       std::printf("%-8s %-17s %7d %7d %7d %7d %7d %10d\n", server.empty() ? "REQFIL" : server.c_str(), kind.c_str(),
                   row.points, count(0), count(1), count(2), count(3), row.allServed);
