@@ -129,9 +129,15 @@ TEST(Recovery, MessagesAppendedDuringARunAreServedNowOrNext) {
   while (!started) std::this_thread::yield();
   ASSERT_EQ(scratch.Run(), kExitRegular);
   bbs.join();
-  if (scratch.Exists("REQFIL.IN")) {
+  // What the first run left is served by the next ones: an export that came
+  // after its last claim, and a claim it left because the BBS still held that
+  // file open for an append when the run reached its end. A run that finishes
+  // a left claim leaves a new export to the run after it.
+  for (int later = 0; later < 2 && (scratch.Exists("REQFIL.IN") || scratch.Exists(".REQFIL.IN.work")); ++later) {
     ASSERT_EQ(scratch.Run(), kExitRegular);
   }
+  EXPECT_FALSE(scratch.Exists("REQFIL.IN"));
+  EXPECT_FALSE(scratch.Exists(".REQFIL.IN.work"));
   const std::string output = scratch.Read("REQFIL.OUT");
   for (int i = 0; i < kMessages; ++i) {
     EXPECT_EQ(Count(output, "Not recognized > M" + std::to_string(i) + "\r\n"), 1u) << "message " << i;
