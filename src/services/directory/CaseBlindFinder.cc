@@ -93,12 +93,16 @@ inline const char* FirstInStep(const CaseBlindFinder& finder, const char* at, Bi
 
 using Finder = const char* (*)(const CaseBlindFinder&, const char*, const char*, const char*);
 
-#if defined(ORVATRIX_X86)
+#if defined(ORVATRIX_X86) || defined(ORVATRIX_NEON)
 
 // A letter is compared with its 0x20 bit set, which makes both of its cases
 // the lower one and touches no other byte's match: only a letter and its other
 // case differ in that bit alone.
 inline uint8_t CaseBit(unsigned char folded) { return folded >= 'a' && folded <= 'z' ? 0x20 : 0; }
+
+#endif
+
+#if defined(ORVATRIX_X86)
 
 template <bool ToTextEnd>
 const char* FindSse2(const CaseBlindFinder& finder, const char* begin, const char* last, const char* end) {
@@ -191,8 +195,48 @@ __attribute__((target("avx512bw,bmi"))) const char* FindAvx512(const CaseBlindFi
 
 #endif
 
+#if defined(ORVATRIX_NEON)
+
+// One bit a byte of a compare's 16 bytes: each byte weighted by its place in
+// its eight, and each eight added up.
+inline uint32_t NeonBits(uint8x16_t matches) {
+  const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t weighted = vandq_u8(matches, weights);
+  return static_cast<uint32_t>(vaddv_u8(vget_low_u8(weighted))) |
+         static_cast<uint32_t>(vaddv_u8(vget_high_u8(weighted))) << 8;
+}
+
+// As the SSE2 way, with arm64's Advanced SIMD, which every arm64 processor has.
+template <bool ToTextEnd>
+const char* FindNeon(const CaseBlindFinder& finder, const char* begin, const char* last, const char* end) {
+  const unsigned char first = static_cast<unsigned char>(finder.Folded[finder.First]);
+  const unsigned char second = static_cast<unsigned char>(finder.Folded[finder.Second]);
+  const uint8x16_t firstByte = vdupq_n_u8(first);
+  const uint8x16_t secondByte = vdupq_n_u8(second);
+  const uint8x16_t firstCase = vdupq_n_u8(CaseBit(first));
+  const uint8x16_t secondCase = vdupq_n_u8(CaseBit(second));
+  const uint8x16_t textEnd = vdupq_n_u8(static_cast<uint8_t>(kTextEndByte));
+  const char* at = begin;
+  for (; at + 16 <= last + 1; at += 16) {
+    const uint8x16_t a = vld1q_u8(reinterpret_cast<const uint8_t*>(at + finder.First));
+    const uint8x16_t b = vld1q_u8(reinterpret_cast<const uint8_t*>(at + finder.Second));
+    const uint8x16_t both =
+        vandq_u8(vceqq_u8(vorrq_u8(a, firstCase), firstByte), vceqq_u8(vorrq_u8(b, secondCase), secondByte));
+    uint8x16_t ends = vdupq_n_u8(0);
+    if constexpr (ToTextEnd) ends = vceqq_u8(vld1q_u8(reinterpret_cast<const uint8_t*>(at)), textEnd);
+    if (vmaxvq_u8(vorrq_u8(both, ends)) == 0) continue;
+    if (const char* found = FirstInStep(finder, at, NeonBits(both), NeonBits(ends))) return found;
+  }
+  return FindPlain<ToTextEnd>(finder, at, last, end);
+}
+
+#endif
+
 template <bool ToTextEnd>
 constexpr std::pair<VectorInstructions, Finder> kWays[] = {
+#if defined(ORVATRIX_NEON)
+    {VectorInstructions::Neon, FindNeon<ToTextEnd>},
+#endif
 #if defined(ORVATRIX_X86)
     {VectorInstructions::Avx512, FindAvx512<ToTextEnd>},
     {VectorInstructions::Avx2, FindAvx2<ToTextEnd>},

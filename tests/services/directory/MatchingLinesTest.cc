@@ -213,8 +213,9 @@ TEST(DirectoryMatchingLines, ALineOverTheCapIsSearchedAndPassedOnCutToIt) {
 namespace orvatrix {
 namespace {
 
+// The vector ways of the finder; each test takes those this processor has.
 constexpr VectorInstructions kFinderWays[] = {VectorInstructions::Sse2, VectorInstructions::Avx2,
-                                              VectorInstructions::Avx512};
+                                              VectorInstructions::Avx512, VectorInstructions::Neon};
 
 TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
   // Needles of letters, digits, blanks and bytes next to the letters in the
@@ -262,6 +263,11 @@ TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
 namespace orvatrix {
 namespace {
 
+// The plain way and the vector ways, for tests that hold each against a reference.
+constexpr VectorInstructions kEveryFinderWay[] = {VectorInstructions::Plain, VectorInstructions::Sse2,
+                                                  VectorInstructions::Avx2, VectorInstructions::Avx512,
+                                                  VectorInstructions::Neon};
+
 // Where the search of a raw buffer must stop: the first place the needle
 // starts in the text cut at its first Ctrl-Z, else the end of that text (the
 // Ctrl-Z, or the end of the buffer).
@@ -301,8 +307,7 @@ TEST(CaseBlindFinder, EveryWayOfLookingInATextStopsAtItsFirstCtrlZ) {
         const char* const begin = text.data();
         const char* const end = begin + text.size();
         const std::ptrdiff_t expected = static_cast<std::ptrdiff_t>(FirstInCutText(text, needle));
-        for (const VectorInstructions way :
-             {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2, VectorInstructions::Avx512}) {
+        for (const VectorInstructions way : kEveryFinderWay) {
           const char* found = nullptr;
           if (!FindCaseBlindWith(way, true, finder, begin, end, found)) continue;
           EXPECT_EQ(found - begin, expected) << "needle " << ::testing::PrintToString(needle) << " planted at "
@@ -318,8 +323,7 @@ TEST(CaseBlindFinder, EveryWayOfLookingInATextStopsAtItsFirstCtrlZ) {
 TEST(CaseBlindFinder, ASearchAnywhereLooksPastACtrlZ) {
   // The finder's other search takes a Ctrl-Z as any other byte.
   const std::string text = std::string(70, '-') + "\x1a" + std::string(70, '-') + "Kite";
-  for (const VectorInstructions way :
-       {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2, VectorInstructions::Avx512}) {
+  for (const VectorInstructions way : kEveryFinderWay) {
     const char* found = nullptr;
     if (!FindCaseBlindWith(way, false, MakeCaseBlindFinder("kite"), text.data(), text.data() + text.size(), found)) {
       continue;
