@@ -161,25 +161,21 @@ __attribute__((target("avx2,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx2Lines(
 
 
 // With AVX-512 a window is one vector and each compare gives its mask at
-// once. A control byte is allowed when the table, looked up by its low nibble,
-// gives the byte back: only TAB, LF, FF and CR do.
+// once.
 struct Avx512Window {
   uint64_t LineFeeds;
   uint64_t Slashes;
   uint64_t Broken;
 };
 
-__attribute__((target("avx512bw"))) inline Avx512Window ClassifyAvx512(const char* window, __m512i allowedControls,
-                                                                       uint64_t& uncarried) {
+__attribute__((target("avx512bw"))) inline Avx512Window ClassifyAvx512(const char* window, uint64_t& uncarried) {
   const __m512i bytes = _mm512_loadu_si512(window);
   const __m512i before = _mm512_loadu_si512(window - 1);
   const uint64_t lineFeeds = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('\n'));
   const uint64_t slashes = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('/'));
   const uint64_t broken = (lineFeeds & ~_mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\r'))) |
                           (slashes & _mm512_cmpeq_epi8_mask(before, _mm512_set1_epi8('\n')));
-  const uint64_t control = _mm512_cmple_epu8_mask(bytes, _mm512_set1_epi8(0x1F));
-  const uint64_t allowed = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(allowedControls, bytes), bytes);
-  uncarried |= (control & ~allowed) | _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(0x7F));
+  uncarried |= UncarriedBytes(bytes);
   return {lineFeeds, slashes, broken};
 }
 
@@ -189,12 +185,6 @@ __attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512
   StretchWalk walk;
   bool stopped = false;
   uint64_t uncarried = 0;
-  alignas(64) static constexpr char kAllowedControls[64] = {
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
-      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1};
-  const __m512i allowedControls = _mm512_load_si512(kAllowedControls);
   size_t base = 0;
   if constexpr (!CheckLength) {
     // Four windows a step while none holds a broken line or a slash: their
@@ -207,7 +197,7 @@ __attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512
       // a look are not looked at.
       uint64_t stepUncarried = 0;
       for (size_t k = 0; k < kStep; ++k) {
-        windows[k] = ClassifyAvx512(text + base + k * kStretchWindow, allowedControls, stepUncarried);
+        windows[k] = ClassifyAvx512(text + base + k * kStretchWindow, stepUncarried);
         needsLook |= windows[k].Broken | windows[k].Slashes;
       }
       if (needsLook != 0) break;
@@ -221,7 +211,7 @@ __attribute__((target("avx512bw,popcnt,bmi,lzcnt"))) PlainLineStretch ScanAvx512
     }
   }
   for (; base + kStretchWindow <= length; base += kStretchWindow) {
-    const Avx512Window window = ClassifyAvx512(text + base, allowedControls, uncarried);
+    const Avx512Window window = ClassifyAvx512(text + base, uncarried);
     if (window.Broken != 0 ||
         !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), window.LineFeeds, window.Slashes, longestLine)) {
       stopped = true;
@@ -253,9 +243,6 @@ PlainLineStretch ScanNeonLines(const char* text, size_t length, size_t longestLi
   StretchWalk walk;
   bool stopped = false;
   uint8x16_t uncarried = vdupq_n_u8(0);
-  // A control byte is allowed when the table, looked up by the byte itself
-  // (bytes from 16 on find nothing), says so: TAB, LF, FF and CR.
-  const uint8x16_t allowedControls = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0};
   for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
     const auto* window = reinterpret_cast<const uint8_t*>(text + base);
     uint8x16_t lineFeeds[4], slashes[4], broken[4];
@@ -266,9 +253,7 @@ PlainLineStretch ScanNeonLines(const char* text, size_t length, size_t longestLi
       slashes[k] = vceqq_u8(bytes, vdupq_n_u8('/'));
       broken[k] = vorrq_u8(vbicq_u8(lineFeeds[k], vceqq_u8(before, vdupq_n_u8('\r'))),
                            vandq_u8(slashes[k], vceqq_u8(before, vdupq_n_u8('\n'))));
-      const uint8x16_t control = vcltq_u8(bytes, vdupq_n_u8(0x20));
-      uncarried = vorrq_u8(uncarried, vorrq_u8(vbicq_u8(control, vqtbl1q_u8(allowedControls, bytes)),
-                                               vceqq_u8(bytes, vdupq_n_u8(0x7F))));
+      uncarried = vorrq_u8(uncarried, UncarriedBytes(bytes));
     }
     if (NeonAnySet(broken) ||
         !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), NeonBits(lineFeeds),

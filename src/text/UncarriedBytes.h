@@ -1,6 +1,7 @@
 // The bytes that a BBS message does not carry as text: the control bytes other
 // than TAB, LF, FF and CR, and DEL. A NUL loses the rest of its line at the BBS
-// and the others are mangled; a file that holds one goes another way.
+// and the others are mangled; a file that holds one goes another way. The rule
+// stands here byte by byte and in the vector form each look at text uses.
 #pragma once
 
 #include <string_view>
@@ -44,6 +45,32 @@ __attribute__((target("avx2"))) inline __m256i UncarriedBytes(__m256i chunk) {
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(chunk, 4), nibble);
   const __m256i low = _mm256_and_si256(chunk, nibble);
   return _mm256_and_si256(_mm256_shuffle_epi8(rows, high), _mm256_shuffle_epi8(columns, low));
+}
+
+// A bit set for each byte of `chunk` that is uncarried. A control byte is
+// allowed when the table, looked up by its low nibble, gives the byte back:
+// only TAB, LF, FF and CR do.
+__attribute__((target("avx512bw"))) inline uint64_t UncarriedBytes(__m512i chunk) {
+  alignas(64) static constexpr char kAllowedControls[64] = {
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1,  //
+      -1, -1, -1, -1, -1, -1, -1, -1, -1, '\t', '\n', -1, '\f', '\r', -1, -1};
+  const __m512i allowedControls = _mm512_load_si512(kAllowedControls);
+  const uint64_t control = _mm512_cmple_epu8_mask(chunk, _mm512_set1_epi8(0x1F));
+  const uint64_t allowed = _mm512_cmpeq_epi8_mask(_mm512_shuffle_epi8(allowedControls, chunk), chunk);
+  return (control & ~allowed) | _mm512_cmpeq_epi8_mask(chunk, _mm512_set1_epi8(0x7F));
+}
+#endif
+
+#if defined(ORVATRIX_NEON)
+// All ones in each byte of `chunk` that is uncarried. A control byte is allowed
+// when the table, looked up by the byte itself (bytes from 16 on find nothing),
+// says so: TAB, LF, FF and CR.
+inline uint8x16_t UncarriedBytes(uint8x16_t chunk) {
+  const uint8x16_t allowedControls = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0, 0};
+  const uint8x16_t control = vcltq_u8(chunk, vdupq_n_u8(0x20));
+  return vorrq_u8(vbicq_u8(control, vqtbl1q_u8(allowedControls, chunk)), vceqq_u8(chunk, vdupq_n_u8(0x7F)));
 }
 #endif
 

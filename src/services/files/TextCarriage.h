@@ -18,9 +18,10 @@ namespace orvatrix {
 // The longest line, in bytes without its line end, that goes as text.
 inline constexpr uint64_t kLongestCarriedLine = 8000;
 
-// What one sending of a file as text finds out by the rule. The text the sender
-// reads is cut at the first Ctrl-Z; a text that ends more than one byte before
-// the length at open ended at a Ctrl-Z that was not the file's last byte.
+// What one sending of a file as text finds out by the rule. The sender reads
+// the file uncut up to its length at open and refuses any Ctrl-Z but a last
+// byte itself; a text that ends more than one byte before that length was cut
+// short while it was read.
 class FileCarriageCheck {
  public:
   explicit FileCarriageCheck(uint64_t lengthAtOpen) : length_(lengthAtOpen) {}

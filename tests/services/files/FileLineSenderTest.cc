@@ -297,12 +297,7 @@ TEST(FileLineSender, AWholeRunSendsAFileWithA3MbLineAs7plus) {
 TEST(FileLineSender, WithTheTextRuleSendsTheFileAsItWasOpened) {
   for (const bool withRule : {true, false}) {
     Scratch scratch;
-    WriteStandardSetup(scratch);
-    scratch.Write("IN.TXT", "line one\r\nline two\r\n");
-    RunState& state = scratch.State();
-    state.Request.ReplyHeader = kHeader;
-    state.Request.PartSize = 5000;
-    state.ReplyDestination.Open("OUT.TXT");
+    RunState& state = StateSendingToOut(scratch, "line one\r\nline two\r\n");
     FileReplyCounter counter{1, 0, 27, 1};
     BlockReader file;
     file.OpenOrdinary("IN.TXT");

@@ -39,6 +39,18 @@ inline void WriteStandardSetup(Scratch& scratch, const std::string& partSize = "
   scratch.MakeDirectory("SERVER");
 }
 
+// For a sender test: the standard setup, `contents` as IN.TXT, and the run
+// state writing a reply with kHeader in parts of 5000 to OUT.TXT.
+inline RunState& StateSendingToOut(Scratch& scratch, const std::string& contents) {
+  WriteStandardSetup(scratch);
+  scratch.Write("IN.TXT", contents);
+  RunState& state = scratch.State();
+  state.Request.ReplyHeader = kHeader;
+  state.Request.PartSize = 5000;
+  state.ReplyDestination.Open("OUT.TXT");
+  return state;
+}
+
 // Writes files (host paths in the scratch); kMakeDirectory makes a directory.
 inline void Present(Scratch& scratch, const std::map<std::string, std::string>& files) {
   for (const auto& [path, contents] : files) {

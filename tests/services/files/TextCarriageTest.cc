@@ -85,12 +85,7 @@ TEST(TextCarriage, TheSenderFindsTheSameVerdictInOnePass) {
     for (const Case& c : Cases()) {
       SCOPED_TRACE(std::string(c.What) + ", block " + std::to_string(block));
       Scratch scratch;
-      WriteStandardSetup(scratch);
-      scratch.Write("IN.TXT", c.Bytes);
-      RunState& state = scratch.State();
-      state.Request.ReplyHeader = kHeader;
-      state.Request.PartSize = 5000;
-      state.ReplyDestination.Open("OUT.TXT");
+      RunState& state = StateSendingToOut(scratch, c.Bytes);
       FileReplyCounter counter{1, 0, 27, 1000};
       BlockReader file;
       file.OpenOrdinary("IN.TXT");
