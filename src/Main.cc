@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check/SetupCheck.h"
-#include "platform/Host.h"
+#include "platform/HostDoor.h"
 #include "run/CommandLineOptions.h"
 #include "run/HandOver.h"
 #include "run/RunServer.h"
@@ -30,16 +30,14 @@ int PrintedStatus(const std::string& text, int status) {
   return Print(stdout, text) ? status : orvatrix::kExitOutputFailed;
 }
 
-// The host of a check: the same as a run's, but the callbook file is the
-// check's to report, not the host's.
-orvatrix::Host CheckHost() {
-  orvatrix::Host host;
-  host.Now = orvatrix::SystemNow;
-  host.FreeMemory = orvatrix::SystemFreeMemory;
-  host.Environment = orvatrix::SystemEnvironment;
-  host.Multiplex = orvatrix::NoCallbook();
-  host.TheConsole = orvatrix::ProcessConsole();
-  return host;
+// The host of a run: the callbook file that ORVATRIX_CALLBOOK names, when it
+// does; one that cannot be read leaves a warning on standard error.
+void UseCallbookOfEnvironment(orvatrix::HostDoor& door) {
+  const std::optional<std::string> callbook = door.Environment(orvatrix::kCallbookVariable);
+  if (!callbook || callbook->empty()) return;
+  if (const std::string warning = door.UseCallbookFile(*callbook); !warning.empty()) {
+    Print(stderr, "orvatrix: " + warning + "\n");
+  }
 }
 
 }  // namespace
@@ -55,20 +53,22 @@ int main(int argc, char** argv) {
     case ProgramAction::Version:
       return PrintedStatus(VersionText(), kExitRegular);
     case ProgramAction::Check: {
-      Host host = CheckHost();
-      const CheckReport report = CheckSetup(host, command.CommandLine);
+      // The check reports the callbook file itself.
+      HostDoor door;
+      const CheckReport report = CheckSetup(door, command.CommandLine);
       return PrintedStatus(FormatCheckReport(report), CheckExitStatus(report));
     }
     case ProgramAction::UsageError:
       Print(stderr, UsageErrorText(command));
       return kExitUsage;
     case ProgramAction::HandOver: {
-      Host host = SystemHost();
-      return HandOver(command.Values[0], command.CommandLine, host);
+      HostDoor door;
+      return HandOver(command.Values[0], command.CommandLine, door);
     }
     case ProgramAction::Run:
       break;
   }
-  Host host = SystemHost();
-  return RunServer(command.CommandLine, host);
+  HostDoor door;
+  UseCallbookOfEnvironment(door);
+  return RunServer(command.CommandLine, door);
 }

@@ -33,7 +33,7 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
       {RetiredName(state.RequestFile), "the retired request file"},
       {kErrorLogFile, "the record of failures"},
   };
-  for (const std::string& name : ListMatchingFiles("*.OUT")) {
+  for (const std::string& name : ListMatchingFiles(state.TheDoor, "*.OUT")) {
     const std::string stem = name.substr(0, name.size() - 4);
     if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos) {
       files.push_back({name, "held replies"});
@@ -44,10 +44,10 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
     files.push_back({serverDir.empty() ? "." : serverDir, "the server directory"});
     files.push_back({serverDir + kRequestLogName, "the request log"});
     files.push_back({serverDir + kInputLogName, "the input log"});
-    if (IsOrdinaryFile(serverDir + "ROTATE.TRL")) files.push_back({serverDir + "ROTATE.TRL", "the tagline counter"});
+    if (IsOrdinaryFile(state.TheDoor, serverDir + "ROTATE.TRL")) files.push_back({serverDir + "ROTATE.TRL", "the tagline counter"});
   }
   // The hand-over file that the unit names; the hand-over writes its directory.
-  if (const std::optional<std::string> handOver = state.TheHost.Environment(kHandOverVariable);
+  if (const std::optional<std::string> handOver = state.TheDoor.Environment(kHandOverVariable);
       handOver && !handOver->empty()) {
     std::string_view directory, name;
     SplitDosPath(*handOver, directory, name);
@@ -58,10 +58,10 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
 
 }  // namespace
 
-bool ARunIsServing(const RunState& state) { return FileLock::HeldElsewhere(LockFileName(state)); }
+bool ARunIsServing(const RunState& state) { return FileLock::HeldElsewhere(state.TheDoor, LockFileName(state)); }
 
 void CheckTheLoop(const RunState& state, bool loaded, CheckReport& report) {
-  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
+  if (const std::string refusal = WrongUserRefusal(state.TheDoor); !refusal.empty()) {
     AddFinding(report, FindingKind::Problem, "orvatrix",
                refusal.substr(std::string("orvatrix: ").size()) + " (a run here as root exits 2)");
     return;
@@ -71,7 +71,7 @@ void CheckTheLoop(const RunState& state, bool loaded, CheckReport& report) {
                "held: a run of " + state.ServerName + " is serving now; a second run ends untouched (exit status 4)");
   }
   for (const Written& file : WrittenFiles(state, loaded)) {
-    if (MayWrite(file.Name)) continue;
+    if (MayWrite(state.TheDoor, file.Name)) continue;
     AddFinding(report, FindingKind::Problem, file.Name,
                std::string(file.Role) + ": this user cannot write it; a run keeps its requests and ends (exit status " +
                    "3) until it can");

@@ -91,14 +91,14 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
   const std::string defaults = setupLoaded ? "size limit " + BareNumberText(state.Setup.SizeLimit) + " and part size " +
                                                  BareNumberText(state.Setup.PartSize)
                                            : "the setup's size limit and part size";
-  if (!IsOrdinaryFile(kPartConfigFile)) {
+  if (!IsOrdinaryFile(state.TheDoor, kPartConfigFile)) {
     AddFinding(report, FindingKind::Note, kPartConfigFile, "absent; every requester gets " + defaults);
     return;
   }
   std::vector<Entry> entries;
   const size_t findingsBefore = report.Findings.size();
   try {
-    LineReader file(kPartConfigFile);
+    LineReader file(state.TheDoor, kPartConfigFile);
     std::string line;
     size_t number = 0;
     while (!file.AtEnd()) {

@@ -8,7 +8,7 @@
 #include "check/TaglineCheck.h"
 #include "intake/Dispatch.h"
 #include "intake/RequestReader.h"
-#include "platform/Callbook.h"
+#include "platform/HostDoor.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
@@ -37,7 +37,7 @@ std::string Count(size_t count, const char* one, const char* many) {
 size_t CountRequests(RunState& state, CheckReport& report) {
   size_t messages = 0;
   try {
-    state.RequestReader.Open(state.RequestFile);
+    state.RequestReader.Open(state.TheDoor, state.RequestFile);
     while (!state.RequestReader.AtEnd()) {
       if (ReadNextRequest(state)) ++messages;
     }
@@ -58,7 +58,7 @@ size_t CountRequests(RunState& state, CheckReport& report) {
 // more: the BBS left out the blank after the call, and a run passes the message
 // over as if it were none.
 void CheckHeaderLines(const RunState& state, CheckReport& report) {
-  LineReader file(state.RequestFile);
+  LineReader file(state.TheDoor, state.RequestFile);
   std::string line;
   std::string call;
   size_t number = 0;
@@ -106,7 +106,7 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
   }
   const size_t findingsBefore = report.Findings.size();
   const size_t messages = CountRequests(state, report);
-  std::string text = "waiting to be served (" + Bytes(FileLength(state.RequestFile)) + ", " +
+  std::string text = "waiting to be served (" + Bytes(FileLength(state.TheDoor, state.RequestFile)) + ", " +
                      Count(messages, "message", "messages") + ")";
   if (state.RequestFile != requestFile) {
     text +=
@@ -120,12 +120,12 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
 void CheckServerFiles(const RunState& state, CheckReport& report) {
   const std::string database = DatabaseFileName(state);
   AddFinding(report, FindingKind::Note, database,
-             IsOrdinaryFile(database)
+             IsOrdinaryFile(state.TheDoor, database)
                  ? "present: database mode; every request is answered from this subject database or with the "
                    "information text"
                  : "absent: file-server mode");
   const std::string information = state.Setup.ServerDir + kInformationFile;
-  if (!IsOrdinaryFile(information)) {
+  if (!IsOrdinaryFile(state.TheDoor, information)) {
     AddFinding(report, FindingKind::Warning, information,
                "absent; information requests (I, INFO, H, HELP) are rejected with \"Has not been provided by the "
                "sysop at this time\"");
@@ -149,19 +149,19 @@ bool IsHoldFileName(const std::string& name) {
 }
 
 void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
-  if (const auto length = ExistingFileLength(state.OutputFile); length && *length > 0) {
+  if (const auto length = ExistingFileLength(state.TheDoor, state.OutputFile); length && *length > 0) {
     AddFinding(report, FindingKind::Note, state.OutputFile,
                Bytes(*length) + " of replies the BBS has not imported yet");
   }
-  for (const std::string& name : ListMatchingFiles("*.OUT")) {
+  for (const std::string& name : ListMatchingFiles(state.TheDoor, "*.OUT")) {
     if (!IsHoldFileName(name) || ToUpperAscii(name) == ToUpperAscii(state.OutputFile)) continue;
     AddFinding(report, FindingKind::Note, name,
-               Bytes(FileLength(name)) + " of held replies, waiting for the sysop to release them");
+               Bytes(FileLength(state.TheDoor, name)) + " of held replies, waiting for the sysop to release them");
   }
-  if (!IsOrdinaryFile(kErrorLogFile)) return;
+  if (!IsOrdinaryFile(state.TheDoor, kErrorLogFile)) return;
   size_t records = 0;
   std::string last;
-  LineReader file(kErrorLogFile);
+  LineReader file(state.TheDoor, kErrorLogFile);
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line, 200);
@@ -178,23 +178,20 @@ void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
   }
 }
 
-void CheckCallbook(Host& host, CheckReport& report) {
-  const std::optional<std::string> path = host.Environment(kCallbookVariable);
+void CheckCallbook(Door& door, CheckReport& report) {
+  const std::optional<std::string> path = door.Environment(kCallbookVariable);
   if (!path || path->empty()) {
     AddFinding(report, FindingKind::Note, kCallbookVariable, "not set; replies carry no names");
     return;
   }
   std::string warning;
-  FileCallbook(*path, warning);
-  if (!warning.empty()) {
-    constexpr std::string_view kProgramPrefix = "orvatrix: ";
-    if (warning.compare(0, kProgramPrefix.size(), kProgramPrefix) == 0) warning.erase(0, kProgramPrefix.size());
+  if (!ReadCallbookFile(door, *path, warning)) {
     AddFinding(report, FindingKind::Warning, kCallbookVariable, warning);
     return;
   }
   size_t calls = 0;
   size_t number = 0;
-  LineReader file(*path);
+  LineReader file(door, *path);
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line);
@@ -215,15 +212,15 @@ void CheckCallbook(Host& host, CheckReport& report) {
 
 }  // namespace
 
-CheckReport CheckSetup(Host& host, const std::string& commandLine) {
+CheckReport CheckSetup(Door& door, const std::string& commandLine) {
   CheckReport report;
-  RunState state(host);
+  RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
   try {
     CheckRequestFile(state, report);
     const bool loaded = CheckSetupFile(state, report);
     const bool serverDirectory = loaded && CheckLoadedSetup(state, report);
-    if (const uint64_t free = host.FreeMemory(); free < kMinimumFreeMemory) {
+    if (const uint64_t free = door.FreeMemory(); free < kMinimumFreeMemory) {
       AddFinding(report, FindingKind::Problem, "memory",
                  "only " + Bytes(free) + " free; a run aborts below " + std::to_string(kMinimumFreeMemory) +
                      " (exit status 3)");
@@ -232,7 +229,7 @@ CheckReport CheckSetup(Host& host, const std::string& commandLine) {
     if (serverDirectory) CheckServerFiles(state, report);
     CheckWaitingOutputs(state, report);
     CheckTheLoop(state, loaded, report);
-    CheckCallbook(host, report);
+    CheckCallbook(door, report);
   } catch (const RunError& failure) {
     // What the check cannot read, a run may not read either.
     AddFinding(report, FindingKind::Problem, "orvatrix",

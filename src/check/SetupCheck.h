@@ -6,14 +6,14 @@
 #include <string>
 
 #include "check/CheckReport.h"
-#include "platform/Host.h"
+#include "platform/Door.h"
 #include "state/ExitStatus.h"
 
 namespace orvatrix {
 
 // The check of the server that `commandLine` names, in the working directory.
-// Takes the environment and the free memory from `host`.
-CheckReport CheckSetup(Host& host, const std::string& commandLine);
+// Takes the environment and the free memory from `door`.
+CheckReport CheckSetup(Door& door, const std::string& commandLine);
 
 int CheckExitStatus(const CheckReport& report);
 

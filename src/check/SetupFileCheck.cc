@@ -231,7 +231,7 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
   // The lines as written, against what the loader made of them.
   const size_t findingsBefore = report.Findings.size();
   try {
-    LineReader file(kSetupFile);
+    LineReader file(state.TheDoor, kSetupFile);
     std::string lines[kSetupLines];
     for (std::string& line : lines) file.ReadLine(line);
     CheckSetupValues(report, lines, state);
@@ -250,7 +250,7 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
   std::string_view directory, name;
   const std::string sample = serverDir + kRequestLogName;
   SplitDosPath(sample, directory, name);
-  const bool serverDirectoryExists = directory.empty() || IsDirectory(directory);
+  const bool serverDirectoryExists = directory.empty() || IsDirectory(state.TheDoor, directory);
   if (!serverDirectoryExists) {
     AddFinding(report, FindingKind::Problem, Where(11),
                "the server directory " + Quoted(directory) +
@@ -277,10 +277,10 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
                      " does not end with \"\\\" or \"/\"; file names are put directly after it (FIND and INDEX "
                      "read " +
                      Quoted(entry.Path + kIndexFile) + ")");
-    } else if (!entry.Path.empty() && !IsDirectory(entry.Path)) {
+    } else if (!entry.Path.empty() && !IsDirectory(state.TheDoor, entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
-    } else if (!IsOrdinaryFile(entry.Path + kIndexFile)) {
+    } else if (!IsOrdinaryFile(state.TheDoor, entry.Path + kIndexFile)) {
       AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
     }
   }

@@ -130,14 +130,14 @@ void CheckTaglineRotation(const std::string& counterLine, const std::vector<bool
 
 void CheckTaglineFile(const RunState& state, CheckReport& report) {
   const std::string name = state.Setup.ServerDir + kRotateFile;
-  if (!NameExists(name)) {
+  if (!NameExists(state.TheDoor, name)) {
     AddFinding(report, FindingKind::Note, name, "absent; replies carry no tagline");
     return;
   }
   std::string counterLine;
   std::vector<bool> notEmpty;
   try {
-    LineReader file(name);
+    LineReader file(state.TheDoor, name);
     if (file.AtEnd()) {
       AddFinding(report, FindingKind::Note, name, "empty; replies carry no tagline");
       return;

@@ -62,7 +62,7 @@ DispatchDecision DecideDispatch(const RequestRecord& request, bool databaseMode)
 }
 
 void DispatchRequest(RunState& state) {
-  const bool databaseMode = IsOrdinaryFile(DatabaseFileName(state));
+  const bool databaseMode = IsOrdinaryFile(state.TheDoor, DatabaseFileName(state));
   const DispatchDecision decision = DecideDispatch(state.Request, databaseMode);
   state.Request.Result = std::visit([&state](const auto& arguments) { return Answer(state, arguments); }, decision);
 }

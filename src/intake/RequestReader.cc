@@ -78,7 +78,7 @@ bool ReadNextRequest(RunState& state) {
 
   request.Sender = call;
   request.ReturnAddress = call;
-  CheckSender(state, request.ReturnAddress, request.SenderName);
+  CheckSender(state.TheDoor, request.ReturnAddress, request.SenderName);
 
   file.ReadLine(line, kRequestLineLimit);
   request.Subject = ToUpperAscii(line);

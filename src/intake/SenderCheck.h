@@ -1,8 +1,6 @@
-// The sender check: the sender's name from the resident callbook program, reached
-// through the multiplex interrupt.
+// The sender check: the sender's name from the host's callbook.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,20 +8,13 @@
 
 namespace orvatrix {
 
-inline constexpr uint8_t kDefaultMultiplexNumber = 0x99;
+// The name as a reply greets with it: the callbook's name lower-cased, with
+// capitals at the start and after each blank.
+std::string GreetingName(const std::string& callbookName);
 
-// The multiplex number that SAMAPI selects: its value read as a number, rounded
-// half to even when above 0; 99h without the variable, for a value of 0 or less,
-// and for a value that does not fit one byte.
-uint8_t MultiplexNumber(const std::optional<std::string>& samapi);
-
-// The name from a look-up reply buffer for an upper-case call: "" unless the call
-// occurs in the buffer; otherwise the name field cut before its first 00h (empty
-// without one), lower-cased with capitals at the start and after each blank.
-std::string NameFromReply(const std::string& upperCall, std::string reply);
-
-// Looks the call up. When the callbook answers the presence test, the call is
-// upper-cased in place and the name set; otherwise neither changes.
-void CheckSender(RunState& state, std::string& call, std::string& name);
+// Looks the call up. When the host has a callbook, the call is upper-cased in
+// place and the name set (to "" for a call it does not list); otherwise neither
+// changes.
+void CheckSender(Door& door, std::string& call, std::string& name);
 
 }  // namespace orvatrix

@@ -49,7 +49,7 @@ void ApplySizeLimits(RunState& state) {
   SizeLimits limits;
   limits.SizeLimit = state.Setup.SizeLimit;
   LineReader file;
-  if (file.OpenIfPresent(kPartConfigFile)) {
+  if (file.OpenIfPresent(state.TheDoor, kPartConfigFile)) {
     state.LastFileOpened = kPartConfigFile;
     std::string line;
     while (!file.AtEnd()) {

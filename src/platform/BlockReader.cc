@@ -2,14 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/DosPath.h"
-#include "platform/FaultSeam.h"
+#include "platform/Door.h"
 #include "platform/RunError.h"
 #include "text/AsciiText.h"
 
@@ -18,18 +16,22 @@ namespace orvatrix {
 
 BlockReader::~BlockReader() { Close(); }
 
-void BlockReader::Open(std::string_view dosName, bool cutAtCtrlZ) {
+void BlockReader::Open(Door& door, std::string_view dosName, bool cutAtCtrlZ) {
   Close();
   cutAtCtrlZ_ = cutAtCtrlZ;
-  fd_ = OpenDosName(dosName, O_RDONLY, hostPath_);
+  door_ = &door;
+  dosName_ = dosName;
+  fd_ = OpenDosName(door, dosName, O_RDONLY, hostPath_);
   offset_ = 0;
   ended_ = false;
 }
 
-void BlockReader::OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ) {
+void BlockReader::OpenOrdinary(Door& door, std::string_view dosName, bool cutAtCtrlZ) {
   Close();
   cutAtCtrlZ_ = cutAtCtrlZ;
-  fd_ = OpenDosOrdinaryFile(dosName, hostPath_, lengthAtOpen_);
+  door_ = &door;
+  dosName_ = dosName;
+  fd_ = OpenDosOrdinaryFile(door, dosName, hostPath_, lengthAtOpen_);
   offset_ = 0;
   ended_ = false;
 }
@@ -48,16 +50,16 @@ bool BlockReader::ResumeAfterEnd() {
   return true;
 }
 
+void BlockReader::Fail(int osError) const { ThrowForErrno(*door_, osError, dosName_, hostPath_); }
+
 LocalTime BlockReader::ModifiedLocalTime() const {
   struct stat status {};
-  if (::fstat(fd_, &status) != 0) ThrowForErrno(errno, hostPath_);
-  struct tm parts {};
-  ::localtime_r(&status.st_mtime, &parts);
-  return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
+  if (door_->StatOpen(fd_, status) != 0) Fail(errno);
+  return door_->LocalTimeOf(status.st_mtime);
 }
 
 void BlockReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) door_->Close(fd_);
   fd_ = -1;
   ended_ = true;
   endedAtCtrlZ_ = false;
@@ -67,9 +69,9 @@ size_t BlockReader::Read(char* into, size_t size) {
   if (ended_ || size == 0) return 0;
   ssize_t got;
   do {
-    got = FailsHere(DoorCall::Read) ? -1 : ::pread(fd_, into, size, static_cast<off_t>(offset_));
+    got = door_->ReadAt(fd_, into, size, offset_);
   } while (got < 0 && errno == EINTR);
-  if (got < 0) ThrowForErrno(errno, hostPath_);
+  if (got < 0) Fail(errno);
   if (got == 0) {
     ended_ = true;
     return 0;

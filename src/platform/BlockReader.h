@@ -12,6 +12,8 @@
 
 namespace orvatrix {
 
+class Door;
+
 class BlockReader {
  public:
   BlockReader() = default;
@@ -22,13 +24,19 @@ class BlockReader {
   // Opens the DOS name for reading; throws RunError when it cannot. A caller that
   // looks for the Ctrl-Z itself, in the same pass as its own search, asks for the
   // bytes uncut.
-  void Open(std::string_view dosName, bool cutAtCtrlZ = true);
+  void Open(Door& door, std::string_view dosName, bool cutAtCtrlZ = true);
   // Opens the DOS name only when it is an ordinary file; anything else is "File
   // NOT found" (53). For files named by requesters.
-  void OpenOrdinary(std::string_view dosName, bool cutAtCtrlZ = true);
+  void OpenOrdinary(Door& door, std::string_view dosName, bool cutAtCtrlZ = true);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
   const std::string& HostName() const { return hostPath_; }
+  // The DOS name failures are told by: the name it was opened by, unless
+  // ShowAs gave another.
+  const std::string& DosName() const { return dosName_; }
+  // Tells failures as about `dosName`: the name the user knows for a hidden
+  // file read in its place.
+  void ShowAs(std::string dosName) { dosName_ = std::move(dosName); }
 
   // The length of the file when OpenOrdinary opened it.
   uint64_t LengthAtOpen() const { return lengthAtOpen_; }
@@ -50,7 +58,11 @@ class BlockReader {
   bool ResumeAfterEnd();
 
  private:
+  [[noreturn]] void Fail(int osError) const;
+
+  Door* door_ = nullptr;
   int fd_ = -1;
+  std::string dosName_;
   std::string hostPath_;
   bool ended_ = true;
   uint64_t offset_ = 0;  // where the next read reads

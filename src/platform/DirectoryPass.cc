@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,19 +10,18 @@
 
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
-#include "platform/FaultSeam.h"
+#include "platform/Door.h"
 #include "platform/RunError.h"
 #include "text/AsciiText.h"
 
 namespace orvatrix {
 
-DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFind) {
+DirectoryPass::DirectoryPass(Door& door, std::string_view fileSpec, std::string_view alsoFind) : door_(door) {
   std::string_view directory, pattern;
   SplitDosPath(fileSpec, directory, pattern);
-  hostDirectory_ = directory.empty() ? "." : HostPath(directory);
-  // The names are read with getdents64 itself: opendir would also fstat the
-  // directory, one call more for every listing.
-  fd_ = FailsHere(DoorCall::Open) ? -1 : ::open(hostDirectory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  dosDirectory_ = directory;
+  hostDirectory_ = directory.empty() ? "." : HostPath(door, directory);
+  fd_ = door.Open(hostDirectory_, O_RDONLY | O_DIRECTORY);
   if (fd_ < 0) return;
   if (hostDirectory_.back() != '/') hostDirectory_ += '/';
   size_t count = 0;
@@ -39,7 +37,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
     bool ordinary = type == DT_REG;
     if (type == DT_LNK || type == DT_UNKNOWN) {
       struct stat info;
-      ordinary = ::fstatat(fd_, entryName, &info, 0) == 0 && S_ISREG(info.st_mode);
+      ordinary = door.StatInDirectory(fd_, entryName, info) == 0 && S_ISREG(info.st_mode);
     }
     if (!ordinary) return;
     if (chunks_.empty() || kChunk - chunkUsed_ < name.size() + 1) {
@@ -51,16 +49,10 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
     chunkUsed_ += name.size() + 1;
     ++count;
   };
-  alignas(struct dirent64) char entries[32 * 1024];
-  for (;;) {
-    // A failure to read on ends the names, as it ends readdir's.
-    const ssize_t got = ::getdents64(fd_, entries, sizeof entries);
-    if (got <= 0) break;
-    for (ssize_t at = 0; at < got;) {
-      const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
-      take(entry->d_name, entry->d_type);
-      at += entry->d_reclen;
-    }
+  // A failure to read on ends the names, as it ends readdir's.
+  DirectoryBatch batch;
+  while (door.ReadDirectory(fd_, batch) > 0) {
+    for (const DirectoryBatch::Entry& entry : batch.Entries) take(entry.Name, entry.Type);
   }
   // Made at its full size once the names are counted, so that it never holds
   // room for twice as many.
@@ -82,7 +74,7 @@ DirectoryPass::DirectoryPass(std::string_view fileSpec, std::string_view alsoFin
 }
 
 DirectoryPass::~DirectoryPass() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) door_.Close(fd_);
 }
 
 bool DirectoryPass::StatEntry(std::string_view name, struct stat& info) const {
@@ -91,7 +83,7 @@ bool DirectoryPass::StatEntry(std::string_view name, struct stat& info) const {
     return false;
   }
   name_.assign(name);
-  return ::fstatat(fd_, name_.c_str(), &info, 0) == 0;
+  return door_.StatInDirectory(fd_, name_.c_str(), info) == 0;
 }
 
 // strcmp compares as unsigned bytes, and the ending NUL puts a name before the
@@ -121,7 +113,7 @@ bool DirectoryPass::Next(std::string_view& name) {
 
 uint64_t DirectoryPass::LengthOf(std::string_view name) const {
   struct stat info;
-  if (!StatEntry(name, info)) ThrowForErrno(errno, hostDirectory_ + std::string(name));
+  if (!StatEntry(name, info)) ThrowForErrno(door_, errno, dosDirectory_ + std::string(name), hostDirectory_ + std::string(name));
   return static_cast<uint64_t>(info.st_size);
 }
 

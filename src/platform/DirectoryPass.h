@@ -17,12 +17,14 @@ struct stat;
 
 namespace orvatrix {
 
+class Door;
+
 class DirectoryPass {
  public:
   // Reads the directory of `fileSpec`, a DOS directory prefix and a pattern. A
   // missing directory has no names. `alsoFind` is looked for among all its
   // entries as HostPath would match it.
-  DirectoryPass(std::string_view fileSpec, std::string_view alsoFind);
+  DirectoryPass(Door& door, std::string_view fileSpec, std::string_view alsoFind);
   ~DirectoryPass();
   DirectoryPass(const DirectoryPass&) = delete;
   DirectoryPass& operator=(const DirectoryPass&) = delete;
@@ -65,7 +67,9 @@ class DirectoryPass {
 
   // The directory stays open while the pass lasts, so that a length costs no
   // walk of the directory's path; -1 when it could not be opened.
+  Door& door_;
   int fd_ = -1;
+  std::string dosDirectory_;
   std::string hostDirectory_;
   mutable std::string name_;
   // The matching names, each ended by a NUL (a chunk's unused rest begins with

@@ -10,39 +10,31 @@ struct stat;
 
 namespace orvatrix {
 
+class Door;
+
 // The host path of a DOS name. "\" and "/" both separate components, and a
 // leading separator starts at the root. A component that does not exist in the
 // exact case given is matched against the entries of its directory without
 // regard to ASCII case, the first match in byte order winning; a component that
 // matches nothing is kept as given, so that a new file is created as named.
-std::string HostPath(std::string_view dosName);
+std::string HostPath(Door& door, std::string_view dosName);
 
 // Opens a DOS name with open(2) `flags`: the name as given first, which is all
 // it costs when it exists in that case; only when it is missing is it resolved
 // as HostPath does. With O_CREAT a file is created, as named, only when no name
 // matches. Sets `hostPath` to the name opened; throws RunError on failure.
-int OpenDosName(std::string_view dosName, int flags, std::string& hostPath);
+int OpenDosName(Door& door, std::string_view dosName, int flags, std::string& hostPath);
 
 // Opens a DOS name for reading only when it is an ordinary file (a link to one
 // counts), tested on the open descriptor itself, so that no other file can take
 // its place between the test and the open; a FIFO or device is never waited on.
 // Anything else is "File NOT found" (53). `length` is set to the length of the
 // file opened.
-int OpenDosOrdinaryFile(std::string_view dosName, std::string& hostPath, uint64_t& length);
+int OpenDosOrdinaryFile(Door& door, std::string_view dosName, std::string& hostPath, uint64_t& length);
 
 // stat(2) of a DOS name, following links, tried the same way; false when nothing
 // of that name exists. `hostPath`, when given, is set to the name found.
-bool StatDosName(std::string_view dosName, struct stat& info, std::string* hostPath = nullptr);
-
-// Forgets the directory names read so far. Each run starts afresh.
-void ForgetDirectoryNames();
-
-// What this process does to a directory's names, so that the names read before
-// stay true without reading the directory again: a file created (or renamed
-// to) `hostPath` is added; a file deleted (or renamed away) makes its
-// directory be read again, since another case of its name may remain.
-void NoteNameCreated(const std::string& hostPath);
-void NoteNameRemoved(const std::string& hostPath);
+bool StatDosName(Door& door, std::string_view dosName, struct stat& info, std::string* hostPath = nullptr);
 
 // Whether a host name can stand in the DOS view: it holds no "\" (a separator
 // there) and no control character. Names that cannot are left out of listings

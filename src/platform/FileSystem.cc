@@ -1,11 +1,8 @@
 #include "platform/FileSystem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +13,6 @@
 #include "platform/DirectoryPass.h"
 #include "platform/DosPath.h"
 #include "platform/DosWildcard.h"
-#include "platform/FaultSeam.h"
 #include "platform/RunError.h"
 
 namespace orvatrix {
@@ -24,20 +20,29 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kWriteBlock = 256 * 1024;
-constexpr size_t kPageSize = 4096;
 
-// Writes all of the bytes, adding each byte written to `written` as it goes:
-// after a failure part way it counts what reached the file.
-void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath, uint64_t& written,
-              DoorCall kind = DoorCall::Write) {
+// Where a failure on an open file is told: the file by its DOS and host names.
+struct OpenName {
+  Door& door;
+  std::string_view dosName;
+  const std::string& hostPath;
+  [[noreturn]] void Fail(int osError) const { ThrowForErrno(door, osError, dosName, hostPath); }
+  [[noreturn]] void Full() const { throw RunError(kDiskFull, ENOSPC, std::string(dosName), hostPath); }
+};
+
+// Writes all of the bytes (at `offset`, when given, else at the file's end),
+// adding each byte written to `written` as it goes: after a failure part way it
+// counts what reached the file.
+void WriteAll(const OpenName& file, int fd, const char* data, size_t size, uint64_t& written,
+              std::optional<uint64_t> offset = std::nullopt) {
   while (size > 0) {
-    size_t length = size;  // a kill cuts a write short only between the pages it copies
-    const ssize_t wrote = FailsHere(kind, length, length > kPageSize) ? -1 : ::write(fd, data, length);
+    const ssize_t wrote =
+        offset ? file.door.WriteAt(fd, data, size, *offset + written) : file.door.Write(fd, data, size);
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      ThrowForErrno(errno, hostPath);
+      file.Fail(errno);
     }
-    if (wrote == 0) throw RunError(kDiskFull, hostPath);
+    if (wrote == 0) file.Full();
     written += static_cast<uint64_t>(wrote);
     data += wrote;
     size -= static_cast<size_t>(wrote);
@@ -46,7 +51,7 @@ void WriteAll(int fd, const char* data, size_t size, const std::string& hostPath
 
 // The same for bytes gathered from several places, in one writev a thousand
 // pieces at a time.
-void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& hostPath, uint64_t& written) {
+void WriteAllGathered(const OpenName& file, int fd, iovec* pieces, size_t count, uint64_t& written) {
   constexpr size_t kMostPieces = 1024;  // IOV_MAX on Linux
   while (count > 0) {
     if (pieces->iov_len == 0) {
@@ -54,14 +59,13 @@ void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& ho
       --count;
       continue;
     }
-    size_t pieceCount = std::min(count, kMostPieces);
-    const ssize_t wrote =
-        FailsHere(DoorCall::Write, pieceCount, pieceCount > 1) ? -1 : ::writev(fd, pieces, static_cast<int>(pieceCount));
+    const size_t pieceCount = std::min(count, kMostPieces);
+    const ssize_t wrote = file.door.WriteGathered(fd, pieces, static_cast<int>(pieceCount));
     if (wrote < 0) {
       if (errno == EINTR) continue;
-      ThrowForErrno(errno, hostPath);
+      file.Fail(errno);
     }
-    if (wrote == 0) throw RunError(kDiskFull, hostPath);
+    if (wrote == 0) file.Full();
     written += static_cast<uint64_t>(wrote);
     for (size_t left = static_cast<size_t>(wrote); left > 0;) {
       const size_t taken = std::min(left, pieces->iov_len);
@@ -76,148 +80,142 @@ void WriteAllGathered(int fd, iovec* pieces, size_t count, const std::string& ho
   }
 }
 
+// A file opened by DOS name for one step, closed when the step ends; a step
+// that must know the close went well (its writes may fail there) says so.
 class Descriptor {
  public:
-  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Door& door, std::string_view dosName, int flags)
+      : door_(door), dosName_(dosName), fd_(OpenDosName(door, dosName, flags, hostPath_)) {}
   ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) door_.Close(fd_);
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  void CloseChecked(const std::string& hostPath) {
+  OpenName Name() const { return {door_, dosName_, hostPath_}; }
+  Door& door() const { return door_; }
+  void CloseChecked() {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath);
+    if (door_.Close(fd) != 0 && errno != EINTR) Name().Fail(errno);
   }
 
  private:
+  Door& door_;
+  std::string_view dosName_;
+  std::string hostPath_;
   int fd_;
 };
 
-}  // namespace
-
-bool IsOrdinaryFile(std::string_view dosName) {
-  struct stat info;
-  return StatDosName(dosName, info) && S_ISREG(info.st_mode);
-}
-
-bool IsDirectory(std::string_view dosName) {
-  struct stat info;
-  return StatDosName(dosName, info) && S_ISDIR(info.st_mode);
-}
-
-bool NameExists(std::string_view dosName) {
-  struct stat info;
-  if (StatDosName(dosName, info)) return true;
-  // A link whose target is gone is a name all the same.
-  const std::string host = HostPath(dosName);
-  return !host.empty() && ::lstat(host.c_str(), &info) == 0;
-}
-
-uint64_t FileLength(std::string_view dosName) {
-  std::string host;
-  struct stat info;
-  if (!StatDosName(dosName, info, &host)) ThrowForErrno(host.empty() ? EINVAL : errno, host);
-  return static_cast<uint64_t>(info.st_size);
-}
-
-std::optional<uint64_t> ExistingFileLength(std::string_view dosName) {
-  struct stat info;
-  if (!StatDosName(dosName, info) || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<uint64_t>(info.st_size);
-}
-
-void CreateIfMissing(std::string_view dosName) {
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, host));
-  fd.CloseChecked(host);
-}
-
-std::string ReadFileCreatingIt(std::string_view dosName) {
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_RDWR | O_CREAT, host));
-  std::string bytes;
+// Reads into `bytes` up to `maxBytes` from `offset` on, to the file's end.
+void ReadAllAt(const Descriptor& fd, std::string& bytes, uint64_t offset, uint64_t maxBytes) {
   char block[64 * 1024];
-  for (;;) {
-    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::read(fd.get(), block, sizeof block);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ThrowForErrno(errno, host);
-    if (got == 0) break;
-    bytes.append(block, static_cast<size_t>(got));
-  }
-  fd.CloseChecked(host);
-  return bytes;
-}
-
-std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes) {
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
-  std::string bytes;
   while (bytes.size() < maxBytes) {
-    char block[64 * 1024];
     const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof block, maxBytes - bytes.size()));
-    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::read(fd.get(), block, want);
+    const ssize_t got = fd.door().ReadAt(fd.get(), block, want, offset + bytes.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      ThrowForErrno(errno, host);
+      fd.Name().Fail(errno);
     }
     if (got == 0) break;
     bytes.append(block, static_cast<size_t>(got));
   }
+}
+
+}  // namespace
+
+bool IsOrdinaryFile(Door& door, std::string_view dosName) {
+  struct stat info;
+  return StatDosName(door, dosName, info) && S_ISREG(info.st_mode);
+}
+
+bool IsDirectory(Door& door, std::string_view dosName) {
+  struct stat info;
+  return StatDosName(door, dosName, info) && S_ISDIR(info.st_mode);
+}
+
+bool NameExists(Door& door, std::string_view dosName) {
+  struct stat info;
+  if (StatDosName(door, dosName, info)) return true;
+  // A link whose target is gone is a name all the same.
+  const std::string host = HostPath(door, dosName);
+  return !host.empty() && door.StatPath(host, info, false) == 0;
+}
+
+uint64_t FileLength(Door& door, std::string_view dosName) {
+  std::string host;
+  struct stat info;
+  if (!StatDosName(door, dosName, info, &host)) ThrowForErrno(door, host.empty() ? EINVAL : errno, dosName, host);
+  return static_cast<uint64_t>(info.st_size);
+}
+
+std::optional<uint64_t> ExistingFileLength(Door& door, std::string_view dosName) {
+  struct stat info;
+  if (!StatDosName(door, dosName, info) || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+void CreateIfMissing(Door& door, std::string_view dosName) {
+  Descriptor fd(door, dosName, O_WRONLY | O_APPEND | O_CREAT);
+  fd.CloseChecked();
+}
+
+std::string ReadFileCreatingIt(Door& door, std::string_view dosName) {
+  Descriptor fd(door, dosName, O_RDWR | O_CREAT);
+  std::string bytes;
+  ReadAllAt(fd, bytes, 0, UINT64_MAX);
+  fd.CloseChecked();
   return bytes;
 }
 
-std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes) {
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
+std::string ReadFileStart(Door& door, std::string_view dosName, uint64_t maxBytes) {
+  Descriptor fd(door, dosName, O_RDONLY);
+  std::string bytes;
+  ReadAllAt(fd, bytes, 0, maxBytes);
+  return bytes;
+}
+
+std::string ReadFileEnd(Door& door, std::string_view dosName, uint64_t maxBytes) {
+  Descriptor fd(door, dosName, O_RDONLY);
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) ThrowForErrno(errno, host);
+  if (door.StatOpen(fd.get(), info) != 0) fd.Name().Fail(errno);
   const uint64_t size = static_cast<uint64_t>(info.st_size);
   const uint64_t start = size > maxBytes ? size - maxBytes : 0;
-  std::string bytes(static_cast<size_t>(size - start), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t got = FailsHere(DoorCall::Read) ? -1 : ::pread(fd.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(start + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ThrowForErrno(errno, host);
-    if (got == 0) break;
-    done += static_cast<size_t>(got);
-  }
-  bytes.resize(done);
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(size - start));
+  ReadAllAt(fd, bytes, start, size - start);
   return bytes;
 }
 
-void TruncateFile(std::string_view dosName, uint64_t length) {
-  const std::string host = HostPath(dosName);
-  if (FailsHere(DoorCall::Truncate) || ::truncate(host.c_str(), static_cast<off_t>(length)) != 0) ThrowForErrno(errno, host);
+void TruncateFile(Door& door, std::string_view dosName, uint64_t length) {
+  const std::string host = HostPath(door, dosName);
+  if (door.TruncatePath(host, length) != 0) ThrowForErrno(door, errno, dosName, host);
 }
 
-void OverwriteFileStart(std::string_view dosName, std::string_view bytes) {
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_WRONLY | O_CREAT, host));
+void OverwriteFileStart(Door& door, std::string_view dosName, std::string_view bytes) {
+  Descriptor fd(door, dosName, O_WRONLY | O_CREAT);
   uint64_t written = 0;
-  WriteAll(fd.get(), bytes.data(), bytes.size(), host, written, DoorCall::Pwrite);
-  fd.CloseChecked(host);
+  WriteAll(fd.Name(), fd.get(), bytes.data(), bytes.size(), written, 0);
+  fd.CloseChecked();
 }
 
-void DeleteFile(std::string_view dosName) {
-  const std::string host = HostPath(dosName);
-  if (FailsHere(DoorCall::Unlink) || ::unlink(host.c_str()) != 0) ThrowForErrno(errno, host);
-  NoteNameRemoved(host);
+void DeleteFile(Door& door, std::string_view dosName) {
+  const std::string host = HostPath(door, dosName);
+  if (door.Unlink(host) != 0) ThrowForErrno(door, errno, dosName, host);
+  door.Names().NoteRemoved(host);
 }
 
-void RenameFile(std::string_view fromDosName, std::string_view toDosName) {
-  const std::string from = HostPath(fromDosName);
-  const std::string to = HostPath(toDosName);
-  if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
-  if (FailsHere(DoorCall::Rename) || ::rename(from.c_str(), to.c_str()) != 0) ThrowForErrno(errno, from);
-  NoteNameRemoved(from);
-  NoteNameCreated(to);
+void RenameFile(Door& door, std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from = HostPath(door, fromDosName);
+  const std::string to = HostPath(door, toDosName);
+  if (from.empty() || to.empty()) throw RunError(kBadFileName, 0, std::string(fromDosName), "empty file name");
+  if (door.Rename(from, to) != 0) ThrowForErrno(door, errno, fromDosName, from);
+  door.Names().NoteRemoved(from);
+  door.Names().NoteCreated(to);
 }
 
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec) {
-  DirectoryPass pass(fileSpec, "");
+std::vector<std::string> ListMatchingFiles(Door& door, std::string_view fileSpec) {
+  DirectoryPass pass(door, fileSpec, "");
   std::vector<std::string> names;
   std::string_view name;
   while (pass.Next(name)) names.emplace_back(name);
@@ -232,12 +230,13 @@ AppendFile::~AppendFile() {
     // A failure while unwinding from another one: what could not be written is lost
     // with the run that failed.
   }
-  ::close(fd_);
+  door_->Close(fd_);
 }
 
-void AppendFile::Open(std::string_view dosName) {
+void AppendFile::Open(Door& door, std::string_view dosName) {
   Close();
-  fd_ = OpenDosName(dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
+  door_ = &door;
+  fd_ = OpenDosName(door, dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
   dosName_ = dosName;
   written_ = 0;
   lengthBefore_.reset();
@@ -246,10 +245,18 @@ void AppendFile::Open(std::string_view dosName) {
   borrowedBytes_ = 0;
 }
 
-void AppendFile::WriteOut(const char* data, size_t size) { WriteAll(fd_, data, size, hostPath_, written_); }
+namespace {
+
+RunError NotOpen(const char* what) { return RunError(kBadFileNameOrNumber, std::string(what) + " a file that is not open"); }
+
+}  // namespace
+
+void AppendFile::WriteOut(const char* data, size_t size) {
+  WriteAll({*door_, dosName_, hostPath_}, fd_, data, size, written_);
+}
 
 void AppendFile::Write(std::string_view bytes) {
-  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a file that is not open");
+  if (fd_ < 0) throw NotOpen("write to");
   if (buffer_.size() + bytes.size() > kWriteBlock) {
     Flush();
     if (bytes.size() >= kWriteBlock) {
@@ -266,7 +273,7 @@ void AppendFile::Write(std::string_view bytes) {
 }
 
 void AppendFile::WriteBorrowed(std::string_view bytes) {
-  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a file that is not open");
+  if (fd_ < 0) throw NotOpen("write to");
   if (bytes.empty()) return;
   // Enough pieces for a thousand part headers of a block between two flushes.
   constexpr size_t kMostPiecesHeld = 4096;
@@ -311,7 +318,7 @@ void AppendFile::Flush() {
       const char* from = pieces[k].Borrowed ? pieces[k].Borrowed : pending.data() + pieces[k].Offset;
       gathered[k] = {const_cast<char*>(from), pieces[k].Size};
     }
-    WriteAllGathered(fd_, gathered.data(), gathered.size(), hostPath_, written_);
+    WriteAllGathered({*door_, dosName_, hostPath_}, fd_, gathered.data(), gathered.size(), written_);
   }
   // Their room serves the next block.
   pending.clear();
@@ -327,13 +334,13 @@ void AppendFile::StartAnew() {
 }
 
 uint64_t AppendFile::FlushedLength() {
-  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "length of a file that is not open");
+  if (fd_ < 0) throw NotOpen("length of");
   Flush();
   if (!lengthBefore_) {
     struct stat info;
-    if (::fstat(fd_, &info) != 0) ThrowForErrno(errno, hostPath_);
+    if (door_->StatOpen(fd_, info) != 0) ThrowForErrno(*door_, errno, dosName_, hostPath_);
     // Shorter than what this opening wrote: someone else cut the file.
-    if (static_cast<uint64_t>(info.st_size) < written_) ThrowForErrno(EIO, hostPath_);
+    if (static_cast<uint64_t>(info.st_size) < written_) ThrowForErrno(*door_, EIO, dosName_, hostPath_);
     lengthBefore_ = static_cast<uint64_t>(info.st_size) - written_;
   }
   return *lengthBefore_ + written_;
@@ -344,22 +351,20 @@ void AppendFile::Close() {
   Flush();
   const int fd = fd_;
   fd_ = -1;
+  const std::string dosName = std::move(dosName_);
   dosName_.clear();
-  if (::close(fd) != 0 && errno != EINTR) ThrowForErrno(errno, hostPath_);
+  if (door_->Close(fd) != 0 && errno != EINTR) ThrowForErrno(*door_, errno, dosName, hostPath_);
 }
 
 bool AppendFile::TruncateWrittenAfter(uint64_t kept) {
   // What this opening wrote is the end of the file: no one else appends to it.
   struct stat info;
-  if (::fstat(fd_, &info) != 0) return false;
+  if (door_->StatOpen(fd_, info) != 0) return false;
   if (static_cast<uint64_t>(info.st_size) < written_) {
     errno = EIO;
     return false;
   }
-  if (FailsHere(DoorCall::Truncate) ||
-      ::ftruncate(fd_, static_cast<off_t>(static_cast<uint64_t>(info.st_size) - (written_ - kept))) != 0) {
-    return false;
-  }
+  if (door_->TruncateOpen(fd_, static_cast<uint64_t>(info.st_size) - (written_ - kept)) != 0) return false;
   written_ = kept;
   return true;
 }
@@ -372,7 +377,7 @@ void AppendFile::Abandon() {
   // When the cut fails nothing more can be undone; the caller is already
   // handling a failure.
   TruncateWrittenAfter(0);
-  ::close(fd_);
+  door_->Close(fd_);
   fd_ = -1;
   dosName_.clear();
 }
@@ -384,12 +389,12 @@ uint64_t AppendFile::Taken() const {
 }
 
 void AppendFile::CutBackTo(uint64_t taken) {
-  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "cut back a file that is not open");
+  if (fd_ < 0) throw NotOpen("cut back");
   if (taken < written_) {
     buffer_.clear();
     pieces_.clear();
     borrowedBytes_ = 0;
-    if (!TruncateWrittenAfter(taken)) ThrowForErrno(errno, hostPath_);
+    if (!TruncateWrittenAfter(taken)) ThrowForErrno(*door_, errno, dosName_, hostPath_);
     return;
   }
   // Only held bytes go, from the end.
@@ -411,8 +416,8 @@ void AppendFile::CutBackTo(uint64_t taken) {
   buffer_.resize(bufferKept);
 }
 
-void AppendToFile(std::string_view dosName, std::string_view bytes) {
-  AppendFile file(dosName);
+void AppendToFile(Door& door, std::string_view dosName, std::string_view bytes) {
+  AppendFile file(door, dosName);
   try {
     file.Write(bytes);
     file.Close();
@@ -422,87 +427,89 @@ void AppendToFile(std::string_view dosName, std::string_view bytes) {
   }
 }
 
-void AppendFileContents(AppendFile& to, std::string_view fromDosName) {
+void AppendFileContents(AppendFile& to, Door& door, std::string_view fromDosName) {
   BlockReader from;
-  from.Open(fromDosName, false);
+  from.Open(door, fromDosName, false);
   std::string block(kWriteBlock, '\0');
   while (const size_t got = from.Read(block.data(), block.size())) to.Write(std::string_view(block.data(), got));
 }
 
-void SyncFile(std::string_view dosName) {
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
-  if (::fsync(fd.get()) != 0 && errno != EINVAL) ThrowForErrno(errno, host);
-  fd.CloseChecked(host);
+void SyncFile(Door& door, std::string_view dosName) {
+  Descriptor fd(door, dosName, O_RDONLY);
+  // A file system that cannot sync (EINVAL) keeps nothing back either.
+  if (door.Sync(fd.get()) != 0 && errno != EINVAL) fd.Name().Fail(errno);
+  fd.CloseChecked();
 }
 
-bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName) {
-  const std::string from = HostPath(fromDosName);
-  const std::string to = HostPath(toDosName);
-  if (from.empty() || to.empty()) throw RunError(kBadFileName, "empty file name");
+bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::string_view toDosName) {
+  const std::string from = HostPath(door, fromDosName);
+  const std::string to = HostPath(door, toDosName);
+  if (from.empty() || to.empty()) throw RunError(kBadFileName, 0, std::string(fromDosName), "empty file name");
   const auto renamed = [&] {
-    NoteNameRemoved(from);
-    NoteNameCreated(to);
+    door.Names().NoteRemoved(from);
+    door.Names().NoteCreated(to);
     return true;
   };
-#ifdef RENAME_NOREPLACE
-  if (!FailsHere(DoorCall::Rename) && ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return renamed();
-  }
+  if (door.RenameNoReplace(from, to) == 0) return renamed();
   if (errno == EEXIST) return false;
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(errno, from);
-#endif
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ThrowForErrno(door, errno, fromDosName, from);
   // No such rename here: a new link fails the same way when the name is taken.
-  if (FailsHere(DoorCall::Rename) || ::link(from.c_str(), to.c_str()) != 0) {
+  if (door.Link(from, to) != 0) {
     if (errno == EEXIST) return false;
-    ThrowForErrno(errno, to);
+    ThrowForErrno(door, errno, toDosName, to);
   }
-  NoteNameCreated(to);
-  if (FailsHere(DoorCall::Unlink) || ::unlink(from.c_str()) != 0) ThrowForErrno(errno, from);
+  door.Names().NoteCreated(to);
+  if (door.Unlink(from) != 0) ThrowForErrno(door, errno, fromDosName, from);
   return renamed();
 }
 
-std::string FileNameStamp(std::string_view dosName) {
-  const std::string host = HostPath(dosName);
+std::string FileNameStamp(Door& door, std::string_view dosName) {
+  const std::string host = HostPath(door, dosName);
   struct stat info;
-  if (host.empty() || ::lstat(host.c_str(), &info) != 0) return "";
+  if (host.empty() || door.StatPath(host, info, false) != 0) return "";
   return std::to_string(info.st_ino) + ":" + std::to_string(info.st_nlink) + ":" +
          std::to_string(info.st_ctim.tv_sec) + "." + std::to_string(info.st_ctim.tv_nsec);
 }
 
-OtherWriters OtherWritersOf(std::string_view dosName) {
-#ifdef F_SETLEASE
-  std::string host;
-  Descriptor fd(OpenDosName(dosName, O_RDONLY, host));
-  if (FailsHere(DoorCall::Lease) || ::fcntl(fd.get(), F_SETLEASE, F_RDLCK) != 0) {
-    return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
-  }
-  ::fcntl(fd.get(), F_SETLEASE, F_UNLCK);
+OtherWriters OtherWritersOf(Door& door, std::string_view dosName) {
+#if defined(F_SETLEASE) && defined(F_RDLCK)
+  Descriptor fd(door, dosName, O_RDONLY);
+  if (door.Lease(fd.get(), F_RDLCK) != 0) return errno == EAGAIN ? OtherWriters::Some : OtherWriters::CannotTell;
+  door.Lease(fd.get(), F_UNLCK);
   return OtherWriters::None;
 #else
+  (void)door;
   (void)dosName;
   return OtherWriters::CannotTell;
 #endif
 }
 
-double SecondsSinceWritten(std::string_view dosName) {
+double SecondsSinceWritten(Door& door, std::string_view dosName) {
   std::string host;
   struct stat info;
-  if (!StatDosName(dosName, info, &host)) ThrowForErrno(host.empty() ? EINVAL : errno, host);
-  struct timespec now;
-  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (!StatDosName(door, dosName, info, &host)) ThrowForErrno(door, host.empty() ? EINVAL : errno, dosName, host);
+  const timespec now = door.WallClock();
   return static_cast<double>(now.tv_sec - info.st_mtim.tv_sec) +
          static_cast<double>(now.tv_nsec - info.st_mtim.tv_nsec) / 1e9;
 }
 
-bool MayWrite(std::string_view dosName) {
-  std::string host = HostPath(dosName);
+bool MayWrite(Door& door, std::string_view dosName) {
+  std::string host = HostPath(door, dosName);
   if (host.empty()) host = ".";
   struct stat info;
-  if (::lstat(host.c_str(), &info) == 0) return ::access(host.c_str(), S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
+  if (door.StatPath(host, info, false) == 0) {
+    return door.Access(host, S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
+  }
   const size_t slash = host.find_last_of('/');
   const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-  return ::access(directory.c_str(), W_OK | X_OK) == 0;
+  return door.Access(directory, W_OK | X_OK) == 0;
+}
+
+std::optional<std::string> OtherOwnerOfWorkingDirectory(Door& door) {
+  struct stat info;
+  if (door.EffectiveUser() != 0 || door.StatPath(".", info, true) != 0 || info.st_uid == 0) return std::nullopt;
+  if (std::optional<std::string> owner = door.UserName(info.st_uid)) return owner;
+  return "#" + std::to_string(info.st_uid);
 }
 
 }  // namespace orvatrix

@@ -8,51 +8,53 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Door.h"
+
 namespace orvatrix {
 
 // Whether the name is an ordinary file (a link to one counts).
-bool IsOrdinaryFile(std::string_view dosName);
+bool IsOrdinaryFile(Door& door, std::string_view dosName);
 
 // Whether the name is a directory (a link to one counts).
-bool IsDirectory(std::string_view dosName);
+bool IsDirectory(Door& door, std::string_view dosName);
 
 // Whether anything of that name exists.
-bool NameExists(std::string_view dosName);
+bool NameExists(Door& door, std::string_view dosName);
 
 // The length in bytes of the file.
-uint64_t FileLength(std::string_view dosName);
+uint64_t FileLength(Door& door, std::string_view dosName);
 
 // The length of an ordinary file, or nothing when there is none of that name.
-std::optional<uint64_t> ExistingFileLength(std::string_view dosName);
+std::optional<uint64_t> ExistingFileLength(Door& door, std::string_view dosName);
 
 // Opens the file for appending and closes it again, so that a missing file exists
 // afterwards, empty.
-void CreateIfMissing(std::string_view dosName);
+void CreateIfMissing(Door& door, std::string_view dosName);
 
 // Opens the file for reading and writing, which creates it empty when missing,
 // and reads all of it.
-std::string ReadFileCreatingIt(std::string_view dosName);
+std::string ReadFileCreatingIt(Door& door, std::string_view dosName);
 
 // The file's first `maxBytes` bytes (all of a shorter file), read in binary.
-std::string ReadFileStart(std::string_view dosName, uint64_t maxBytes);
+std::string ReadFileStart(Door& door, std::string_view dosName, uint64_t maxBytes);
 
 // The file's last `maxBytes` bytes (all of a shorter file).
-std::string ReadFileEnd(std::string_view dosName, uint64_t maxBytes);
+std::string ReadFileEnd(Door& door, std::string_view dosName, uint64_t maxBytes);
 
 // Cuts the file back to `length` bytes; used only to undo a reply that a failed
 // or killed run left unfinished.
-void TruncateFile(std::string_view dosName, uint64_t length);
+void TruncateFile(Door& door, std::string_view dosName, uint64_t length);
 
 // Writes `bytes` over the start of an existing file, leaving the rest untouched.
-void OverwriteFileStart(std::string_view dosName, std::string_view bytes);
+void OverwriteFileStart(Door& door, std::string_view dosName, std::string_view bytes);
 
-void DeleteFile(std::string_view dosName);
-void RenameFile(std::string_view fromDosName, std::string_view toDosName);
+void DeleteFile(Door& door, std::string_view dosName);
+void RenameFile(Door& door, std::string_view fromDosName, std::string_view toDosName);
 
 // The names (without directory) of the ordinary files that match the DOS file
 // specification, a directory prefix followed by a pattern, in byte order. Names
 // beginning with "." are not ordinary files here. A missing directory gives none.
-std::vector<std::string> ListMatchingFiles(std::string_view fileSpec);
+std::vector<std::string> ListMatchingFiles(Door& door, std::string_view fileSpec);
 
 
 // A file opened for appending (created when missing), written through a large
@@ -63,12 +65,12 @@ std::vector<std::string> ListMatchingFiles(std::string_view fileSpec);
 class AppendFile {
  public:
   AppendFile() = default;
-  explicit AppendFile(std::string_view dosName) { Open(dosName); }
+  AppendFile(Door& door, std::string_view dosName) { Open(door, dosName); }
   ~AppendFile();
   AppendFile(const AppendFile&) = delete;
   AppendFile& operator=(const AppendFile&) = delete;
 
-  void Open(std::string_view dosName);
+  void Open(Door& door, std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view bytes);
   // Writes bytes that the caller keeps unchanged until its next Flush, Close,
@@ -121,6 +123,7 @@ class AppendFile {
     size_t Size;
   };
 
+  Door* door_ = nullptr;
   int fd_ = -1;
   std::string dosName_;
   std::string hostPath_;
@@ -135,41 +138,46 @@ class AppendFile {
 
 // Appends the bytes to the file in one open-write-close; on a failure the file is
 // cut back, so that it holds all of the bytes or none.
-void AppendToFile(std::string_view dosName, std::string_view bytes);
+void AppendToFile(Door& door, std::string_view dosName, std::string_view bytes);
 
 // Whether a process other than this one has the file open for writing, told by
 // a read lease: the host grants one only while no one has the file open for
 // writing. CannotTell where the host grants none (a file of another user, a file
 // system without leases).
 enum class OtherWriters { None, Some, CannotTell };
-OtherWriters OtherWritersOf(std::string_view dosName);
+OtherWriters OtherWritersOf(Door& door, std::string_view dosName);
 
 // Seconds since the file was last written, by the host's clock.
-double SecondsSinceWritten(std::string_view dosName);
+double SecondsSinceWritten(Door& door, std::string_view dosName);
 
 // Whether this process may write the file: an existing one itself, a missing one
 // its directory (where it would be created). A directory is written by creating
 // names in it.
-bool MayWrite(std::string_view dosName);
+bool MayWrite(Door& door, std::string_view dosName);
 
 // Files that appear whole under their name.
 
 // Appends the whole of a file, bytes as they stand, to `to`.
-void AppendFileContents(AppendFile& to, std::string_view fromDosName);
+void AppendFileContents(AppendFile& to, Door& door, std::string_view fromDosName);
 
 // Forces the file's bytes to the disk, so that a name it is given later never
 // shows it shorter after a crash of the machine.
-void SyncFile(std::string_view dosName);
+void SyncFile(Door& door, std::string_view dosName);
 
 // Gives the file `fromDosName` the name `toDosName` in one step, but only when
 // nothing of that name exists: false, and nothing changed, when something does.
 // Where the file system cannot rename that way it links the new name and then
 // removes the old one; a process killed between the two leaves both names.
-bool RenameWithoutReplacing(std::string_view fromDosName, std::string_view toDosName);
+bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::string_view toDosName);
 
 // A text that changes whenever the file gains or loses a name (its inode, link
 // count and change time); "" when nothing of that name exists. It tells whether
 // RenameWithoutReplacing linked a file before a kill.
-std::string FileNameStamp(std::string_view dosName);
+std::string FileNameStamp(Door& door, std::string_view dosName);
+
+// The user who owns the current directory, when this process runs as root and
+// that user is another: runs there must be that user's, or they leave files the
+// user's own runs cannot write. Nothing otherwise.
+std::optional<std::string> OtherOwnerOfWorkingDirectory(Door& door);
 
 }  // namespace orvatrix

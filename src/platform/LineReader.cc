@@ -7,15 +7,15 @@
 
 namespace orvatrix {
 
-void LineReader::Open(std::string_view dosName) {
-  file_.Open(dosName);
+void LineReader::Open(Door& door, std::string_view dosName) {
+  file_.Open(door, dosName);
   text_.Restart(0);
   pos_ = 0;
 }
 
-bool LineReader::OpenIfPresent(std::string_view dosName) {
+bool LineReader::OpenIfPresent(Door& door, std::string_view dosName) {
   try {
-    Open(dosName);
+    Open(door, dosName);
   } catch (const RunError& failure) {
     if (failure.Number() == kFileNotFound || failure.Number() == kPathNotFound) return false;
     throw;
@@ -23,8 +23,8 @@ bool LineReader::OpenIfPresent(std::string_view dosName) {
   return true;
 }
 
-void LineReader::OpenOrdinary(std::string_view dosName) {
-  file_.OpenOrdinary(dosName);
+void LineReader::OpenOrdinary(Door& door, std::string_view dosName) {
+  file_.OpenOrdinary(door, dosName);
   text_.Restart(0);
   pos_ = 0;
 }
@@ -65,7 +65,7 @@ void LineReader::ReadLineStart(std::string& start, size_t keep) { ReadLineKeepin
 
 bool LineReader::ReadLineKeeping(std::string& line, size_t keep, bool dropLeadingBlanks) {
   line.clear();
-  if (!Fill()) throw RunError(kInputPastEndOfFile, file_.HostName());
+  if (!Fill()) throw RunError(kInputPastEndOfFile, 0, file_.DosName(), file_.HostName());
   bool inLeadingBlanks = dropLeadingBlanks;
   uint64_t contentLength = 0;  // bytes of the line after any dropped blanks
   // One byte more than asked is held so that a CR right before the LF can be

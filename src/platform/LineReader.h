@@ -23,17 +23,19 @@ class LineReader {
 
   LineReader() = default;
   // Opens the DOS name for reading; throws RunError when it cannot.
-  explicit LineReader(std::string_view dosName) { Open(dosName); }
+  LineReader(Door& door, std::string_view dosName) { Open(door, dosName); }
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  void Open(std::string_view dosName);
+  void Open(Door& door, std::string_view dosName);
   // Opens the DOS name only when it is an ordinary file; anything else is "File
   // NOT found" (53). For files named by requesters.
-  void OpenOrdinary(std::string_view dosName);
+  void OpenOrdinary(Door& door, std::string_view dosName);
   // Opens the DOS name when it exists; false, and nothing open, when there is no
   // file of that name. Other failures throw as Open does.
-  bool OpenIfPresent(std::string_view dosName);
+  bool OpenIfPresent(Door& door, std::string_view dosName);
+  // Tells failures as about `dosName` (see BlockReader::ShowAs).
+  void ShowAs(std::string dosName) { file_.ShowAs(std::move(dosName)); }
   bool IsOpen() const { return file_.IsOpen(); }
   void Close();
 

@@ -8,6 +8,8 @@
 
 namespace orvatrix {
 
+class Door;
+
 // An advisory lock (flock) on a lock file, held until the object goes or the
 // process ends; a lock of a process that died is free again.
 class FileLock {
@@ -19,14 +21,15 @@ class FileLock {
 
   // Creates the lock file when missing and takes the lock without waiting; false
   // when another process holds it. Throws RunError when the file cannot be opened.
-  bool TryAcquire(std::string_view dosName);
+  bool TryAcquire(Door& door, std::string_view dosName);
   bool IsHeld() const { return fd_ >= 0; }
   // Whether another process holds the lock of this lock file now; the file is
   // neither created nor changed.
-  static bool HeldElsewhere(std::string_view dosName);
+  static bool HeldElsewhere(Door& door, std::string_view dosName);
   void Release();
 
  private:
+  Door* door_ = nullptr;
   int fd_ = -1;
 };
 
@@ -41,13 +44,15 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Opens the file, creating it when missing.
-  void Open(std::string_view dosName);
+  void Open(Door& door, std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::string_view record);
   void Close();
 
  private:
+  Door* door_ = nullptr;
   int fd_ = -1;
+  std::string dosName_;
   std::string hostPath_;
 };
 

@@ -23,7 +23,7 @@ void OpenReplyDestination(RunState& state, bool honourHold) {
   if (destination.IsOpen() && destination.Name() == name) {
     destination.StartAnew();
   } else {
-    destination.Open(name);
+    destination.Open(state.TheDoor, name);
   }
 }
 
@@ -155,8 +155,8 @@ void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, flo
 }
 
 void CopyTrailerLines(RunState& state, const std::string& fileName) {
-  CreateIfMissing(fileName);
-  LineReader file(fileName);
+  CreateIfMissing(state.TheDoor, fileName);
+  LineReader file(state.TheDoor, fileName);
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line);

@@ -10,7 +10,7 @@ namespace orvatrix {
 void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline) {
   state.Signature = state.Banner;
   if (!trailerTextFile.empty()) {
-    std::string text = ReadFileCreatingIt(state.Setup.ServerDir + std::string(trailerTextFile));
+    std::string text = ReadFileCreatingIt(state.TheDoor, state.Setup.ServerDir + std::string(trailerTextFile));
     if (text.size() > 3) {
       text.pop_back();
       state.Signature = text + kCRLF + state.Signature;
@@ -29,7 +29,7 @@ std::optional<std::string> TakeTagline(RunState& state) {
   size_t counterWidth = 0;
   float counter = 0;
   try {
-    LineReader file(name);
+    LineReader file(state.TheDoor, name);
     std::string line;
     file.ReadLine(line);
     counterWidth = line.size();
@@ -51,7 +51,7 @@ std::optional<std::string> TakeTagline(RunState& state) {
   if (counterText.size() <= counterWidth) {
     counterText.resize(counterWidth, ' ');
     try {
-      OverwriteFileStart(name, counterText);
+      OverwriteFileStart(state.TheDoor, name, counterText);
     } catch (const RunError&) {
       // The tagline is taken all the same; the same one comes again next time.
     }

@@ -68,7 +68,7 @@ bool KeepsRequests(RunState& state, int number) {
 }  // namespace
 
 int HandleRunError(RunState& state, int number) {
-  Console& console = state.TheHost.TheConsole;
+  Console& console = state.TheDoor.TheConsole();
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
   if (state.ServingReply) AbandonReply(state);
@@ -80,7 +80,7 @@ int HandleRunError(RunState& state, int number) {
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {
-    AppendToFile(kErrorLogFile, ErrorRecord(state, number));
+    AppendToFile(state.TheDoor, kErrorLogFile, ErrorRecord(state, number));
   } catch (const RunError& failure) {
     // The handling never starts over: the record is skipped and the run still
     // retires its request file.
@@ -102,7 +102,7 @@ int HandleRunError(RunState& state, int number) {
     // next run must not serve it either.
     if (state.Recovery.Journal.IsOpen()) {
       try {
-        WriteJournal(state, FileLength(state.Recovery.ClaimedFile), false);
+        WriteJournal(state, FileLength(state.TheDoor, state.Recovery.ClaimedFile), false);
       } catch (const RunError&) {
       }
     }
@@ -123,23 +123,23 @@ void RetireRequestFile(RunState& state) {
   const std::string retired = RetiredName(state.RequestFile);
   CloseAllFiles(state);
   try {
-    CreateIfMissing(retired);
+    CreateIfMissing(state.TheDoor, retired);
   } catch (const RunError&) {
   }
   try {
-    DeleteFile(retired);
+    DeleteFile(state.TheDoor, retired);
   } catch (const RunError&) {
   }
   const std::string toRetire = FileToRetire(state);
   try {
-    RenameFile(toRetire, retired);
+    RenameFile(state.TheDoor, toRetire, retired);
   } catch (const RunError&) {
   }
   try {
-    if (!NameExists(toRetire)) EndClaim(state);
+    if (!NameExists(state.TheDoor, toRetire)) EndClaim(state);
   } catch (const RunError&) {
   }
-  ConsoleMoveTo(state.TheHost.TheConsole, state.SavedCursorRow, state.SavedCursorColumn);
+  ConsoleMoveTo(state.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
 }
 
 }  // namespace orvatrix

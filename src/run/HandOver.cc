@@ -48,9 +48,9 @@ std::optional<HandOverRecord> ParseRecord(const std::string& text) {
   return record;
 }
 
-void Say(Host& host, const std::string& text, ConsoleChannel channel) {
-  ConsoleWrite(host.TheConsole, "orvatrix: " + text, true, channel);
-  ConsoleFinish(host.TheConsole);
+void Say(Door& door, const std::string& text, ConsoleChannel channel) {
+  ConsoleWrite(door.TheConsole(), "orvatrix: " + text, true, channel);
+  ConsoleFinish(door.TheConsole());
 }
 
 // The files a hand-over takes, in the order FILE holds them.
@@ -60,20 +60,20 @@ std::vector<std::string> Sources(const RunState& state) {
 
 // Makes a rename into the file's directory last; the file itself may be taken
 // by the BBS at once.
-void SyncDirectoryOf(const std::string& file) {
+void SyncDirectoryOf(Door& door, const std::string& file) {
   std::string_view directory, name;
   SplitDosPath(file, directory, name);
-  SyncFile(directory.empty() ? std::string(".") : std::string(directory));
+  SyncFile(door, directory.empty() ? std::string(".") : std::string(directory));
 }
 
-void DeleteIfPresent(const std::string& name) {
-  if (NameExists(name)) DeleteFile(name);
+void DeleteIfPresent(Door& door, const std::string& name) {
+  if (NameExists(door, name)) DeleteFile(door, name);
 }
 
 // The rename into FILE is done: what was taken for it goes, the journal last.
 void FinishHandOver(const RunState& state) {
-  for (const std::string& source : Sources(state)) DeleteIfPresent(TakenFileName(source));
-  DeleteIfPresent(HandOverJournalName(state));
+  for (const std::string& source : Sources(state)) DeleteIfPresent(state.TheDoor, TakenFileName(source));
+  DeleteIfPresent(state.TheDoor, HandOverJournalName(state));
 }
 
 enum class Outcome { Done, FileStillThere, NothingToDo };
@@ -82,22 +82,22 @@ enum class Outcome { Done, FileStillThere, NothingToDo };
 // Returns the outcome when that was all there is to do now.
 std::optional<Outcome> FinishKilledHandOver(RunState& state) {
   const std::string journal = HandOverJournalName(state);
-  if (!IsOrdinaryFile(journal)) return std::nullopt;
-  const std::optional<HandOverRecord> record = ParseRecord(ReadFileStart(journal, 64 * 1024));
+  if (!IsOrdinaryFile(state.TheDoor, journal)) return std::nullopt;
+  const std::optional<HandOverRecord> record = ParseRecord(ReadFileStart(state.TheDoor, journal, 64 * 1024));
   if (!record) {
     // Killed while the journal was written: the copy was never renamed.
-    DeleteFile(journal);
+    DeleteFile(state.TheDoor, journal);
     return std::nullopt;
   }
-  const std::string stamp = FileNameStamp(record->Copy);
+  const std::string stamp = FileNameStamp(state.TheDoor, record->Copy);
   if (!stamp.empty() && stamp == record->CopyStamp) {
-    if (!RenameWithoutReplacing(record->Copy, record->File)) return Outcome::FileStillThere;
-    SyncDirectoryOf(record->File);
+    if (!RenameWithoutReplacing(state.TheDoor, record->Copy, record->File)) return Outcome::FileStillThere;
+    SyncDirectoryOf(state.TheDoor, record->File);
     FinishHandOver(state);
     return Outcome::Done;
   }
   // The copy is FILE now (or was linked to it before a kill).
-  DeleteIfPresent(record->Copy);
+  DeleteIfPresent(state.TheDoor, record->Copy);
   FinishHandOver(state);
   return std::nullopt;
 }
@@ -107,15 +107,15 @@ std::optional<Outcome> FinishKilledHandOver(RunState& state) {
 std::vector<std::string> TakeSources(const RunState& state) {
   std::vector<std::string> taken;
   for (const std::string& source : Sources(state)) {
-    if (IsOrdinaryFile(TakenFileName(source))) taken.push_back(TakenFileName(source));
+    if (IsOrdinaryFile(state.TheDoor, TakenFileName(source))) taken.push_back(TakenFileName(source));
   }
   if (!taken.empty()) return taken;
   for (const std::string& source : Sources(state)) {
-    const std::optional<uint64_t> length = ExistingFileLength(source);
+    const std::optional<uint64_t> length = ExistingFileLength(state.TheDoor, source);
     if (!length || *length == 0) continue;
     // A log without its end line is no whole message; it waits for a run to close it.
-    if (source != state.OutputFile && !LogIsClosed(source)) continue;
-    RenameFile(source, TakenFileName(source));
+    if (source != state.OutputFile && !LogIsClosed(state.TheDoor, source)) continue;
+    RenameFile(state.TheDoor, source, TakenFileName(source));
     taken.push_back(TakenFileName(source));
   }
   return taken;
@@ -123,31 +123,31 @@ std::vector<std::string> TakeSources(const RunState& state) {
 
 Outcome HandOverFiles(RunState& state, const std::string& file) {
   if (const std::optional<Outcome> finished = FinishKilledHandOver(state)) return *finished;
-  if (NameExists(file)) return Outcome::FileStillThere;
+  if (NameExists(state.TheDoor, file)) return Outcome::FileStillThere;
   const std::vector<std::string> taken = TakeSources(state);
   if (taken.empty()) return Outcome::NothingToDo;
 
   const std::string copy = HandOverCopyName(file);
   state.LastFileOpened = copy;
-  DeleteIfPresent(copy);
-  AppendFile out(copy);
+  DeleteIfPresent(state.TheDoor, copy);
+  AppendFile out(state.TheDoor, copy);
   for (const std::string& name : taken) {
     state.LastFileOpened = name;
-    AppendFileContents(out, name);
+    AppendFileContents(out, state.TheDoor, name);
   }
   state.LastFileOpened = copy;
   out.Close();
-  SyncFile(copy);
+  SyncFile(state.TheDoor, copy);
 
   const std::string journal = HandOverJournalName(state);
   state.LastFileOpened = journal;
-  AppendToFile(journal, FormatRecord({file, copy, FileNameStamp(copy)}));
-  SyncFile(journal);
+  AppendToFile(state.TheDoor, journal, FormatRecord({file, copy, FileNameStamp(state.TheDoor, copy)}));
+  SyncFile(state.TheDoor, journal);
 
   state.LastFileOpened = file;
   // FILE may have appeared meanwhile; the journal then finishes the work later.
-  if (!RenameWithoutReplacing(copy, file)) return Outcome::FileStillThere;
-  SyncDirectoryOf(file);
+  if (!RenameWithoutReplacing(state.TheDoor, copy, file)) return Outcome::FileStillThere;
+  SyncDirectoryOf(state.TheDoor, file);
   FinishHandOver(state);
   return Outcome::Done;
 }
@@ -168,36 +168,36 @@ std::string TakenFileName(const std::string& source) { return HiddenNameBeside(s
 std::string HandOverCopyName(const std::string& file) { return HiddenNameBeside(file, ".part"); }
 std::string HandOverJournalName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".handover"); }
 
-int HandOver(const std::string& file, const std::string& commandLine, Host& host, std::chrono::milliseconds lockWait) {
-  ForgetDirectoryNames();
-  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
-    ConsoleWrite(host.TheConsole, refusal, true, ConsoleChannel::Error);
-    ConsoleFinish(host.TheConsole);
+int HandOver(const std::string& file, const std::string& commandLine, Door& door, std::chrono::milliseconds lockWait) {
+  door.Names().Forget();
+  if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
+    ConsoleWrite(door.TheConsole(), refusal, true, ConsoleChannel::Error);
+    ConsoleFinish(door.TheConsole());
     return kExitWrongUser;
   }
-  RunState state(host);
+  RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
   try {
     if (!LoadSetup(state)) {
-      Say(host, std::string(kSetupFailureMessage) + "(nothing handed over)", ConsoleChannel::Error);
+      Say(door, std::string(kSetupFailureMessage) + "(nothing handed over)", ConsoleChannel::Error);
       return kExitSetupUnreadable;
     }
     NameLogs(state);
     state.LastFileOpened = LockFileName(state);
     if (!LockWaiting(state, lockWait)) {
-      Say(host, "another run is serving " + state.ServerName + "; nothing handed over, try again later",
+      Say(door, "another run is serving " + state.ServerName + "; nothing handed over, try again later",
           ConsoleChannel::Error);
       return kExitServerBusy;
     }
     if (ClaimWaits(state) && !ClaimIsClean(state)) {
-      Say(host, "a killed run of " + state.ServerName +
+      Say(door, "a killed run of " + state.ServerName +
                     " left a reply for the next run to cut back; nothing handed over",
           ConsoleChannel::Error);
       return kExitServerBusy;
     }
     switch (HandOverFiles(state, file)) {
       case Outcome::FileStillThere:
-        Say(host, file + " is still there (the BBS has not taken the last hand-over); nothing moved",
+        Say(door, file + " is still there (the BBS has not taken the last hand-over); nothing moved",
             ConsoleChannel::Status);
         break;
       case Outcome::Done:
@@ -206,13 +206,13 @@ int HandOver(const std::string& file, const std::string& commandLine, Host& host
     }
     return kExitRegular;
   } catch (const RunError& failure) {
-    Say(host, "cannot hand over now: " + std::string(failure.what()) + ": " +
+    Say(door, "cannot hand over now: " + std::string(failure.what()) + ": " +
                   std::string(ErrorMessage(failure.Number())) + " (error " + std::to_string(failure.Number()) +
                   "); everything stays for the next hand-over",
         ConsoleChannel::Error);
     return kExitKeptForLater;
   } catch (const std::bad_alloc&) {
-    Say(host, "cannot hand over now: out of memory; everything stays for the next hand-over", ConsoleChannel::Error);
+    Say(door, "cannot hand over now: out of memory; everything stays for the next hand-over", ConsoleChannel::Error);
     return kExitKeptForLater;
   }
 }

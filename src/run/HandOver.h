@@ -20,7 +20,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/Host.h"
+#include "platform/Door.h"
 #include "state/RunState.h"
 
 namespace orvatrix {
@@ -38,7 +38,7 @@ std::string HandOverJournalName(const RunState& state);
 // host (everything stays for the next hand-over); 4 a run holds the lock, or a
 // killed run's claim waits for the next run to cut back what it wrote after its
 // journal.
-int HandOver(const std::string& file, const std::string& commandLine, Host& host,
+int HandOver(const std::string& file, const std::string& commandLine, Door& door,
              std::chrono::milliseconds lockWait = std::chrono::seconds(60));
 
 }  // namespace orvatrix

@@ -14,13 +14,13 @@ const std::string kTwentySevenBlanks(27, ' ');
 const std::string kFortyBlanks(40, ' ');
 
 std::string DateAndTime(RunState& state) {
-  const LocalTime now = state.TheHost.Now();
+  const LocalTime now = state.TheDoor.Now();
   return DateText(now) + " " + TimeText(now);
 }
 
 std::string FreeMemoryText(RunState& state) {
   std::string text = " ";
-  text += std::to_string(state.TheHost.FreeMemory());
+  text += std::to_string(state.TheDoor.FreeMemory());
   return text;
 }
 
@@ -37,16 +37,16 @@ void CreateLogIfMissing(RunState& state, const std::string& name, const std::str
                         const std::string& subjectStart) {
   state.LastFileOpened = name;
   // A run that died creating the log left it empty: it gets its header all the same.
-  if (NameExists(name) && ExistingFileLength(name) != uint64_t{0}) return;
-  AppendFile log(name);
+  if (NameExists(state.TheDoor, name) && ExistingFileLength(state.TheDoor, name) != uint64_t{0}) return;
+  AppendFile log(state.TheDoor, name);
   WriteLogHeader(state, log, sendLine, subjectStart);
   log.Close();
 }
 
 }  // namespace
 
-bool LogIsClosed(const std::string& name) {
-  const std::string tail = ReadFileEnd(name, 6);
+bool LogIsClosed(Door& door, const std::string& name) {
+  const std::string tail = ReadFileEnd(door, name, 6);
   auto endsWith = [&](std::string_view ending) {
     return tail.size() >= ending.size() && tail.compare(tail.size() - ending.size(), ending.size(), ending) == 0;
   };
@@ -68,9 +68,9 @@ void OpenLogs(RunState& state) {
 void CloseLogs(RunState& state) {
   state.RequestLog.Close();
   for (const std::string* log : {&state.InputLogFile, &state.RequestLogFile}) {
-    if (log->empty() || !NameExists(*log)) continue;
+    if (log->empty() || !NameExists(state.TheDoor, *log)) continue;
     state.LastFileOpened = *log;
-    if (!LogIsClosed(*log)) AppendToFile(*log, "/EX\r\n");
+    if (!LogIsClosed(state.TheDoor, *log)) AppendToFile(state.TheDoor, *log, "/EX\r\n");
   }
 }
 
@@ -78,8 +78,8 @@ void AppendLogLineAndShow(RunState& state) {
   state.LastFileOpened = state.RequestLogFile;
   AppendFile& log = state.RequestLog;
   if (!log.IsOpen()) {
-    const bool closed = NameExists(state.RequestLogFile) && LogIsClosed(state.RequestLogFile);
-    log.Open(state.RequestLogFile);
+    const bool closed = NameExists(state.TheDoor, state.RequestLogFile) && LogIsClosed(state.TheDoor, state.RequestLogFile);
+    log.Open(state.TheDoor, state.RequestLogFile);
     if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
   }
   // The log is a BBS message too: its entry, which holds the requester's subject,
@@ -90,7 +90,7 @@ void AppendLogLineAndShow(RunState& state) {
   log.WriteLine(kSeparatorLine);
   log.Flush();
   state.LogLine += kFortyBlanks;
-  ShowOnStatusRow(state.TheHost.TheConsole, "SRV>:" + state.LogLine.substr(0, 74));
+  ShowOnStatusRow(state.TheDoor.TheConsole(), "SRV>:" + state.LogLine.substr(0, 74));
 }
 
 void RecordRequest(RunState& state) {
@@ -103,13 +103,13 @@ void RecordRequest(RunState& state) {
 void ShowStatusBegun(RunState& state) {
   state.StatusLine = "SRV>:" + state.Banner.substr(0, 16) + " processing begun, Mem =" + FreeMemoryText(state) +
                      kStatusCredit + kTwentySevenBlanks;
-  ShowOnStatusRow(state.TheHost.TheConsole, state.StatusLine);
+  ShowOnStatusRow(state.TheDoor.TheConsole(), state.StatusLine);
 }
 
 void ShowStatusEnded(RunState& state) {
   state.StatusLine =
       "SRV>:" + state.Banner.substr(0, 16) + " processing ended, Mem =" + FreeMemoryText(state) + kTwentySevenBlanks;
-  ShowOnStatusRow(state.TheHost.TheConsole, state.StatusLine);
+  ShowOnStatusRow(state.TheDoor.TheConsole(), state.StatusLine);
 }
 
 }  // namespace orvatrix

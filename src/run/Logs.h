@@ -27,7 +27,7 @@ void OpenLogs(RunState& state);
 
 // Whether the log's last line is the end line "/EX": the log is then a whole
 // message the BBS may take.
-bool LogIsClosed(const std::string& name);
+bool LogIsClosed(Door& door, const std::string& name);
 
 // Appends "/EX" to each log that exists and does not already end with it.
 void CloseLogs(RunState& state);

@@ -27,34 +27,34 @@ std::optional<uint64_t> ParseLength(const char* text) {
 }
 
 // Whether CutBack changes the file.
-bool GrewSince(const std::string& name, const std::optional<uint64_t>& recorded) {
-  const std::optional<uint64_t> now = ExistingFileLength(name);
+bool GrewSince(Door& door, const std::string& name, const std::optional<uint64_t>& recorded) {
+  const std::optional<uint64_t> now = ExistingFileLength(door, name);
   return now && (!recorded || *now > *recorded);
 }
 
 // The length of an output now: an output the run holds open knows it (it wrote
 // all that was added since it asked the host once), any other is asked of the
 // host.
-std::optional<uint64_t> OutputLengthNow(AppendFile& held, const std::string& name) {
+std::optional<uint64_t> OutputLengthNow(Door& door, AppendFile& held, const std::string& name) {
   if (held.IsOpen() && held.Name() == name) return held.FlushedLength();
-  return ExistingFileLength(name);
+  return ExistingFileLength(door, name);
 }
 
 // Cuts a file back to the length it had when the record was written; a file that
 // did not exist then goes. A file now shorter than recorded is left alone: it is
 // no longer the one the record speaks of.
-void CutBack(const std::string& name, const std::optional<uint64_t>& recorded) {
-  if (!GrewSince(name, recorded)) return;
-  if (!recorded) DeleteFile(name);
-  else TruncateFile(name, *recorded);
+void CutBack(Door& door, const std::string& name, const std::optional<uint64_t>& recorded) {
+  if (!GrewSince(door, name, recorded)) return;
+  if (!recorded) DeleteFile(door, name);
+  else TruncateFile(door, name, *recorded);
 }
 
 // Cuts the outputs back to their lengths in the record: the reply and log entry of
 // the message it points to go, to be written again.
 void CutBackTo(const RunState& state, const JournalRecord& record) {
-  CutBack(state.OutputFile, record.OutputLength);
-  if (!state.RequestLogFile.empty()) CutBack(state.RequestLogFile, record.LogLength);
-  if (!record.HoldFile.empty()) CutBack(record.HoldFile, record.HoldLength);
+  CutBack(state.TheDoor, state.OutputFile, record.OutputLength);
+  if (!state.RequestLogFile.empty()) CutBack(state.TheDoor, state.RequestLogFile, record.LogLength);
+  if (!record.HoldFile.empty()) CutBack(state.TheDoor, record.HoldFile, record.HoldLength);
 }
 
 }  // namespace
@@ -104,7 +104,7 @@ bool FindRequestFile(RunState& state) {
   const std::string full = state.RequestFile;
   const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
   for (const std::string& candidate : {full, bare}) {
-    if (IsOrdinaryFile(ClaimedFileName(candidate))) {
+    if (IsOrdinaryFile(state.TheDoor, ClaimedFileName(candidate))) {
       state.RequestFile = candidate;
       recovery.ClaimedFile = ClaimedFileName(candidate);
       recovery.Resuming = true;
@@ -113,35 +113,35 @@ bool FindRequestFile(RunState& state) {
   }
   recovery.ClaimedFile.clear();
   recovery.Resuming = false;
-  if (!IsOrdinaryFile(full)) state.RequestFile = bare;
-  return IsOrdinaryFile(state.RequestFile);
+  if (!IsOrdinaryFile(state.TheDoor, full)) state.RequestFile = bare;
+  return IsOrdinaryFile(state.TheDoor, state.RequestFile);
 }
 
 bool ClaimWaits(const RunState& state) {
   const std::string& full = state.RequestFile;
   const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
-  return IsOrdinaryFile(ClaimedFileName(full)) || IsOrdinaryFile(ClaimedFileName(bare));
+  return IsOrdinaryFile(state.TheDoor, ClaimedFileName(full)) || IsOrdinaryFile(state.TheDoor, ClaimedFileName(bare));
 }
 
 bool ClaimIsClean(const RunState& state) {
   const std::string journal = JournalFileName(state);
-  if (!IsOrdinaryFile(journal)) return true;
-  const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize));
+  if (!IsOrdinaryFile(state.TheDoor, journal)) return true;
+  const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(state.TheDoor, journal, kJournalRecordSize));
   if (!record) return true;
-  return !GrewSince(state.OutputFile, record->OutputLength) &&
-         (state.RequestLogFile.empty() || !GrewSince(state.RequestLogFile, record->LogLength)) &&
-         (record->HoldFile.empty() || !GrewSince(record->HoldFile, record->HoldLength));
+  return !GrewSince(state.TheDoor, state.OutputFile, record->OutputLength) &&
+         (state.RequestLogFile.empty() || !GrewSince(state.TheDoor, state.RequestLogFile, record->LogLength)) &&
+         (record->HoldFile.empty() || !GrewSince(state.TheDoor, record->HoldFile, record->HoldLength));
 }
 
-bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(LockFileName(state)); }
+bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(state.TheDoor, LockFileName(state)); }
 
 void OpenClaimedRequestFile(RunState& state) {
   RecoveryState& recovery = state.Recovery;
   const std::string journal = JournalFileName(state);
   uint64_t position = 0;
   if (recovery.Resuming) {
-    if (IsOrdinaryFile(journal)) {
-      if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(journal, kJournalRecordSize))) {
+    if (IsOrdinaryFile(state.TheDoor, journal)) {
+      if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(state.TheDoor, journal, kJournalRecordSize))) {
         CutBackTo(state, *record);
         // A log the killed run had not yet created goes whole: this run's header
         // lines with it.
@@ -153,13 +153,13 @@ void OpenClaimedRequestFile(RunState& state) {
     }
   } else {
     // A journal left by a run killed after its retirement speaks of another file.
-    if (NameExists(journal)) DeleteFile(journal);
+    if (NameExists(state.TheDoor, journal)) DeleteFile(state.TheDoor, journal);
     recovery.ClaimedFile = ClaimedFileName(state.RequestFile);
-    RenameFile(state.RequestFile, recovery.ClaimedFile);
+    RenameFile(state.TheDoor, state.RequestFile, recovery.ClaimedFile);
   }
-  state.RequestReader.Open(recovery.ClaimedFile);
+  state.RequestReader.Open(state.TheDoor, recovery.ClaimedFile);
   if (position > 0) state.RequestReader.Seek(position);
-  recovery.Journal.Open(journal);
+  recovery.Journal.Open(state.TheDoor, journal);
   // From here on the journal always holds a record, so that a failure before the
   // first message can be counted.
   WriteJournal(state, position, false);
@@ -168,11 +168,11 @@ void OpenClaimedRequestFile(RunState& state) {
 void WriteJournal(RunState& state, uint64_t position, bool held) {
   JournalRecord record;
   record.Position = position;
-  record.OutputLength = OutputLengthNow(state.ReplyDestination, state.OutputFile);
-  record.LogLength = OutputLengthNow(state.RequestLog, state.RequestLogFile);
+  record.OutputLength = OutputLengthNow(state.TheDoor, state.ReplyDestination, state.OutputFile);
+  record.LogLength = OutputLengthNow(state.TheDoor, state.RequestLog, state.RequestLogFile);
   if (held) {
     record.HoldFile = HoldFileName(state.Request.PartSize);
-    record.HoldLength = OutputLengthNow(state.ReplyDestination, record.HoldFile);
+    record.HoldLength = OutputLengthNow(state.TheDoor, state.ReplyDestination, record.HoldFile);
   }
   RecoveryState& recovery = state.Recovery;
   record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
@@ -205,14 +205,14 @@ void EndClaim(RunState& state) {
   recovery.Journal.Close();
   if (recovery.ClaimedFile.empty()) return;
   const std::string journal = JournalFileName(state);
-  if (NameExists(journal)) DeleteFile(journal);
+  if (NameExists(state.TheDoor, journal)) DeleteFile(state.TheDoor, journal);
 }
 
 void RemoveStaleJournal(RunState& state) {
   const std::string journal = JournalFileName(state);
   try {
-    if (!NameExists(journal) || !LockServer(state)) return;
-    if (!FindRequestFile(state) && NameExists(journal)) DeleteFile(journal);
+    if (!NameExists(state.TheDoor, journal) || !LockServer(state)) return;
+    if (!FindRequestFile(state) && NameExists(state.TheDoor, journal)) DeleteFile(state.TheDoor, journal);
   } catch (const RunError&) {
   }
   state.Recovery.ServerLock.Release();

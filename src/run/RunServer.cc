@@ -22,17 +22,17 @@ namespace orvatrix {
 namespace {
 
 void RestoreCursor(RunState& state) {
-  ConsoleMoveTo(state.TheHost.TheConsole, state.SavedCursorRow, state.SavedCursorColumn);
-  ConsoleFinish(state.TheHost.TheConsole);
+  ConsoleMoveTo(state.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
+  ConsoleFinish(state.TheDoor.TheConsole());
 }
 
 // Deletes a log that holds no more than its header lines.
 void PruneLogs(RunState& state) {
   state.LastFileOpened = state.InputLogFile;
-  if (FileLength(state.InputLogFile) < 60) DeleteFile(state.InputLogFile);
-  if (!state.RequestLogFile.empty() && NameExists(state.RequestLogFile)) {
+  if (FileLength(state.TheDoor, state.InputLogFile) < 60) DeleteFile(state.TheDoor, state.InputLogFile);
+  if (!state.RequestLogFile.empty() && NameExists(state.TheDoor, state.RequestLogFile)) {
     state.LastFileOpened = state.RequestLogFile;
-    if (FileLength(state.RequestLogFile) < 60) DeleteFile(state.RequestLogFile);
+    if (FileLength(state.TheDoor, state.RequestLogFile) < 60) DeleteFile(state.TheDoor, state.RequestLogFile);
   }
 }
 
@@ -49,10 +49,10 @@ enum class Tail { Cut, Waits, Grew };
 // is a cut file, served as it stands.
 Tail JudgeTail(RunState& state) {
   const std::string& claimed = state.Recovery.ClaimedFile;
-  switch (OtherWritersOf(claimed)) {
+  switch (OtherWritersOf(state.TheDoor, claimed)) {
     case OtherWriters::Some: return Tail::Waits;
     case OtherWriters::CannotTell:
-      if (SecondsSinceWritten(claimed) < kQuietTailSeconds) return Tail::Waits;
+      if (SecondsSinceWritten(state.TheDoor, claimed) < kQuietTailSeconds) return Tail::Waits;
       break;
     case OtherWriters::None: break;
   }
@@ -65,7 +65,7 @@ bool MessageHasEndLine(RunState& state) {
   const RequestRecord& request = state.Request;
   if (!IsBatchRequest(request)) return IsEndOfMessageLine(request.FirstBodyLine);
   if (IsEndOfMessageLine(request.FirstBodyLine)) return true;
-  LineReader ahead(state.Recovery.ClaimedFile);
+  LineReader ahead(state.TheDoor, state.Recovery.ClaimedFile);
   ahead.Seek(state.RequestReader.Position());
   std::string line;
   while (!ahead.AtEnd()) {
@@ -95,7 +95,7 @@ void ServeRequests(RunState& state) {
   };
   for (;;) {
     if (file.AtEnd() && !file.ResumeAfterEnd()) {
-      if (OtherWritersOf(state.Recovery.ClaimedFile) == OtherWriters::Some) {
+      if (OtherWritersOf(state.TheDoor, state.Recovery.ClaimedFile) == OtherWriters::Some) {
         waitAt = file.Position();
         break;
       }
@@ -141,7 +141,7 @@ void ServeRequests(RunState& state) {
 
 // Everything from the setup on; failures here reach the error handling.
 int ServeRun(RunState& state) {
-  Console& console = state.TheHost.TheConsole;
+  Console& console = state.TheDoor.TheConsole();
   if (const SetupLoad load = LoadSetup(state); !load) {
     ConsoleBeep(console);
     ConsoleWrite(console, kSetupFailureMessage, true, ConsoleChannel::Error);
@@ -151,7 +151,7 @@ int ServeRun(RunState& state) {
   }
   ShowStatusBegun(state);
   OpenLogs(state);
-  if (state.TheHost.FreeMemory() < kMinimumFreeMemory) {
+  if (state.TheDoor.FreeMemory() < kMinimumFreeMemory) {
     ConsoleBeep(console);
     ConsoleWrite(console, " Insufficient memory available, aborting ", true, ConsoleChannel::Error);
     CloseAllFiles(state);
@@ -188,18 +188,18 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
   state.RequestFile = state.ServerName + ".IN";
 }
 
-std::string WrongUserRefusal() {
-  const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory();
+std::string WrongUserRefusal(Door& door) {
+  const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory(door);
   if (!owner) return "";
   return "orvatrix: this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
          *owner + " orvatrix";
 }
 
-int RunServer(const std::string& commandLine, Host& host) {
-  ForgetDirectoryNames();
-  RunState state(host);
-  Console& console = host.TheConsole;
-  if (const std::string refusal = WrongUserRefusal(); !refusal.empty()) {
+int RunServer(const std::string& commandLine, Door& door) {
+  door.Names().Forget();
+  RunState state(door);
+  Console& console = door.TheConsole();
+  if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
     ConsoleWrite(console, refusal, true, ConsoleChannel::Error);
     ConsoleFinish(console);
     return kExitWrongUser;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Host.h"
+#include "platform/Door.h"
 #include "state/ExitStatus.h"
 #include "state/RunState.h"
 
@@ -16,9 +16,9 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine);
 
 // The one line that refuses a run, hand-over or release started as root in a
 // working directory of another user; "" when it may go on.
-std::string WrongUserRefusal();
+std::string WrongUserRefusal(Door& door);
 
 // Performs the whole run in the current directory and returns its exit status.
-int RunServer(const std::string& commandLine, Host& host);
+int RunServer(const std::string& commandLine, Door& door);
 
 }  // namespace orvatrix

@@ -27,8 +27,8 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // existing directory but lacks the separator would put the server's files
 // beside that directory ("serverORVA.LOG"); it gets the separator it already
 // uses elsewhere, or "\".
-std::string MendedServerDir(const std::string& written) {
-  if (written.empty() || IsSeparator(written.back()) || !IsDirectory(written)) return written;
+std::string MendedServerDir(Door& door, const std::string& written) {
+  if (written.empty() || IsSeparator(written.back()) || !IsDirectory(door, written)) return written;
   const size_t last = written.find_last_of("\\/");
   return written + (last == std::string::npos ? '\\' : written[last]);
 }
@@ -68,7 +68,7 @@ RecordRefusal ParseDatabaseRecord(std::string_view record, DatabaseEntry& entry)
 
 SetupLoad LoadSetup(RunState& state) {
   try {
-    LineReader file(kSetupFile);
+    LineReader file(state.TheDoor, kSetupFile);
     std::string lines[kSetupLines];
     for (size_t i = 0; i < kSetupLines; ++i) {
       if (file.AtEnd()) {
@@ -103,7 +103,7 @@ SetupLoad LoadSetup(RunState& state) {
 
     setup.SizeLimit = std::max(ToSingle(NumberValue(lines[8])), kSizeLimitFloor);
     setup.PartSize = std::max(ToSingle(NumberValue(lines[9])), kPartSizeFloor);
-    setup.ServerDir = MendedServerDir(setup.ServerDir);
+    setup.ServerDir = MendedServerDir(state.TheDoor, setup.ServerDir);
     state.Setup = std::move(setup);
     state.Databases = std::move(databases);
     state.DatabaseEnd = toRead + 1;

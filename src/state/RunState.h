@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "platform/Host.h"
+#include "platform/Door.h"
 #include "platform/LineReader.h"
 #include "platform/StateFiles.h"
 #include "state/Limits.h"
@@ -68,9 +68,9 @@ struct RecoveryState {
 };
 
 struct RunState {
-  explicit RunState(Host& host) : TheHost(host) {}
+  explicit RunState(Door& door) : TheDoor(door) {}
 
-  Host& TheHost;
+  Door& TheDoor;
 
   SetupValues Setup;
   DatabaseList Databases;

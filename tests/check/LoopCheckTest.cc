@@ -22,26 +22,26 @@ TEST(LoopCheck, ALockHeldByALiveRunIsARunInProgress) {
   scratch.WriteSetup({});
   scratch.Write(".REQFIL.IN.work", Crlf({"SP REQFIL < A ", "HELLO", "/EX"}));
   scratch.Write(".REQFIL.lock", "");
-  auto linesOf = [&] { return FormatCheckReport(CheckSetup(scratch.TheHost, "")); };
+  auto linesOf = [&] { return FormatCheckReport(CheckSetup(scratch.TheDoor(), "")); };
   const std::string killed = linesOf();
   EXPECT_NE(killed.find(".REQFIL.IN.work: left by an earlier run (killed"), std::string::npos) << killed;
   EXPECT_EQ(killed.find("serving now"), std::string::npos) << killed;
 
   FileLock run;
-  ASSERT_TRUE(run.TryAcquire(".REQFIL.lock"));
+  ASSERT_TRUE(run.TryAcquire(scratch.TheDoor(), ".REQFIL.lock"));
   const std::string live = linesOf();
   EXPECT_NE(live.find(".REQFIL.lock: held: a run of REQFIL is serving now; a second run ends untouched (exit status 4)"),
             std::string::npos)
       << live;
   EXPECT_NE(live.find(".REQFIL.IN.work: claimed by the run that is serving now"), std::string::npos) << live;
   run.Release();
-  EXPECT_TRUE(run.TryAcquire(".REQFIL.lock")) << "the check leaves the lock free";
+  EXPECT_TRUE(run.TryAcquire(scratch.TheDoor(), ".REQFIL.lock")) << "the check leaves the lock free";
 }
 
 TEST(LoopCheck, TheHandOverFilesDirectoryMustBeWritable) {
   Scratch scratch;
   scratch.WriteSetup({});
-  auto check = [&] { return FormatCheckReport(CheckSetup(scratch.TheHost, "")); };
+  auto check = [&] { return FormatCheckReport(CheckSetup(scratch.TheDoor(), "")); };
   scratch.SetEnvironment("ORVATRIX_HAND_OVER", "outbox/REQFIL.IMP");
   scratch.Write("outbox", "a file where the directory must be");
   const std::string text = check();

@@ -49,7 +49,7 @@ std::map<std::string, std::string> Snapshot(const Scratch& scratch) {
 // The check, asserting that it leaves every file as it was.
 CheckReport CheckLeavingFilesAlone(Scratch& scratch, const std::string& commandLine = "") {
   const auto before = Snapshot(scratch);
-  CheckReport report = CheckSetup(scratch.TheHost, commandLine);
+  CheckReport report = CheckSetup(scratch.TheDoor(), commandLine);
   EXPECT_EQ(Snapshot(scratch), before) << "the check wrote, renamed or deleted a file";
   return report;
 }
@@ -643,7 +643,7 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
        {"ERROR.LOG: 2 records of failures that ended runs; the last is error 76 (Path not found)"},
        true},
       {"too little memory",
-       [](Scratch& s) { s.FreeMemory = 9999; },
+       [](Scratch& s) { s.Test.FixedFreeMemory = 9999; },
        "",
        {"memory: only 9999 bytes free; a run aborts below 10000 (exit status 3)"},
        false},

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/Callbook.h"
+#include "platform/HostDoor.h"
 #include "platform/LineReader.h"
 #include "run/Setup.h"
 #include "text/AsciiText.h"
@@ -143,27 +143,40 @@ std::vector<std::string> ListBox(const std::string& path) {
   return names;
 }
 
-Host& FuzzHost() {
-  static Host* host = [] {
-    auto* made = new Host;
-    made->Now = [] { return LocalTime{1994, 12, 31, 23, 59, 59}; };
-    made->FreeMemory = [] { return uint64_t{123456}; };
-    made->Environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-    made->Multiplex = NoCallbook();
-    made->TheConsole.Ansi = false;
-    made->TheConsole.CapturedOutput = &ConsoleSink;
-    made->TheConsole.CapturedErrors = &ConsoleSink;
-    return made;
-  }();
+namespace {
+
+class FixedDoor : public DoorWrapper {
+ public:
+  explicit FixedDoor(Door& host) : DoorWrapper(host) {
+    console_.Ansi = false;
+    console_.CapturedOutput = &ConsoleSink;
+    console_.CapturedErrors = &ConsoleSink;
+  }
+  LocalTime Now() override { return LocalTime{1994, 12, 31, 23, 59, 59}; }
+  uint64_t FreeMemory() override { return 123456; }
+  std::optional<std::string> Environment(const std::string&) override { return std::nullopt; }
+  Console& TheConsole() override { return console_; }
+  std::optional<std::string> LookUpName(const std::string&) override { return std::nullopt; }
+
+ private:
+  Console console_;
+};
+
+}  // namespace
+
+// Never destroyed: run states kept from one input to the next close their
+// files through it at the process's end.
+Door& FuzzDoor() {
+  static FixedDoor* door = new FixedDoor(*new HostDoor);
   ConsoleSink.clear();
-  host->TheConsole.PendingLine.clear();
-  return *host;
+  door->TheConsole().PendingLine.clear();
+  return *door;
 }
 
 RunState& FreshState() {
   static std::unique_ptr<RunState> state;
   state.reset();
-  state = std::make_unique<RunState>(FuzzHost());
+  state = std::make_unique<RunState>(FuzzDoor());
   state->ServerName = "REQFIL";
   state->RequestFile = "REQFIL.IN";
   state->OutputFile = "REQFIL.OUT";
@@ -251,7 +264,7 @@ void CheckMessageFile(std::string_view text, std::string_view label, bool lastMa
 
 std::vector<std::string> FileLines(const std::string& dosName) {
   std::vector<std::string> lines;
-  LineReader file(dosName);
+  LineReader file(FuzzDoor(), dosName);
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line);

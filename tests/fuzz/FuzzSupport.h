@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/Door.h"
 #include "state/RunState.h"
 
 namespace orvatrix::fuzz {
@@ -59,8 +59,8 @@ std::vector<std::string> ListBox(const std::string& path = ".");
 
 // The host of every target: clock 12-31-1994 23:59:59, 123456 bytes free, no
 // environment, no callbook, a plain console whose output is captured and
-// dropped.
-Host& FuzzHost();
+// dropped; the files are the real ones.
+Door& FuzzDoor();
 
 // A fresh run state for the default server REQFIL with the box's ORVACONF.CFG
 // loaded; the previous one goes.

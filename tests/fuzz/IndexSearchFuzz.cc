@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<std::string> expected = LinesContaining(FileLines("D1\\INDEX"), searchText);
   std::vector<std::string> scanned;
-  ForEachMatchingLine("D1\\INDEX", MakeCaseBlindFinder(searchText), [&](std::string_view line) {
+  ForEachMatchingLine(FuzzDoor(), "D1\\INDEX", MakeCaseBlindFinder(searchText), [&](std::string_view line) {
     scanned.emplace_back(line);
     return AfterMatch::GoOn;
   });

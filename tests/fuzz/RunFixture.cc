@@ -149,7 +149,7 @@ void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
   WriteBoxFile("REQFIL.IN", input);
 
   const size_t descriptorsBefore = OpenDescriptorCount();
-  const int status = RunServer("", FuzzHost());
+  const int status = RunServer("", FuzzDoor());
   const size_t descriptorsAfter = OpenDescriptorCount();
 
   Check(status == kExitRegular || status == kExitErrorHandled, "the run ended with another status than 0 or 1",
@@ -160,7 +160,7 @@ void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
 
   Check(!BoxFileExists("REQFIL.IN") && BoxFileExists("REQFIL.OLD"), "the request file was not retired");
   Check(ReadBoxFile("REQFIL.OLD") == input, "the retired request file differs from the one the BBS wrote");
-  RunState names(FuzzHost());
+  RunState names(FuzzDoor());
   names.ServerName = "REQFIL";
   Check(!BoxFileExists(ClaimedFileName("REQFIL.IN")), "the claimed request file outlived the run");
   Check(!BoxFileExists(JournalFileName(names)), "the journal outlived the run");

@@ -15,7 +15,7 @@ using namespace orvatrix::fuzz;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetBox({});
   WriteBoxFile("ORVACONF.CFG", AsText(data, size));
-  RunState state(FuzzHost());
+  RunState state(FuzzDoor());
   if (!LoadSetup(state)) return 0;
 
   const SetupValues& setup = state.Setup;

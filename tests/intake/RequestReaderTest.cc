@@ -25,7 +25,7 @@ RequestRecord ReadFirst(Scratch& scratch, const std::string& message, bool* read
   scratch.WriteSetup({});
   scratch.Write("REQFIL.IN", message);
   RunState& state = scratch.State();
-  state.RequestReader.Open("REQFIL.IN");
+  state.RequestReader.Open(scratch.TheDoor(), "REQFIL.IN");
   const bool gotOne = ReadNextRequest(state);
   if (read) *read = gotOne;
   return state.Request;
@@ -141,7 +141,7 @@ TEST(RequestReader, PassesOverAHugeBodyLineWithoutHoldingIt) {
   scratch.WriteSetup({});
   scratch.Write("REQFIL.IN", Crlf({"SP REQFIL < A ", "W", "R:1 @:H.NA", huge, "/EX", "SP REQFIL < B ", "I", "/EX"}));
   RunState& state = scratch.State();
-  state.RequestReader.Open("REQFIL.IN");
+  state.RequestReader.Open(scratch.TheDoor(), "REQFIL.IN");
   ASSERT_TRUE(ReadNextRequest(state));
   EXPECT_EQ(state.Request.FirstBodyLine, "/EX");
   EXPECT_LT(state.Request.FirstBodyLine.capacity(), 1024u * 1024u) << "no line is held beyond its first 64 KB";

@@ -68,8 +68,8 @@ TEST(DosPath, ResolvesMissingComponentsWithoutRegardToCase) {
       {"NOPE\\NEW.TXT", "NOPE/NEW.TXT", "a missing directory keeps the rest as given"},
       {"files\\\\README.TXT", "files//Readme.txt", "an empty component changes nothing"},
   };
-  for (const Case& c : cases) EXPECT_EQ(HostPath(c.dosName), c.host) << c.what;
-  EXPECT_EQ(ReadFileStart("FILES\\README.TXT", 10), "a");
+  for (const Case& c : cases) EXPECT_EQ(HostPath(scratch.TheDoor(), c.dosName), c.host) << c.what;
+  EXPECT_EQ(ReadFileStart(scratch.TheDoor(), "FILES\\README.TXT", 10), "a");
 }
 
 TEST(DosPath, ParentComponentsAreFound) {
@@ -89,9 +89,9 @@ TEST(FileSystem, ListsOrdinaryFilesInByteOrder) {
   scratch.Write("db/.hidden.txt", "");
   scratch.MakeDirectory("db/dir.txt");
   const std::vector<std::string> expected = {"A.TXT", "b.txt"};
-  EXPECT_EQ(ListMatchingFiles("DB\\*.TXT"), expected);
-  EXPECT_EQ(ListMatchingFiles("db/*.*").size(), 3u);
-  EXPECT_TRUE(ListMatchingFiles("missing\\*.*").empty());
+  EXPECT_EQ(ListMatchingFiles(scratch.TheDoor(), "DB\\*.TXT"), expected);
+  EXPECT_EQ(ListMatchingFiles(scratch.TheDoor(), "db/*.*").size(), 3u);
+  EXPECT_TRUE(ListMatchingFiles(scratch.TheDoor(), "missing\\*.*").empty());
 }
 
 TEST(DosPath, NamesReadBeforeStayTrueAfterFilesAreCreatedRenamedAndDeleted) {
@@ -101,19 +101,19 @@ TEST(DosPath, NamesReadBeforeStayTrueAfterFilesAreCreatedRenamedAndDeleted) {
   scratch.Write("d/x.txt", "");
   scratch.Write("d/X.TXT", "");
   scratch.Write("d/A.TXT", "");
-  EXPECT_EQ(HostPath("d/MISSING"), "d/MISSING");  // reads and keeps d/
-  AppendToFile("d\\NEW.TXT", "new");
-  EXPECT_EQ(HostPath("d/new.txt"), "d/NEW.TXT");
-  DeleteFile("d\\new.txt");
-  EXPECT_EQ(HostPath("d/new.txt"), "d/new.txt");
-  RenameFile("d\\a.txt", "d\\B.TXT");
-  EXPECT_EQ(HostPath("d/b.txt"), "d/B.TXT");
-  EXPECT_EQ(HostPath("d/a.txt"), "d/a.txt");
-  DeleteFile("d\\X.TXT");  // the first of two cases goes: the other is found
-  EXPECT_EQ(HostPath("d/X.Txt"), "d/x.txt");
-  EXPECT_TRUE(IsOrdinaryFile("d\\X.tXT"));
-  DeleteFile("d\\x.TXT");
-  EXPECT_FALSE(NameExists("d\\X.TXT"));
+  EXPECT_EQ(HostPath(scratch.TheDoor(), "d/MISSING"), "d/MISSING");  // reads and keeps d/
+  AppendToFile(scratch.TheDoor(), "d\\NEW.TXT", "new");
+  EXPECT_EQ(HostPath(scratch.TheDoor(), "d/new.txt"), "d/NEW.TXT");
+  DeleteFile(scratch.TheDoor(), "d\\new.txt");
+  EXPECT_EQ(HostPath(scratch.TheDoor(), "d/new.txt"), "d/new.txt");
+  RenameFile(scratch.TheDoor(), "d\\a.txt", "d\\B.TXT");
+  EXPECT_EQ(HostPath(scratch.TheDoor(), "d/b.txt"), "d/B.TXT");
+  EXPECT_EQ(HostPath(scratch.TheDoor(), "d/a.txt"), "d/a.txt");
+  DeleteFile(scratch.TheDoor(), "d\\X.TXT");  // the first of two cases goes: the other is found
+  EXPECT_EQ(HostPath(scratch.TheDoor(), "d/X.Txt"), "d/x.txt");
+  EXPECT_TRUE(IsOrdinaryFile(scratch.TheDoor(), "d\\X.tXT"));
+  DeleteFile(scratch.TheDoor(), "d\\x.TXT");
+  EXPECT_FALSE(NameExists(scratch.TheDoor(), "d\\X.TXT"));
 }
 
 TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
@@ -127,7 +127,7 @@ TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
   scratch.MakeDirectory("db/F0000.TXT");  // not a file: never handed out
   scratch.Write("db/index", "");
   scratch.Write("db/Index", "");
-  DirectoryPass pass("DB\\*.TXT", "INDEX");
+  DirectoryPass pass(scratch.TheDoor(), "DB\\*.TXT", "INDEX");
   std::vector<std::string> handedOut;
   std::string_view name;
   while (pass.Next(name)) {
@@ -136,7 +136,7 @@ TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
     handedOut.emplace_back(name);
   }
   EXPECT_EQ(handedOut, all);
-  EXPECT_EQ(ListMatchingFiles("DB\\*.TXT"), all);
+  EXPECT_EQ(ListMatchingFiles(scratch.TheDoor(), "DB\\*.TXT"), all);
   // The first of the names that differ only in case, as HostPath takes it.
   EXPECT_EQ(pass.FoundName(), "Index");
   EXPECT_TRUE(pass.FoundIsOrdinaryFile());
@@ -146,13 +146,13 @@ TEST(DirectoryPass, FindsTheOtherNameAmongAllEntriesButOnlyFilesAreOrdinary) {
   Scratch scratch;
   scratch.Write("db/A.TXT", "");
   scratch.MakeDirectory("db/INDEX");
-  DirectoryPass directory("db\\*.*", "index");
+  DirectoryPass directory(scratch.TheDoor(), "db\\*.*", "index");
   EXPECT_EQ(directory.FoundName(), "INDEX");
   EXPECT_FALSE(directory.FoundIsOrdinaryFile());
-  DirectoryPass none("db\\*.*", "INDEX.TXT");
+  DirectoryPass none(scratch.TheDoor(), "db\\*.*", "INDEX.TXT");
   EXPECT_EQ(none.FoundName(), "");
   EXPECT_FALSE(none.FoundIsOrdinaryFile());
-  DirectoryPass missing("nodir\\*.*", "INDEX");
+  DirectoryPass missing(scratch.TheDoor(), "nodir\\*.*", "INDEX");
   std::string_view name;
   EXPECT_FALSE(missing.Next(name));
   EXPECT_FALSE(missing.FoundIsOrdinaryFile());
@@ -165,7 +165,7 @@ TEST(DirectoryPass, LengthsComeFromTheDirectoryItRead) {
   Scratch scratch;
   scratch.Write("db/A.TXT", "12345");
   scratch.Write("db/B.TXT", "1");
-  DirectoryPass pass("DB\\*.TXT", "");
+  DirectoryPass pass(scratch.TheDoor(), "DB\\*.TXT", "");
   std::filesystem::rename(scratch.Root() + "/db", scratch.Root() + "/old");
   scratch.Write("db/A.TXT", "another file of that name");
   std::string_view name;
@@ -193,11 +193,11 @@ TEST(FileSystem, FailuresCarryTheirErrorNumbers) {
     }
     return 0;
   };
-  EXPECT_EQ(numberOf([] { FileLength("MISSING.TXT"); }), kFileNotFound);
-  EXPECT_EQ(numberOf([] { CreateIfMissing("NODIR\\X.TXT"); }), kPathNotFound);
-  EXPECT_EQ(numberOf([] { AppendToFile("ADIR", "x"); }), kPathFileAccessError);
-  EXPECT_EQ(numberOf([] { AppendToFile("", "x"); }), kBadFileName);
-  EXPECT_EQ(numberOf([] { AppendToFile("/dev/full", "x"); }), kDiskFull);
+  EXPECT_EQ(numberOf([&] { FileLength(scratch.TheDoor(), "MISSING.TXT"); }), kFileNotFound);
+  EXPECT_EQ(numberOf([&] { CreateIfMissing(scratch.TheDoor(), "NODIR\\X.TXT"); }), kPathNotFound);
+  EXPECT_EQ(numberOf([&] { AppendToFile(scratch.TheDoor(), "ADIR", "x"); }), kPathFileAccessError);
+  EXPECT_EQ(numberOf([&] { AppendToFile(scratch.TheDoor(), "", "x"); }), kBadFileName);
+  EXPECT_EQ(numberOf([&] { AppendToFile(scratch.TheDoor(), "/dev/full", "x"); }), kDiskFull);
 }
 
 TEST(FileSystem, OpensOrdinaryFilesOnlyWhenAsked) {
@@ -221,7 +221,7 @@ TEST(FileSystem, OpensOrdinaryFilesOnlyWhenAsked) {
     LineReader reader;
     int number = 0;
     try {
-      reader.OpenOrdinary(c.name);
+      reader.OpenOrdinary(scratch.TheDoor(), c.name);
     } catch (const RunError& error) {
       number = error.Number();
     }
@@ -237,10 +237,10 @@ TEST(FileSystem, OpensOrdinaryFilesOnlyWhenAsked) {
 TEST(FileSystem, AppendsToAnExistingFileOfAnotherCase) {
   Scratch scratch;
   scratch.Write("reqfil.out", "old\r\n");
-  AppendToFile("REQFIL.OUT", "new\r\n");
+  AppendToFile(scratch.TheDoor(), "REQFIL.OUT", "new\r\n");
   EXPECT_EQ(scratch.Read("reqfil.out"), "old\r\nnew\r\n");
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT"));
-  OverwriteFileStart("REQFIL.OUT", "OLD");
+  OverwriteFileStart(scratch.TheDoor(), "REQFIL.OUT", "OLD");
   EXPECT_EQ(scratch.Read("reqfil.out"), "OLD\r\nnew\r\n");
 }
 
@@ -253,7 +253,7 @@ TEST(FileSystem, LentBytesGoOutInTheirPlaceAmongCopiedOnes) {
   std::string block;
   for (int k = 0; k < 5000; ++k) block += static_cast<char>('a' + k % 26);
   std::string expected = "earlier\r\n";
-  AppendFile reply("REQFIL.OUT");
+  AppendFile reply(scratch.TheDoor(), "REQFIL.OUT");
   for (size_t k = 0; k < 6000; ++k) {
     const std::string_view lent = std::string_view(block).substr(k % 4000, k % 7);
     reply.WriteBorrowed(lent);
@@ -278,7 +278,7 @@ TEST(FileSystem, LentBytesGivenBackAreTheBytesAsLent) {
   for (const size_t size : {size_t{100}, size_t{400000}}) {
     Scratch scratch;
     std::string block(size, 'a');
-    AppendFile reply("REQFIL.OUT");
+    AppendFile reply(scratch.TheDoor(), "REQFIL.OUT");
     reply.Write("<");
     reply.WriteBorrowed(block);
     reply.Write(">");
@@ -320,7 +320,7 @@ TEST(FileSystem, AWriteThatFailsPartWayIsCutBackWhole) {
     limited.rlim_cur = 100000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
     int number = 0;
-    AppendFile reply("REQFIL.OUT");
+    AppendFile reply(scratch.TheDoor(), "REQFIL.OUT");
     try {
       way.write(reply, block);
       reply.Flush();
@@ -346,7 +346,7 @@ TEST(FileSystem, AFileKeptOpenKnowsItsLengthThroughCutsAndNewStarts) {
   scratch.Write("REQFIL.OUT", "earlier\r\n");
   const std::string big(300000, 'b');  // more than the write buffer: written at once
   std::string expected = "earlier\r\n";
-  AppendFile file("REQFIL.OUT");
+  AppendFile file(scratch.TheDoor(), "REQFIL.OUT");
   EXPECT_EQ(file.Name(), "REQFIL.OUT");
   auto check = [&](const char* step) {
     EXPECT_EQ(file.FlushedLength(), expected.size()) << step;

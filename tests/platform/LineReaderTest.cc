@@ -13,7 +13,7 @@ using testing::Scratch;
 std::vector<std::string> AllLines(const std::string& contents) {
   Scratch scratch;
   scratch.Write("F.TXT", contents);
-  LineReader reader("F.TXT");
+  LineReader reader(scratch.TheDoor(), "F.TXT");
   std::vector<std::string> lines;
   std::string line;
   while (!reader.AtEnd()) {
@@ -60,7 +60,7 @@ TEST(LineReader, KeepsOnlyTheStartOfAPassedOverLine) {
   Scratch scratch;
   const std::string blanks(LineReader::kBlockSize + 5, ' ');
   scratch.Write("F.TXT", "  /ex and more\r\n" + blanks + "/EX\r\nab\r\n\r\n" + std::string(1000, 'q') + "\r\n");
-  LineReader reader("F.TXT");
+  LineReader reader(scratch.TheDoor(), "F.TXT");
   std::string start;
   reader.ReadLineStart(start, 3);
   EXPECT_EQ(start, "/ex");

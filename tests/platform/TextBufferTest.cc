@@ -20,7 +20,7 @@ TEST(TextBuffer, AFillCarriesOverTheUnfinishedBytesAndReadsOnAfterThem) {
   Scratch scratch;
   scratch.Write("F.TXT", "one\ntwo\nthree\nfour");
   BlockReader file;
-  file.Open("F.TXT");
+  file.Open(scratch.TheDoor(), "F.TXT");
   TextBuffer text(file, 8);
   EXPECT_EQ(text.Fill(0), 8u);
   EXPECT_EQ(Held(text), "one\ntwo\n");
@@ -47,7 +47,7 @@ TEST(TextBuffer, CtrlZEndsTheTextForGoodWhileAnEndOfFileMayGoOn) {
   scratch.Write("G.TXT", "ab");
   {
     BlockReader file;
-    file.Open("Z.TXT");
+    file.Open(scratch.TheDoor(), "Z.TXT");
     TextBuffer text(file, 64);
     text.Fill(0);
     EXPECT_EQ(Held(text), "ab") << "no byte at or after the Ctrl-Z is held";
@@ -58,7 +58,7 @@ TEST(TextBuffer, CtrlZEndsTheTextForGoodWhileAnEndOfFileMayGoOn) {
     EXPECT_TRUE(text.Ended());
   }
   BlockReader file;
-  file.Open("G.TXT");
+  file.Open(scratch.TheDoor(), "G.TXT");
   TextBuffer text(file, 64);
   text.Fill(0);
   EXPECT_EQ(text.Fill(2), 0u);
@@ -86,7 +86,7 @@ TEST(TextBuffer, GrowsForALongLineUpToItsCapAndNoFurther) {
     Scratch scratch;
     scratch.Write("L.TXT", std::string(c.lineLength, 'x') + "\nnext\n");
     BlockReader file;
-    file.Open("L.TXT");
+    file.Open(scratch.TheDoor(), "L.TXT");
     TextBuffer text(file, 16, 64);
     text.Fill(0);
     while (std::memchr(text.Data(), '\n', text.Size()) == nullptr && !text.LineOverCap()) text.Fill(0);
@@ -109,7 +109,7 @@ TEST(TextBuffer, PassingOverALineWithoutAnEndEndsTheText) {
   Scratch scratch;
   scratch.Write("L.TXT", std::string(100, 'y'));
   BlockReader file;
-  file.Open("L.TXT");
+  file.Open(scratch.TheDoor(), "L.TXT");
   TextBuffer text(file, 16, 32);
   text.Fill(0);
   EXPECT_FALSE(text.PassOverLine());
@@ -141,7 +141,7 @@ TEST(TextBuffer, PassingOverALineOfAnUncutFileStopsAtACtrlZ) {
     Scratch scratch;
     scratch.Write("L.TXT", c.text);
     BlockReader file;
-    file.Open("L.TXT", /*cutAtCtrlZ=*/false);
+    file.Open(scratch.TheDoor(), "L.TXT", /*cutAtCtrlZ=*/false);
     TextBuffer text(file, 16, 16);
     text.Fill(0);
     EXPECT_EQ(text.PassOverLine(), c.passed) << c.what;

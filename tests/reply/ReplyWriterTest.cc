@@ -64,14 +64,14 @@ TEST(ReplyWriter, ContinuationBlocksFromTheTemplateAreTheBlocksAssembledInFull) 
     Scratch scratch;
     RunState& state = HeldRequesterOf2000(scratch);
     state.Request.ReplyHeader = c.Header;
-    state.ReplyDestination.Open("TEMPLATE.OUT");
+    state.ReplyDestination.Open(scratch.TheDoor(), "TEMPLATE.OUT");
     ContinuationBlockWriter writer(state, kFileRequestContinuation, c.Tail, c.Width);
     std::vector<float> parts;
     for (float part = 2; part <= 1200; part += part < 20 ? 1 : part < 120 ? 7 : 97) parts.push_back(part);
     for (const float part : {9.0f, 10.0f, 99.0f, 100.0f, 101.0f, 1000.0f, 1001.0f}) parts.push_back(part);
     for (const float part : parts) writer.Write(state, part);
     state.ReplyDestination.Close();
-    state.ReplyDestination.Open("FULL.OUT");
+    state.ReplyDestination.Open(scratch.TheDoor(), "FULL.OUT");
     for (const float part : parts) WriteContinuationBlock(state, kFileRequestContinuation, part, c.Tail, c.Width);
     state.ReplyDestination.Close();
     EXPECT_EQ(scratch.Read("TEMPLATE.OUT"), scratch.Read("FULL.OUT")) << c.Header << " / " << c.Tail;

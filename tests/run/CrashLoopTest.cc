@@ -72,7 +72,7 @@ void CrashAtEveryStep(uint64_t stride) {
     {
       Scratch scratch;
       PrepareMixedBbs(scratch.Root());
-      ResetFaultSeam();
+      scratch.Seam.Reset();
       ASSERT_EQ(scratch.Run(server), kExitRegular) << server;
       expected = BbsFiles(scratch.Root());
     }

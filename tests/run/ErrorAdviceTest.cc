@@ -87,8 +87,8 @@ TEST(ErrorAdvice, OnATerminalErrorsGoToStandardErrorAndTheScreenStays) {
   const Case cases[] = {{"standard error a terminal too", true, "\r\n"}, {"standard error a file", false, "\n"}};
   for (const Case& c : cases) {
     Scratch scratch;
-    scratch.TheHost.TheConsole.Ansi = true;
-    scratch.TheHost.TheConsole.ErrorAnsi = c.errorsToTerminal;
+    scratch.Test.TestConsole.Ansi = true;
+    scratch.Test.TestConsole.ErrorAnsi = c.errorsToTerminal;
     SetupSpec setup;
     setup.ServerDir = "NOWHERE\\";
     scratch.WriteSetup(setup);

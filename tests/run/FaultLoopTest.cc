@@ -32,9 +32,12 @@ using testing::kMixedBbsServers;
 
 using Files = std::map<std::string, std::string>;
 
-constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,   DoorCall::Write,    DoorCall::Pwrite,
-                                  DoorCall::Rename, DoorCall::Unlink, DoorCall::Truncate, DoorCall::Lock,
-                                  DoorCall::Lease,  DoorCall::Journal};
+// Every kind of call but stat: a name whose stat fails is a name the run does
+// not find (the DOS test of whether a file exists), which is no failure.
+constexpr DoorCall kAllCalls[] = {DoorCall::Open,   DoorCall::Read,    DoorCall::Write,  DoorCall::Pwrite,
+                                  DoorCall::Fsync,  DoorCall::Fdatasync, DoorCall::Fstat, DoorCall::Close,
+                                  DoorCall::ReadDir, DoorCall::Rename, DoorCall::Unlink, DoorCall::Truncate,
+                                  DoorCall::Lock,   DoorCall::Lease};
 constexpr int kHostErrors[] = {EACCES, ENOSPC, EIO};
 
 bool IsReplyFile(const std::string& name) {
@@ -125,11 +128,11 @@ struct Undisturbed {
 // fewer calls of that kind, so that it went through undisturbed.
 bool FailAndCheck(Scratch& scratch, const std::string& server, DoorCall kind, uint64_t nth, int osError,
                   bool shortFirst, const Undisturbed& expected, const std::string& where, KindReport& row) {
-  ResetFaultSeam();
-  ArmFaultSeam(kind, nth, osError, shortFirst);
+  scratch.Seam.Reset();
+  scratch.Seam.Arm(kind, nth, osError, shortFirst);
   const int status = scratch.Run(server);
-  const bool fired = FaultSeamFired();
-  ResetFaultSeam();
+  const bool fired = scratch.Seam.Fired();
+  scratch.Seam.Reset();
   if (!fired) {
     EXPECT_EQ(status, kExitRegular) << where << ": the run makes fewer such calls";
     EXPECT_EQ(FirstDifference(expected.files, BbsFiles(scratch.Root())), "") << where;
@@ -206,7 +209,7 @@ TEST(FaultLoop, EveryFailingCallLeavesWholeRepliesAndARecord) {
       Scratch scratch;
       PrepareMixedBbs(scratch.Root());
       expected.requests = scratch.Read(server.empty() ? "REQFIL.IN" : "ITEMS.IN");
-      ResetFaultSeam();
+      scratch.Seam.Reset();
       ASSERT_EQ(scratch.Run(server), kExitRegular);
       expected.files = BbsFiles(scratch.Root());
     }

@@ -37,7 +37,7 @@ using testing::kMixedBbsServers;
 constexpr const char* kHandOverFile = "OUTBOX.IMP";
 
 int HandOverNow(Scratch& scratch, const std::string& server) {
-  return HandOver(kHandOverFile, server, scratch.TheHost, std::chrono::milliseconds(100));
+  return HandOver(kHandOverFile, server, scratch.TheDoor(), std::chrono::milliseconds(100));
 }
 
 // What the BBS takes from the imported files: each reply message whole, and each
@@ -92,7 +92,7 @@ TEST(CrashLoop, AHandOverDyingAtEveryStepPutsEveryMessageInAHandOverFileOnce) {
     {
       Scratch scratch;
       PrepareMixedBbs(scratch.Root());
-      ResetFaultSeam();
+      scratch.Seam.Reset();
       ASSERT_EQ(scratch.Run(server), kExitRegular);
       expectedImport = HandOverUntilEmpty(scratch, server, "undisturbed");
       ServeAnother(scratch, server, "undisturbed");
@@ -107,9 +107,9 @@ TEST(CrashLoop, AHandOverDyingAtEveryStepPutsEveryMessageInAHandOverFileOnce) {
             "server '" + server + "', hand-over died at " + crash.name + " #" + std::to_string(nth);
         Scratch scratch;
         PrepareMixedBbs(scratch.Root());
-        ResetFaultSeam();
+        scratch.Seam.Reset();
         ASSERT_EQ(scratch.Run(server), kExitRegular) << where;
-        const int died = DyingAt(crash.kind, nth, [&] { return HandOverNow(scratch, server); }, crash.torn);
+        const int died = DyingAt(scratch.Seam, crash.kind, nth, [&] { return HandOverNow(scratch, server); }, crash.torn);
         if (died == kFaultSeamCrashStatus) ++count;
         if (died != kFaultSeamCrashStatus) {
           EXPECT_EQ(died, kExitRegular) << where << ": it makes fewer such calls";

@@ -33,7 +33,7 @@ std::string Message(const std::string& call, const std::string& subject) {
 int HandOverIn(Scratch& scratch, const std::string& file, const std::string& commandLine = "") {
   scratch.ConsoleOutput.clear();
   scratch.ConsoleErrors.clear();
-  return HandOver(file, commandLine, scratch.TheHost, kShortWait);
+  return HandOver(file, commandLine, scratch.TheDoor(), kShortWait);
 }
 
 // A server after one run: its replies and its closed request log.
@@ -116,7 +116,7 @@ TEST(HandOver, ARunThatHoldsTheLockOrAKilledRunsClaimLeavesEverything) {
   scratch.Write("REQFIL.OUT", Message("A", "REPLY"));
   {
     FileLock run;
-    ASSERT_TRUE(run.TryAcquire(".REQFIL.lock"));
+    ASSERT_TRUE(run.TryAcquire(scratch.TheDoor(), ".REQFIL.lock"));
     const auto before = scratch.List();
     EXPECT_EQ(HandOverIn(scratch, "REQFIL.IMP"), kExitServerBusy);
     EXPECT_EQ(scratch.List(), before);
@@ -147,12 +147,12 @@ TEST(HandOver, TheLockIsWaitedForWhileARunEndsSoon) {
   scratch.WriteSetup({});
   scratch.Write("REQFIL.OUT", Message("A", "REPLY"));
   auto run = std::make_unique<FileLock>();
-  ASSERT_TRUE(run->TryAcquire(".REQFIL.lock"));
+  ASSERT_TRUE(run->TryAcquire(scratch.TheDoor(), ".REQFIL.lock"));
   std::thread ending([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     run.reset();
   });
-  EXPECT_EQ(HandOver("REQFIL.IMP", "", scratch.TheHost, std::chrono::seconds(5)), kExitRegular);
+  EXPECT_EQ(HandOver("REQFIL.IMP", "", scratch.TheDoor(), std::chrono::seconds(5)), kExitRegular);
   ending.join();
   EXPECT_EQ(scratch.Read("REQFIL.IMP"), Message("A", "REPLY"));
 }
@@ -175,7 +175,7 @@ TEST(HandOver, AKilledHandOverIsFinishedByTheNextExactlyOnce) {
     s.Write(".REQFIL.OUT.handing", replies);
     s.Write(".ORVA.LOG.handing", log);
     s.Write(".REQFIL.IMP.part", replies + log);
-    s.Write(".REQFIL.handover", journal + (stamp.empty() ? FileNameStamp(".REQFIL.IMP.part") : stamp) + "\nEND\n");
+    s.Write(".REQFIL.handover", journal + (stamp.empty() ? FileNameStamp(s.TheDoor(), ".REQFIL.IMP.part") : stamp) + "\nEND\n");
   };
   auto link = [](Scratch& s) {
     fs::create_hard_link(s.Root() + "/.REQFIL.IMP.part", s.Root() + "/REQFIL.IMP");
@@ -223,7 +223,7 @@ TEST(HandOver, AKilledHandOverIsFinishedByTheNextExactlyOnce) {
       {"after a link in place of the rename, the file taken since",
        [&](Scratch& s) {
          s.Write(".REQFIL.IMP.part", "");
-         const std::string stamp = FileNameStamp(".REQFIL.IMP.part");
+         const std::string stamp = FileNameStamp(s.TheDoor(), ".REQFIL.IMP.part");
          copyAndJournal(s, stamp.substr(0, stamp.rfind(':')) + ":0.0");
          link(s);
          fs::rename(s.Root() + "/REQFIL.IMP", s.Root() + "/imported");

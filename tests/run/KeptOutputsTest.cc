@@ -63,7 +63,7 @@ void PrepareServer(Scratch& scratch) {
 std::map<std::string, std::string> Undisturbed() {
   Scratch scratch;
   PrepareServer(scratch);
-  ResetFaultSeam();
+  scratch.Seam.Reset();
   EXPECT_EQ(scratch.Run(), kExitRegular);
   return BbsFiles(scratch.Root());
 }
@@ -80,7 +80,7 @@ TEST(KeptOutputs, ARunKilledAtAnyJournalRecordIsFinishedAsOneUndisturbedRun) {
   for (uint64_t nth = 1;; ++nth) {
     Scratch scratch;
     PrepareServer(scratch);
-    if (RunDyingAt(scratch, "", DoorCall::Journal, nth) != kFaultSeamCrashStatus) break;
+    if (RunDyingAt(scratch, "", DoorCall::Pwrite, nth) != kFaultSeamCrashStatus) break;
     ++points;
     EXPECT_EQ(scratch.Run(), kExitRegular) << "killed at journal record " << nth;
     EXPECT_EQ(FirstDifference(expected, BbsFiles(scratch.Root())), "") << "killed at journal record " << nth;

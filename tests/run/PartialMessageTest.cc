@@ -88,7 +88,7 @@ TEST(PartialMessages, ATailTheBbsStillWritesWaitsAndIsServedWholeByALaterRun) {
 
     // The replies so far may be handed over while the claim waits.
     scratch.MakeDirectory("outbox");
-    ASSERT_EQ(HandOver("outbox/REQFIL.IMP", "", scratch.TheHost), kExitRegular) << scratch.ConsoleErrors;
+    ASSERT_EQ(HandOver("outbox/REQFIL.IMP", "", scratch.TheDoor()), kExitRegular) << scratch.ConsoleErrors;
     const std::string handed = scratch.Read("outbox/REQFIL.IMP");
     EXPECT_EQ(Count(handed, "SP K1A@"), 1u);
     EXPECT_EQ(Count(handed, "K1A@W1BBS.#NEENG.MA.USA.NA HELLO ** Not recognized  **"), 1u);

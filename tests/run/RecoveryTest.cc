@@ -33,7 +33,7 @@ TEST(Recovery, ASecondRunOfTheSameServerEndsAtOnceUntouched) {
   scratch.WriteSetup({});
   scratch.Write("REQFIL.IN", Message("A", "HELLO"));
   FileLock otherRun;
-  ASSERT_TRUE(otherRun.TryAcquire(".REQFIL.lock"));
+  ASSERT_TRUE(otherRun.TryAcquire(scratch.TheDoor(), ".REQFIL.lock"));
   const auto before = scratch.List();
   EXPECT_EQ(scratch.Run(), kExitServerBusy);
   EXPECT_EQ(scratch.List(), before) << "no file is made, changed or renamed";

@@ -76,7 +76,7 @@ TEST(Setup, SaysWhereAndWhyItRefusesTheFile) {
   for (const Case& c : cases) {
     Scratch scratch;
     if (!c.file.empty()) scratch.Write("ORVACONF.CFG", c.file);
-    RunState state(scratch.TheHost);
+    RunState state(scratch.TheDoor());
     const SetupLoad load = LoadSetup(state);
     EXPECT_EQ(load.Loaded, c.loaded) << c.what;
     EXPECT_EQ(load.Line, c.line) << c.what;

@@ -85,7 +85,7 @@ TEST(WholeRun, AClosedLogIsOpenedAgainWithItsHeader) {
       Crlf({"12-31-1994 23:59:59  A@HOMEBBS.#REGION.ST.USA.NA X ** Not recognized  **", kSeparator});
   scratch.Write("REQFIL.IN", Message("A", "X"));
   ASSERT_EQ(scratch.Run(), kExitRegular);
-  scratch.Now.Day = 30;
+  scratch.Test.FixedNow.Day = 30;
   scratch.Write("REQFIL.IN", Message("B", "Y"));
   ASSERT_EQ(scratch.Run(), kExitRegular);
   EXPECT_EQ(scratch.Read("ORVA.LOG"),
@@ -143,7 +143,7 @@ TEST(WholeRun, RetiresTheRequestFileUnderItsOldName) {
     scratch.Write("work/ORVACONF.CFG", testing::SetupFileText({}));
     scratch.Write(c.requestFile, Message("A", "HELLO"));
     std::filesystem::current_path(scratch.Root() + "/work");
-    EXPECT_EQ(RunServer(c.commandLine, scratch.TheHost), kExitRegular) << c.what;
+    EXPECT_EQ(RunServer(c.commandLine, scratch.TheDoor()), kExitRegular) << c.what;
     EXPECT_FALSE(scratch.Exists(c.requestFile)) << c.what;
     EXPECT_TRUE(scratch.Exists(c.retired)) << c.what;
     EXPECT_NE(scratch.Read(c.output).find("Not recognized > HELLO"), std::string::npos) << c.what;
@@ -184,7 +184,7 @@ TEST(WholeRun, MemoryAbortRecordsItselfAndLeavesTheRequestFile) {
   Scratch scratch;
   scratch.WriteSetup({});
   scratch.Write("REQFIL.IN", Message("A", "HELLO"));
-  scratch.FreeMemory = 9999;
+  scratch.Test.FixedFreeMemory = 9999;
   EXPECT_EQ(scratch.Run(), kExitMemoryAbort);
   EXPECT_EQ(scratch.ConsoleErrors, " Insufficient memory available, aborting \n");
   EXPECT_EQ(scratch.Read("ORVA.LOG"),

@@ -32,7 +32,7 @@ TEST(WrongUser, RootRefusesInADirectoryOfAnotherUser) {
   EXPECT_EQ(scratch.ConsoleErrors, line);
   EXPECT_EQ(scratch.ConsoleOutput, "");
   scratch.ConsoleErrors.clear();
-  EXPECT_EQ(HandOver("REQFIL.IMP", "", scratch.TheHost), kExitWrongUser);
+  EXPECT_EQ(HandOver("REQFIL.IMP", "", scratch.TheDoor()), kExitWrongUser);
   EXPECT_EQ(scratch.ConsoleErrors, line);
   EXPECT_EQ(scratch.List(), before) << "nothing is made, renamed or taken";
 

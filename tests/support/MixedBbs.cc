@@ -106,15 +106,15 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
 }
 
 int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth, bool torn) {
-  return DyingAt(kind, nth, [&] { return scratch.Run(commandLine); }, torn);
+  return DyingAt(scratch.Seam, kind, nth, [&] { return scratch.Run(commandLine); }, torn);
 }
 
-int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn) {
+int DyingAt(FaultSeam& seam, DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
-    ResetFaultSeam();
-    ArmFaultSeam(kind, nth, 0, torn);
+    seam.Reset();
+    seam.Arm(kind, nth, 0, torn);
     ::_exit(run());
   }
   int status = 0;

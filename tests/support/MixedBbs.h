@@ -39,15 +39,14 @@ struct CrashKind {
 };
 inline constexpr CrashKind kCrashKinds[] = {
     {DoorCall::Write, false, "write"},   {DoorCall::Write, true, "write (torn)"}, {DoorCall::Pwrite, false, "pwrite"},
-    {DoorCall::Rename, false, "rename"}, {DoorCall::Unlink, false, "unlink"},     {DoorCall::Truncate, false, "truncate"},
-    {DoorCall::Journal, false, "journal"}};
+    {DoorCall::Rename, false, "rename"}, {DoorCall::Unlink, false, "unlink"},     {DoorCall::Truncate, false, "truncate"}};
 
 class Scratch;
 
-// Calls `run` in a child process that dies at the `nth` call of `kind` (with
-// `torn`, a write dies after half of its bytes); the exit status `run` gave,
-// kFaultSeamCrashStatus when the child died.
-int DyingAt(DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn = false);
+// Calls `run` in a child process that dies at the `nth` call of `kind` at
+// `seam` (with `torn`, a write dies after half of its bytes); the exit status
+// `run` gave, kFaultSeamCrashStatus when the child died.
+int DyingAt(FaultSeam& seam, DoorCall kind, uint64_t nth, const std::function<int()>& run, bool torn = false);
 
 // A run of the server in `scratch` that dies so.
 int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth, bool torn = false);

@@ -2,15 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "intake/SenderCheck.h"
-#include "platform/DosPath.h"
 #include "run/RunServer.h"
 #include "run/Setup.h"
+#include "text/AsciiText.h"
 
 namespace orvatrix::testing {
 
@@ -47,25 +47,30 @@ std::string SetupFileText(const SetupSpec& spec) {
   return Crlf(lines);
 }
 
+TestDoor::TestDoor(Door& host) : DoorWrapper(host) {
+  TestConsole.Ansi = false;
+  TestConsole.CapturedOutput = &ConsoleOutput;
+  TestConsole.CapturedErrors = &ConsoleErrors;
+}
+
+std::optional<std::string> TestDoor::Environment(const std::string& name) {
+  const auto found = Variables.find(name);
+  if (found == Variables.end()) return std::nullopt;
+  return found->second;
+}
+
+std::optional<std::string> TestDoor::LookUpName(const std::string& call) {
+  if (!Callbook) return std::nullopt;
+  const auto found = Callbook->find(ToUpperAscii(call));
+  return found == Callbook->end() ? std::string() : found->second;
+}
+
 Scratch::Scratch() {
   std::string pattern = (fs::temp_directory_path() / "orvatrix-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
   previousDirectory_ = fs::current_path().string();
   fs::current_path(root_);
-  ForgetDirectoryNames();
-
-  TheHost.Now = [this] { return Now; };
-  TheHost.FreeMemory = [this] { return FreeMemory; };
-  TheHost.Environment = [this](const std::string& name) -> std::optional<std::string> {
-    const auto found = environment_.find(name);
-    if (found == environment_.end()) return std::nullopt;
-    return found->second;
-  };
-  TheHost.Multiplex = NoCallbook();
-  TheHost.TheConsole.Ansi = false;
-  TheHost.TheConsole.CapturedOutput = &ConsoleOutput;
-  TheHost.TheConsole.CapturedErrors = &ConsoleErrors;
 }
 
 Scratch::~Scratch() {
@@ -80,7 +85,7 @@ void Scratch::Write(const std::string& path, const std::string& contents) {
   if (full.has_parent_path()) fs::create_directories(full.parent_path());
   std::ofstream out(full, std::ios::binary | std::ios::trunc);
   out << contents;
-  ForgetDirectoryNames();
+  Seam.Names().Forget();
 }
 
 std::string Scratch::Read(const std::string& path) const {
@@ -98,7 +103,7 @@ bool Scratch::Exists(const std::string& path) const {
 
 void Scratch::MakeDirectory(const std::string& path) {
   fs::create_directories(fs::path(root_) / path);
-  ForgetDirectoryNames();
+  Seam.Names().Forget();
 }
 
 std::vector<std::string> Scratch::List(const std::string& path) const {
@@ -110,30 +115,21 @@ std::vector<std::string> Scratch::List(const std::string& path) const {
 
 void Scratch::WriteSetup(const SetupSpec& spec) { Write("ORVACONF.CFG", SetupFileText(spec)); }
 
-void Scratch::SetCallbook(std::map<std::string, std::string> names) {
-  TheHost.Multiplex = [names = std::move(names)](MultiplexRegisters& registers, std::string& command,
-                                                 std::string& reply) {
-    if ((registers.AX & 0xFF) == 0x00) {
-      registers.AX = static_cast<uint16_t>((registers.AX & 0xFF00) | 0x01);
-      return;
-    }
-    if (command.size() < 7 || command[0] != '\x04') return;
-    const std::string call = command.substr(6, command.find(' ', 6) - 6);
-    const auto found = names.find(call);
-    if (found == names.end()) return;
-    reply.replace(0, call.size(), call);
-    reply.replace(kCallbookNameOffset, found->second.size(), found->second);
-  };
+void Scratch::SetCallbook(const std::map<std::string, std::string>& names) {
+  Test.Callbook.emplace();
+  for (const auto& [call, name] : names) {
+    (*Test.Callbook)[ToUpperAscii(call)] = name.substr(0, std::min(name.find('\0'), kCallbookNameLength));
+  }
 }
 
 int Scratch::Run(const std::string& commandLine) {
   ConsoleOutput.clear();
   ConsoleErrors.clear();
-  return RunServer(commandLine, TheHost);
+  return RunServer(commandLine, Seam);
 }
 
 RunState& Scratch::State() {
-  state_ = std::make_unique<RunState>(TheHost);
+  state_ = std::make_unique<RunState>(Seam);
   state_->ServerName = "REQFIL";
   state_->RequestFile = "REQFIL.IN";
   state_->OutputFile = "REQFIL.OUT";

@@ -1,14 +1,18 @@
 // A scratch directory for whole runs and service tests: the test runs inside it,
 // with a fixed clock (12-31-1994 23:59:59), a fixed free-memory figure, a
-// captured plain console and, when asked, a callbook.
+// captured plain console, an environment of its own and, when asked, a
+// callbook. Every call goes through the scratch's fault seam, disarmed until a
+// test arms it.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/Host.h"
+#include "platform/FaultSeam.h"
+#include "platform/HostDoor.h"
 #include "state/RunState.h"
 
 namespace orvatrix::testing {
@@ -34,6 +38,28 @@ struct SetupSpec {
 };
 std::string SetupFileText(const SetupSpec& spec);
 
+// The host of a test: the real file system, and the clock, memory,
+// environment, console and callbook that the test sets.
+class TestDoor : public DoorWrapper {
+ public:
+  explicit TestDoor(Door& host);
+
+  LocalTime Now() override { return FixedNow; }
+  uint64_t FreeMemory() override { return FixedFreeMemory; }
+  std::optional<std::string> Environment(const std::string& name) override;
+  Console& TheConsole() override { return TestConsole; }
+  std::optional<std::string> LookUpName(const std::string& call) override;
+
+  LocalTime FixedNow{1994, 12, 31, 23, 59, 59};
+  uint64_t FixedFreeMemory = 123456;
+  std::map<std::string, std::string> Variables;
+  // Calls (upper case) and names; nothing: the host has no callbook.
+  std::optional<std::map<std::string, std::string>> Callbook;
+  Console TestConsole;
+  std::string ConsoleOutput;
+  std::string ConsoleErrors;
+};
+
 class Scratch {
  public:
   Scratch();
@@ -52,9 +78,9 @@ class Scratch {
 
   void WriteSetup(const SetupSpec& spec);
 
-  // Makes the callbook answer with these calls and names (name field contents).
-  void SetCallbook(std::map<std::string, std::string> names);
-  void SetEnvironment(const std::string& name, const std::string& value) { environment_[name] = value; }
+  // Makes the host's callbook list these calls with these names.
+  void SetCallbook(const std::map<std::string, std::string>& names);
+  void SetEnvironment(const std::string& name, const std::string& value) { Test.Variables[name] = value; }
 
   // Runs the server in the scratch directory.
   int Run(const std::string& commandLine = "");
@@ -63,16 +89,21 @@ class Scratch {
   // scratch's ORVACONF.CFG and the names of the default server.
   RunState& State();
 
-  Host TheHost;
-  std::string ConsoleOutput;
-  std::string ConsoleErrors;
-  uint64_t FreeMemory = 123456;
-  LocalTime Now{1994, 12, 31, 23, 59, 59};
+  // The door of every run and operation of the test: the seam over the test's host.
+  Door& TheDoor() { return Seam; }
+
+ private:
+  HostDoor host_;
+
+ public:
+  TestDoor Test{host_};
+  FaultSeam Seam{Test};
+  std::string& ConsoleOutput = Test.ConsoleOutput;
+  std::string& ConsoleErrors = Test.ConsoleErrors;
 
  private:
   std::string root_;
   std::string previousDirectory_;
-  std::map<std::string, std::string> environment_;
   std::unique_ptr<RunState> state_;
 };
 

@@ -23,7 +23,7 @@ inline bool MarkerStartsAt(const char* at) {
 
 }  // namespace
 
-DatFileReader::DatFileReader(std::string_view dosName) { file_.Open(dosName, /*cutAtCtrlZ=*/false); }
+DatFileReader::DatFileReader(Door& door, std::string_view dosName) { file_.Open(door, dosName, /*cutAtCtrlZ=*/false); }
 
 DatFileReader::~DatFileReader() = default;
 

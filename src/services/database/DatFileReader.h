@@ -26,7 +26,7 @@ class DatFileReader {
   static constexpr size_t kBlockSize = 256 * 1024;
 
   // Opens the DOS name for reading; throws RunError when it cannot.
-  explicit DatFileReader(std::string_view dosName);
+  DatFileReader(Door& door, std::string_view dosName);
   ~DatFileReader();
   DatFileReader(const DatFileReader&) = delete;
   DatFileReader& operator=(const DatFileReader&) = delete;

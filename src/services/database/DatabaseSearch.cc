@@ -34,7 +34,7 @@ std::string DatabaseName(const RunState& state) {
 }
 
 std::string OnDateAtTime(const RunState& state) {
-  const LocalTime now = state.TheHost.Now();
+  const LocalTime now = state.TheDoor.Now();
   return " on " + DateText(now) + " at " + TimeText(now);
 }
 
@@ -49,7 +49,7 @@ void AddHeading(const RunState& state, ReplyKind kind, const std::string& databa
       break;
     case ReplyKind::DatabaseList: {
       AddReplyLine(reply, "The following databases are listed at " + state.Setup.BbsCall);
-      const LocalTime now = state.TheHost.Now();
+      const LocalTime now = state.TheDoor.Now();
       AddReplyLine(reply, "On " + DateText(now) + " at " + TimeText(now));
       break;
     }
@@ -60,7 +60,7 @@ void AddHeading(const RunState& state, ReplyKind kind, const std::string& databa
 // The names of the server directory's .DAT files without their extension, in the
 // directory's order; not measured against the size limit.
 void AddDatabaseList(const RunState& state, SubjectReply& reply) {
-  for (const std::string& name : ListMatchingFiles(state.Setup.ServerDir + kDatabasePattern)) {
+  for (const std::string& name : ListMatchingFiles(state.TheDoor, state.Setup.ServerDir + kDatabasePattern)) {
     if (name.size() <= kDatabaseExtensionLength) continue;
     AddReplyLine(reply, std::string_view(name).substr(0, name.size() - kDatabaseExtensionLength));
   }
@@ -72,10 +72,10 @@ void AddDatabaseList(const RunState& state, SubjectReply& reply) {
 // and the trailer is added again from its first line; after a notice the limit
 // no longer applies, so that happens at most once.
 void AddTrailer(const RunState& state, const std::string& fileName, SubjectReply& reply) {
-  CreateIfMissing(fileName);
+  CreateIfMissing(state.TheDoor, fileName);
   std::string line;
   for (;;) {
-    LineReader file(fileName);
+    LineReader file(state.TheDoor, fileName);
     const size_t keep = reply.NoticeGiven ? std::string::npos : HeldLineLimit(state.Request);
     bool passedLimit = false;
     while (!passedLimit && !file.AtEnd()) {

@@ -111,7 +111,7 @@ float ScanSubjectDatabase(const RunState& state, const std::string& fileName, Sc
   if (kind == ScanKind::EntrySearch && number.empty()) return 0;
   float found = 0;
   try {
-    DatFileReader file(fileName);
+    DatFileReader file(state.TheDoor, fileName);
     if (kind == ScanKind::SubjectList) {
       ListSubjects(state, file, reply, found);
     } else {

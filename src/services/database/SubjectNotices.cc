@@ -19,7 +19,7 @@ std::string NotFoundNotice(const RunState& state, const std::string& databaseNam
   std::string notice = request.ReplyHeader + kCRLF;
   notice += "None found > " + databaseName + " " + request.Subject + kCRLF;
   AddApology(notice, request.SenderName);
-  const LocalTime now = state.TheHost.Now();
+  const LocalTime now = state.TheDoor.Now();
   notice += "A search of the " + databaseName + " Listings at " + state.Setup.BbsCall + " on " + DateText(now) +
             " at " + TimeText(now) + kCRLF;
   // The blank after the number and the one before the brace both stand, so an

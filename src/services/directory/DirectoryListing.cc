@@ -27,7 +27,7 @@ void SendIndexInstead(RunState& state, DirectoryCall& call, const std::string& i
   WriteReplyLine(state, "This directory listing was too long, we have sent an INDEX if available");
   call.RunningSize = GreetingAllowance(state.Request) + kSubstitutionNoticeSize;
   state.LastFileOpened = indexFile;
-  LineReader index(exactName);
+  LineReader index(state.TheDoor, exactName);
   std::string line;
   while (!index.AtEnd()) {
     index.ReadLine(line);

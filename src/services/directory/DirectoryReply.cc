@@ -25,7 +25,7 @@ void WriteHelloWhenGreeted(RunState& state) {
 }
 
 std::string OnDateAtTime(RunState& state) {
-  const LocalTime now = state.TheHost.Now();
+  const LocalTime now = state.TheDoor.Now();
   return " on " + DateText(now) + " at " + TimeText(now);
 }
 

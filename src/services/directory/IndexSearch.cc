@@ -69,9 +69,9 @@ void WriteIndexSearch(RunState& state, DirectoryCall& call, const std::string& d
   for (int k = 1; k < state.DatabaseEnd && !progress.LimitReached; ++k) {
     const DatabaseEntry& database = state.Databases[k];
     const std::string indexFile = database.Path + kIndexFile;
-    if (!IsOrdinaryFile(indexFile)) continue;
+    if (!IsOrdinaryFile(state.TheDoor, indexFile)) continue;
     bool databaseShown = false;
-    ForEachMatchingLine(indexFile, finder, [&](std::string_view line) {
+    ForEachMatchingLine(state.TheDoor, indexFile, finder, [&](std::string_view line) {
       return TakeMatchingLine(state, call, progress, databaseShown, database, searchText, subjectTail, line);
     });
   }

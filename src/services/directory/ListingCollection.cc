@@ -24,7 +24,7 @@ ListingCollection CollectListing(RunState& state, const ListingTarget& target) {
   std::string_view directory, pattern;
   const std::string fileSpec = target.Directory + target.Pattern;
   SplitDosPath(fileSpec, directory, pattern);
-  DirectoryPass pass(fileSpec, kIndexFile);
+  DirectoryPass pass(state.TheDoor, fileSpec, kIndexFile);
   collection.IndexIsOrdinaryFile = pass.FoundIsOrdinaryFile();
   if (collection.IndexIsOrdinaryFile) collection.IndexFile = std::string(directory) + pass.FoundName();
   const float sizeLimit = state.Request.SizeLimit;

@@ -61,12 +61,12 @@ bool ScanLines(const CaseBlindFinder& finder, const char* begin, const char* end
 
 }  // namespace
 
-void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder,
+void ForEachMatchingLine(Door& door, std::string_view dosName, const CaseBlindFinder& finder,
                          const std::function<AfterMatch(std::string_view line)>& onMatch) {
   BlockReader file;
   try {
     // The search finds the Ctrl-Z that ends the text itself, in its own pass.
-    file.Open(dosName, /*cutAtCtrlZ=*/false);
+    file.Open(door, dosName, /*cutAtCtrlZ=*/false);
   } catch (const RunError&) {
     return;
   }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/Door.h"
 #include "services/directory/CaseBlindFinder.h"
 
 namespace orvatrix {
@@ -25,7 +26,7 @@ enum class AfterMatch { GoOn, Stop };
 // without regard to case; with an empty needle, each line that is not empty.
 // A file that cannot be opened or read ends the scan quietly: the lines passed
 // on before stay passed on. Failures of `onMatch` itself are not caught.
-void ForEachMatchingLine(std::string_view dosName, const CaseBlindFinder& finder,
+void ForEachMatchingLine(Door& door, std::string_view dosName, const CaseBlindFinder& finder,
                          const std::function<AfterMatch(std::string_view line)>& onMatch);
 
 }  // namespace orvatrix

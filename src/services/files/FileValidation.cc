@@ -34,15 +34,15 @@ bool LocateDatabase(const RunState& state, FileRequestCall& call) {
 void MeasureTrailer(RunState& state, FileRequestCall& call) {
   call.RequestTrailer = state.Setup.ServerDir + "REQ" + BareNumberText(call.DatabaseNumber) + ".TRL";
   state.LastFileOpened = call.RequestTrailer;
-  CreateIfMissing(call.RequestTrailer);
+  CreateIfMissing(state.TheDoor, call.RequestTrailer);
   call.Counter.TrailerAllowance =
-      ToSingle(static_cast<double>(FileLength(call.RequestTrailer)) + static_cast<double>(state.Signature.size()));
+      ToSingle(static_cast<double>(FileLength(state.TheDoor, call.RequestTrailer)) + static_cast<double>(state.Signature.size()));
 }
 
-bool OpensRequestedFile(FileRequestCall& call) {
-  if (!IsRequestableName(call.NameInside) || !IsOrdinaryFile(call.Path)) return false;
+bool OpensRequestedFile(Door& door, FileRequestCall& call) {
+  if (!IsRequestableName(call.NameInside) || !IsOrdinaryFile(door, call.Path)) return false;
   try {
-    call.File.OpenOrdinary(call.Path);
+    call.File.OpenOrdinary(door, call.Path);
   } catch (const RunError&) {
     return false;
   }
@@ -76,7 +76,7 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
     call.Reason = ReasonCode::W;
     return false;
   }
-  if (!OpensRequestedFile(call)) return false;
+  if (!OpensRequestedFile(state.TheDoor, call)) return false;
 
   const float length = ToSingle(static_cast<double>(call.File.LengthAtOpen()));
   if (length > state.Request.SizeLimit) {

@@ -46,10 +46,10 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     const std::string nameInside = FollowOnName(call.NameInside, k);
     const std::string path = PathInsideDirectory(call.Directory, nameInside);
     state.LastFileOpened = path;
-    if (!IsRequestableName(nameInside) || !IsOrdinaryFile(path)) return;
+    if (!IsRequestableName(nameInside) || !IsOrdinaryFile(state.TheDoor, path)) return;
 
     BlockReader file;
-    file.OpenOrdinary(path);
+    file.OpenOrdinary(state.TheDoor, path);
     counter.EstimatedParts = EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance,
                                             state.Request.PartSize);
 
@@ -65,7 +65,7 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
       continue;
     }
     // Shown once the file is known to go: a file that 7plus refuses shows none.
-    ShowOnStatusRow(state.TheHost.TheConsole, FollowOnStatusLine(state.Request, k));
+    ShowOnStatusRow(state.TheDoor.TheConsole(), FollowOnStatusLine(state.Request, k));
     file.Close();
     state.LastFileOpened = call.RequestTrailer;
     CopyTrailerLines(state, call.RequestTrailer);

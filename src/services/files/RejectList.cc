@@ -21,8 +21,8 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 std::optional<std::string> MatchedRejectEntry(const RunState& state, const std::string& fileName) {
   const std::string name = ToUpperAscii(fileName);
   const std::string listName = state.Setup.ServerDir + kRejectListFile;
-  if (IsOrdinaryFile(listName)) {
-    LineReader list(listName);
+  if (IsOrdinaryFile(state.TheDoor, listName)) {
+    LineReader list(state.TheDoor, listName);
     std::string line;
     while (!list.AtEnd()) {
       list.ReadLine(line);

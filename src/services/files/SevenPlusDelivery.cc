@@ -89,7 +89,7 @@ void SendSevenPlusParts(RunState& state, BlockReader& file, const SevenPlusFile&
 ReasonCode ChooseSevenPlus(RunState& state, const FileReplyForm& form, const FileReplyCounter& counter,
                            std::optional<SevenPlusFile>& sevenPlus) {
   BlockReader& file = form.File;
-  file.OpenOrdinary(form.Path, false);
+  file.OpenOrdinary(state.TheDoor, form.Path, false);
   if (file.LengthAtOpen() == 0) return ReasonCode::SevenPlusEmpty;
   const SevenPlusFit fit{state.Request.PartSize, GreetingIsDue(state.Request.SenderName) ? kGreetingCount : 0,
                          counter.TrailerAllowance};

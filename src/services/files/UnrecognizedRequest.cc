@@ -17,8 +17,8 @@ std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequest
 
   const std::string adviceFile = state.Setup.ServerDir + state.ServerName + ".ERR";
   state.LastFileOpened = adviceFile;
-  if (IsOrdinaryFile(adviceFile)) {
-    LineReader advice(adviceFile);
+  if (IsOrdinaryFile(state.TheDoor, adviceFile)) {
+    LineReader advice(state.TheDoor, adviceFile);
     std::string line;
     while (!advice.AtEnd()) {
       advice.ReadLine(line);

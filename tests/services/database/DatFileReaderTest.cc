@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/RunError.h"
+#include "platform/HostDoor.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
@@ -45,7 +46,8 @@ std::string ReadOneLine(DatFileReader& file) {
 
 // Every line with its marker flag, read one by one.
 std::vector<std::string> LinesRead(const std::string& name) {
-  DatFileReader file(name);
+  HostDoor door;
+  DatFileReader file(door, name);
   std::vector<std::string> lines;
   while (!file.AtEnd()) {
     const bool marker = file.AtMarkerLine();
@@ -56,7 +58,8 @@ std::vector<std::string> LinesRead(const std::string& name) {
 
 // The marker lines, found by skipping.
 std::vector<std::string> MarkersSkippedTo(const std::string& name) {
-  DatFileReader file(name);
+  HostDoor door;
+  DatFileReader file(door, name);
   std::vector<std::string> markers;
   while (file.SkipToMarkerLine()) markers.push_back(ReadOneLine(file));
   EXPECT_TRUE(file.AtEnd());
@@ -169,7 +172,7 @@ TEST(DatFileReader, ACtrlZEndsTheTextWhereverItStands) {
 TEST(DatFileReader, AMissingFileIsARunError) {
   Scratch scratch;
   try {
-    DatFileReader file("MISSING.DAT");
+    DatFileReader file(scratch.TheDoor(), "MISSING.DAT");
     FAIL() << "opened a missing file";
   } catch (const RunError& error) {
     EXPECT_EQ(error.Number(), kFileNotFound);

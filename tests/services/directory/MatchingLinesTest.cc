@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "platform/HostDoor.h"
 #include "platform/LineReader.h"
 #include "support/Scratch.h"
 #include "text/AsciiText.h"
@@ -18,7 +19,8 @@ using testing::Scratch;
 
 std::vector<std::string> Matches(const std::string& file, const std::string& needle, size_t stopAfter = SIZE_MAX) {
   std::vector<std::string> found;
-  ForEachMatchingLine(file, MakeCaseBlindFinder(needle), [&](std::string_view line) {
+  HostDoor door;
+  ForEachMatchingLine(door, file, MakeCaseBlindFinder(needle), [&](std::string_view line) {
     found.emplace_back(line);
     return found.size() >= stopAfter ? AfterMatch::Stop : AfterMatch::GoOn;
   });
@@ -29,7 +31,8 @@ std::vector<std::string> Matches(const std::string& file, const std::string& nee
 // searched.
 std::vector<std::string> MatchesLineByLine(const std::string& file, const std::string& needle) {
   std::vector<std::string> found;
-  LineReader reader(file);
+  HostDoor door;
+  LineReader reader(door, file);
   std::string line;
   const std::string folded = ToLowerAscii(needle);
   while (!reader.AtEnd()) {

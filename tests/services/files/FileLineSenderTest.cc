@@ -79,7 +79,7 @@ class Sending {
     RunState& state = Start(counting);
     FileReplyCounter counter = Counter(counting);
     LineReader file;
-    file.OpenOrdinary("IN.TXT");
+    file.OpenOrdinary(scratch_.TheDoor(), "IN.TXT");
     std::string line;
     while (!file.AtEnd()) {
       file.ReadLine(line);
@@ -97,7 +97,7 @@ class Sending {
     RunState& state = Start(counting);
     FileReplyCounter counter = Counter(counting);
     BlockReader file;
-    file.OpenOrdinary("IN.TXT");
+    file.OpenOrdinary(scratch_.TheDoor(), "IN.TXT");
     FileCarriageCheck carriage(file.LengthAtOpen());
     SendFileLines(state, file, counter, kTail, counting.SubjectWidth, blockSize, withRule ? &carriage : nullptr);
     EXPECT_FALSE(carriage.Refused());
@@ -107,8 +107,8 @@ class Sending {
  private:
   RunState& Start(const Counting& counting) {
     state_->Request.PartSize = counting.PartSize;
-    if (NameExists("REPLY.OUT")) DeleteFile("REPLY.OUT");
-    state_->ReplyDestination.Open("REPLY.OUT");
+    if (NameExists(scratch_.TheDoor(), "REPLY.OUT")) DeleteFile(scratch_.TheDoor(), "REPLY.OUT");
+    state_->ReplyDestination.Open(scratch_.TheDoor(), "REPLY.OUT");
     return *state_;
   }
 
@@ -300,8 +300,8 @@ TEST(FileLineSender, WithTheTextRuleSendsTheFileAsItWasOpened) {
     RunState& state = StateSendingToOut(scratch, "line one\r\nline two\r\n");
     FileReplyCounter counter{1, 0, 27, 1};
     BlockReader file;
-    file.OpenOrdinary("IN.TXT");
-    AppendToFile("IN.TXT", "line three\r\n");
+    file.OpenOrdinary(scratch.TheDoor(), "IN.TXT");
+    AppendToFile(scratch.TheDoor(), "IN.TXT", "line three\r\n");
     FileCarriageCheck carriage(file.LengthAtOpen());
     SendFileLines(state, file, counter, kTail, std::string_view::npos, kBlock, withRule ? &carriage : nullptr);
     state.ReplyDestination.Close();

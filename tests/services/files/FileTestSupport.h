@@ -47,7 +47,7 @@ inline RunState& StateSendingToOut(Scratch& scratch, const std::string& contents
   RunState& state = scratch.State();
   state.Request.ReplyHeader = kHeader;
   state.Request.PartSize = 5000;
-  state.ReplyDestination.Open("OUT.TXT");
+  state.ReplyDestination.Open(scratch.TheDoor(), "OUT.TXT");
   return state;
 }
 

@@ -91,10 +91,10 @@ TEST(OnePassCarriage, TheSenderDecidesAsTheWholeFileRuleAtEveryBlockEdge) {
       state.Request.ReplyHeader = kHeader;
       state.Request.PartSize = 5000;
       auto send = [&](const char* output, FileCarriageCheck* carriage) {
-        state.ReplyDestination.Open(output);
+        state.ReplyDestination.Open(scratch.TheDoor(), output);
         FileReplyCounter counter{1, 0, kTrailerAllowance, 1000};
         BlockReader file;
-        file.OpenOrdinary("IN.TXT");
+        file.OpenOrdinary(scratch.TheDoor(), "IN.TXT");
         SendFileLines(state, file, counter, "D1 IN.TXT", std::string_view::npos, block, carriage);
         state.ReplyDestination.Close();
         return scratch.Read(output);
@@ -135,18 +135,18 @@ std::string TwoPassReply(Scratch& scratch, const std::string& bytes, const Wordi
     RunState& state = scratch.State();
     state.Request.ReplyHeader = kHeader;
     state.Request.PartSize = partSize;
-    if (NameExists("BODY.OUT")) DeleteFile("BODY.OUT");
-    state.ReplyDestination.Open("BODY.OUT");
+    if (NameExists(scratch.TheDoor(), "BODY.OUT")) DeleteFile(scratch.TheDoor(), "BODY.OUT");
+    state.ReplyDestination.Open(scratch.TheDoor(), "BODY.OUT");
     FileReplyCounter counter{1, running, kTrailerAllowance,
                              EstimatedParts(static_cast<double>(bytes.size()), kTrailerAllowance, partSize)};
     BlockReader file;
-    file.OpenOrdinary("FILES\\" + wording.Name);
+    file.OpenOrdinary(scratch.TheDoor(), "FILES\\" + wording.Name);
     SendFileLines(state, file, counter, tail, wording.SubjectWidth);
     state.ReplyDestination.Close();
     reply += scratch.Read("BODY.OUT");
   } else {
     BlockReader file;
-    file.OpenOrdinary("FILES\\" + wording.Name);
+    file.OpenOrdinary(scratch.TheDoor(), "FILES\\" + wording.Name);
     const std::optional<SevenPlusLayout> layout =
         FitSevenPlusLayout(bytes.size(), {partSize, running, kTrailerAllowance});
     EXPECT_TRUE(layout.has_value());
@@ -322,11 +322,11 @@ TEST(OnePassCarriage, ACutBackThatFailsNamesTheOutputAndKeepsTheRepliesBefore) {
   scratch.Write("FILES/DATA.TXT", LinesOf(2 * kBlock) + std::string(1, '\0'));
   scratch.Write("FILES/NOTE.TXT", "a note\r\n");
   scratch.Write("REQFIL.IN", Crlf(Lines({Message("GET D1 NOTE.TXT"), Message("GET D1 DATA.TXT")})));
-  ResetFaultSeam();
-  ArmFaultSeam(DoorCall::Truncate, 1, EIO);
+  scratch.Seam.Reset();
+  scratch.Seam.Arm(DoorCall::Truncate, 1, EIO);
   const int status = scratch.Run();
-  const bool fired = FaultSeamFired();
-  ResetFaultSeam();
+  const bool fired = scratch.Seam.Fired();
+  scratch.Seam.Reset();
   ASSERT_TRUE(fired);
   EXPECT_NE(status, 0);
   EXPECT_EQ(SplitCrlf(scratch.Read("REQFIL.OUT")), Lines({{kHeader, "Accepted > D1 NOTE.TXT", "a note"}, Ending()}));

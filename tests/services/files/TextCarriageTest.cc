@@ -88,7 +88,7 @@ TEST(TextCarriage, TheSenderFindsTheSameVerdictInOnePass) {
       RunState& state = StateSendingToOut(scratch, c.Bytes);
       FileReplyCounter counter{1, 0, 27, 1000};
       BlockReader file;
-      file.OpenOrdinary("IN.TXT");
+      file.OpenOrdinary(scratch.TheDoor(), "IN.TXT");
       FileCarriageCheck carriage(file.LengthAtOpen());
       SendFileLines(state, file, counter, "D1 IN.TXT", std::string_view::npos, block, &carriage);
       state.ReplyDestination.Close();
