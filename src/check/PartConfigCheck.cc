@@ -140,8 +140,7 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
     }
   } catch (const RunError& failure) {
     AddFinding(report, FindingKind::Problem, kPartConfigFile,
-               "cannot be read (error " + std::to_string(failure.Number()) + " " +
-                   std::string(ErrorMessage(failure.Number())) + "); a run fails at its first request" +
+               CannotBeReadText(failure.Number()) + "; a run fails at its first request" +
                    (IsHostFailure(failure.Number()) ? " and keeps the requests for a later run (exit status 3)"
                                                     : " (exit status 1)"));
     return;

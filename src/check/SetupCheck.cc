@@ -169,7 +169,7 @@ void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
     if (line.compare(0, start.size(), start) != 0) continue;
     ++records;
     const int number = static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(start.size()))));
-    last = "error " + std::to_string(number) + " (" + std::string(ErrorMessage(number)) + ")";
+    last = ErrorNumberText(number);
   }
   if (records > 0) {
     AddFinding(report, FindingKind::Note, kErrorLogFile,

@@ -150,8 +150,7 @@ void CheckTaglineFile(const RunState& state, CheckReport& report) {
     }
   } catch (const RunError& failure) {
     AddFinding(report, FindingKind::Warning, name,
-               "cannot be read (error " + std::to_string(failure.Number()) + " " +
-                   std::string(ErrorMessage(failure.Number())) + "); replies carry no tagline");
+               CannotBeReadText(failure.Number()) + "; replies carry no tagline");
     return;
   }
   CheckTaglineRotation(counterLine, notEmpty, name, report);

@@ -50,7 +50,6 @@ void ApplySizeLimits(RunState& state) {
   limits.SizeLimit = state.Setup.SizeLimit;
   LineReader file;
   if (file.OpenIfPresent(state.TheDoor, kPartConfigFile)) {
-    state.LastFileOpened = kPartConfigFile;
     std::string line;
     while (!file.AtEnd()) {
       file.ReadLine(line);

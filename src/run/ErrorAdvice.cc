@@ -1,5 +1,7 @@
 #include "run/ErrorAdvice.h"
 
+#include <cstring>
+
 #include "run/ErrorTable.h"
 
 namespace orvatrix {
@@ -28,12 +30,15 @@ std::string SetupFailureAdvice(const RunState& state, const SetupLoad& load) {
   return "orvatrix: " + place + ": " + load.Why + Pointer(state);
 }
 
-std::string RunErrorAdvice(const RunState& state, int number, bool kept) {
-  const std::string message(ErrorMessage(number));
-  std::string text = "error " + std::to_string(number) + (message.empty() ? "" : " (" + message + ")");
-  const std::string place = state.LastFileOpened.empty() ? "" : state.LastFileOpened + ": ";
-  return "orvatrix: " + place + text +
+std::string RunErrorAdvice(const RunState& state, const RunError& failure, bool kept) {
+  const std::string place = failure.DosName().empty() ? "" : failure.DosName() + ": ";
+  return "orvatrix: " + place + ErrorNumberText(failure.Number()) +
          (kept ? " stopped the run; the requests are kept for the next run" : " ended the run") + Pointer(state);
+}
+
+std::string HostReasonLine(const RunError& failure) {
+  if (failure.OsError() == 0 || failure.HostPath().empty()) return "";
+  return "orvatrix: " + failure.HostPath() + ": " + std::strerror(failure.OsError());
 }
 
 }  // namespace orvatrix

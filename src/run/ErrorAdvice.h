@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/RunError.h"
 #include "run/Setup.h"
 #include "state/RunState.h"
 
@@ -21,7 +22,12 @@ std::string SetupFailureAdvice(const RunState& state, const SetupLoad& load);
 
 // "orvatrix: SRV\ORVA.LOG: error 76 (Path not found) ended the run; for what to
 // fix, run: orvatrix --check". With `kept`: "... stopped the run; the requests
-// are kept for the next run; for what ...".
-std::string RunErrorAdvice(const RunState& state, int number, bool kept = false);
+// are kept for the next run; for what ...". The file is the one the failure is
+// about.
+std::string RunErrorAdvice(const RunState& state, const RunError& failure, bool kept = false);
+
+// "orvatrix: SRV/orva.log: Read-only file system": the host's own reason for a
+// failure on a file, by its host path; "" when the host gave none.
+std::string HostReasonLine(const RunError& failure);
 
 }  // namespace orvatrix

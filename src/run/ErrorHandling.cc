@@ -13,11 +13,11 @@
 
 namespace orvatrix {
 
-std::string ErrorRecord(const RunState& state, int number) {
-  std::string record = kErrorRecordStart + NumberText(number) + kCRLF;
-  record += std::string(ErrorMessage(number)) + kCRLF;
+std::string ErrorRecord(const RunState& state, const RunError& failure) {
+  std::string record = kErrorRecordStart + NumberText(failure.Number()) + kCRLF;
+  record += std::string(ErrorMessage(failure.Number())) + kCRLF;
   record += state.LogLine + kCRLF;
-  if (!state.LastFileOpened.empty()) record += "Last file opened " + state.LastFileOpened + kCRLF;
+  if (!failure.DosName().empty()) record += "Last file opened " + failure.DosName() + kCRLF;
   record += std::string(kSeparatorLine) + kCRLF;
   return record;
 }
@@ -67,7 +67,8 @@ bool KeepsRequests(RunState& state, int number) {
 
 }  // namespace
 
-int HandleRunError(RunState& state, int number) {
+int HandleRunError(RunState& state, const RunError& failure) {
+  const int number = failure.Number();
   Console& console = state.TheDoor.TheConsole();
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
@@ -76,11 +77,14 @@ int HandleRunError(RunState& state, int number) {
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
                ConsoleChannel::Error);
   const bool keep = KeepsRequests(state, number);
-  ConsoleWrite(console, RunErrorAdvice(state, number, keep), true, ConsoleChannel::Error);
+  ConsoleWrite(console, RunErrorAdvice(state, failure, keep), true, ConsoleChannel::Error);
+  if (const std::string reason = HostReasonLine(failure); !reason.empty()) {
+    ConsoleWrite(console, reason, true, ConsoleChannel::Error);
+  }
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {
-    AppendToFile(state.TheDoor, kErrorLogFile, ErrorRecord(state, number));
+    AppendToFile(state.TheDoor, kErrorLogFile, ErrorRecord(state, failure));
   } catch (const RunError& failure) {
     // The handling never starts over: the record is skipped and the run still
     // retires its request file.

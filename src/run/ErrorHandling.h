@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "platform/RunError.h"
 #include "state/RunState.h"
 
 namespace orvatrix {
@@ -22,16 +23,16 @@ inline constexpr const char* kErrorLogFile = "ERROR.LOG";
 // The start of each record's first line; the error number follows as number text.
 inline constexpr const char* kErrorRecordStart = "*** Orvatrix *** Execution error #";
 
-// The record that ERROR.LOG gains for a failure, lines ended by CR LF.
-std::string ErrorRecord(const RunState& state, int number);
+// The record that ERROR.LOG gains for a failure, lines ended by CR LF; its file
+// is the one the failure is about.
+std::string ErrorRecord(const RunState& state, const RunError& failure);
 
 // Whether a failure of this number comes from the state of the host.
 bool IsHostFailure(int number);
 
-// Handles a failure with its error number and ends the run; returns the run's
-// exit status: 1 when the request file was retired, 3 when the requests are
-// kept for the next run.
-int HandleRunError(RunState& state, int number);
+// Handles a failure and ends the run; returns the run's exit status: 1 when the
+// request file was retired, 3 when the requests are kept for the next run.
+int HandleRunError(RunState& state, const RunError& failure);
 
 // The name the request file is retired to: its name up to and including its first
 // "." (all of it when it has none), then "OLD".

@@ -88,4 +88,13 @@ std::string_view ErrorMessage(int number) {
   return row == std::end(kErrorTable) ? std::string_view() : row->Message;
 }
 
+std::string ErrorNumberText(int number) {
+  const std::string_view message = ErrorMessage(number);
+  return "error " + std::to_string(number) + (message.empty() ? "" : " (" + std::string(message) + ")");
+}
+
+std::string CannotBeReadText(int number) {
+  return "cannot be read (error " + std::to_string(number) + " " + std::string(ErrorMessage(number)) + ")";
+}
+
 }  // namespace orvatrix

@@ -128,23 +128,18 @@ Outcome HandOverFiles(RunState& state, const std::string& file) {
   if (taken.empty()) return Outcome::NothingToDo;
 
   const std::string copy = HandOverCopyName(file);
-  state.LastFileOpened = copy;
   DeleteIfPresent(state.TheDoor, copy);
   AppendFile out(state.TheDoor, copy);
   for (const std::string& name : taken) {
-    state.LastFileOpened = name;
     AppendFileContents(out, state.TheDoor, name);
   }
-  state.LastFileOpened = copy;
   out.Close();
   SyncFile(state.TheDoor, copy);
 
   const std::string journal = HandOverJournalName(state);
-  state.LastFileOpened = journal;
   AppendToFile(state.TheDoor, journal, FormatRecord({file, copy, FileNameStamp(state.TheDoor, copy)}));
   SyncFile(state.TheDoor, journal);
 
-  state.LastFileOpened = file;
   // FILE may have appeared meanwhile; the journal then finishes the work later.
   if (!RenameWithoutReplacing(state.TheDoor, copy, file)) return Outcome::FileStillThere;
   SyncDirectoryOf(state.TheDoor, file);
@@ -183,7 +178,6 @@ int HandOver(const std::string& file, const std::string& commandLine, Door& door
       return kExitSetupUnreadable;
     }
     NameLogs(state);
-    state.LastFileOpened = LockFileName(state);
     if (!LockWaiting(state, lockWait)) {
       Say(door, "another run is serving " + state.ServerName + "; nothing handed over, try again later",
           ConsoleChannel::Error);

@@ -35,7 +35,6 @@ constexpr const char* kRequestLogSubject = "ORVA log >";
 
 void CreateLogIfMissing(RunState& state, const std::string& name, const std::string& sendLine,
                         const std::string& subjectStart) {
-  state.LastFileOpened = name;
   // A run that died creating the log left it empty: it gets its header all the same.
   if (NameExists(state.TheDoor, name) && ExistingFileLength(state.TheDoor, name) != uint64_t{0}) return;
   AppendFile log(state.TheDoor, name);
@@ -69,13 +68,11 @@ void CloseLogs(RunState& state) {
   state.RequestLog.Close();
   for (const std::string* log : {&state.InputLogFile, &state.RequestLogFile}) {
     if (log->empty() || !NameExists(state.TheDoor, *log)) continue;
-    state.LastFileOpened = *log;
     if (!LogIsClosed(state.TheDoor, *log)) AppendToFile(state.TheDoor, *log, "/EX\r\n");
   }
 }
 
 void AppendLogLineAndShow(RunState& state) {
-  state.LastFileOpened = state.RequestLogFile;
   AppendFile& log = state.RequestLog;
   if (!log.IsOpen()) {
     const bool closed = NameExists(state.TheDoor, state.RequestLogFile) && LogIsClosed(state.TheDoor, state.RequestLogFile);

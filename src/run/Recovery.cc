@@ -158,6 +158,8 @@ void OpenClaimedRequestFile(RunState& state) {
     RenameFile(state.TheDoor, state.RequestFile, recovery.ClaimedFile);
   }
   state.RequestReader.Open(state.TheDoor, recovery.ClaimedFile);
+  // The claimed file is the request file to whoever reads about a failure.
+  state.RequestReader.ShowAs(state.RequestFile);
   if (position > 0) state.RequestReader.Seek(position);
   recovery.Journal.Open(state.TheDoor, journal);
   // From here on the journal always holds a record, so that a failure before the

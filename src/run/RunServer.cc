@@ -28,10 +28,8 @@ void RestoreCursor(RunState& state) {
 
 // Deletes a log that holds no more than its header lines.
 void PruneLogs(RunState& state) {
-  state.LastFileOpened = state.InputLogFile;
   if (FileLength(state.TheDoor, state.InputLogFile) < 60) DeleteFile(state.TheDoor, state.InputLogFile);
   if (!state.RequestLogFile.empty() && NameExists(state.TheDoor, state.RequestLogFile)) {
-    state.LastFileOpened = state.RequestLogFile;
     if (FileLength(state.TheDoor, state.RequestLogFile) < 60) DeleteFile(state.TheDoor, state.RequestLogFile);
   }
 }
@@ -49,12 +47,16 @@ enum class Tail { Cut, Waits, Grew };
 // is a cut file, served as it stands.
 Tail JudgeTail(RunState& state) {
   const std::string& claimed = state.Recovery.ClaimedFile;
-  switch (OtherWritersOf(state.TheDoor, claimed)) {
-    case OtherWriters::Some: return Tail::Waits;
-    case OtherWriters::CannotTell:
-      if (SecondsSinceWritten(state.TheDoor, claimed) < kQuietTailSeconds) return Tail::Waits;
-      break;
-    case OtherWriters::None: break;
+  try {
+    switch (OtherWritersOf(state.TheDoor, claimed)) {
+      case OtherWriters::Some: return Tail::Waits;
+      case OtherWriters::CannotTell:
+        if (SecondsSinceWritten(state.TheDoor, claimed) < kQuietTailSeconds) return Tail::Waits;
+        break;
+      case OtherWriters::None: break;
+    }
+  } catch (const RunError& failure) {
+    throw failure.ShownAs(state.RequestFile);
   }
   return state.RequestReader.ResumeAfterEnd() ? Tail::Grew : Tail::Cut;
 }
@@ -66,6 +68,7 @@ bool MessageHasEndLine(RunState& state) {
   if (!IsBatchRequest(request)) return IsEndOfMessageLine(request.FirstBodyLine);
   if (IsEndOfMessageLine(request.FirstBodyLine)) return true;
   LineReader ahead(state.TheDoor, state.Recovery.ClaimedFile);
+  ahead.ShowAs(state.RequestFile);
   ahead.Seek(state.RequestReader.Position());
   std::string line;
   while (!ahead.AtEnd()) {
@@ -81,7 +84,6 @@ bool MessageHasEndLine(RunState& state) {
 // whole file while another process has it open for writing, so that nothing
 // written through a descriptor the BBS still holds is retired unread.
 void ServeRequests(RunState& state) {
-  state.LastFileOpened = state.RequestFile;
   OpenClaimedRequestFile(state);
   LineReader& file = state.RequestReader;
   std::optional<uint64_t>& waitAt = state.Recovery.WaitAt;
@@ -210,9 +212,7 @@ int RunServer(const std::string& commandLine, Door& door) {
     NameFilesFromCommandLine(state, commandLine);
     const std::string requestFile = state.RequestFile;
     bool found = FindRequestFile(state);
-    state.LastFileOpened = state.RequestFile;
     if (found) {
-      state.LastFileOpened = LockFileName(state);
       if (!LockServer(state)) {
         ConsoleWrite(console, "orvatrix: another run is serving " + state.ServerName + "; this one ends untouched",
                      true, ConsoleChannel::Error);
@@ -222,7 +222,6 @@ int RunServer(const std::string& commandLine, Door& door) {
       // The run that held the lock may have retired the file meanwhile.
       state.RequestFile = requestFile;
       found = FindRequestFile(state);
-      state.LastFileOpened = state.RequestFile;
     }
     if (!found) {
       RemoveStaleJournal(state);
@@ -234,11 +233,11 @@ int RunServer(const std::string& commandLine, Door& door) {
     state.Request.Result = kResultOk;
     return ServeRun(state);
   } catch (const RunError& failure) {
-    const int status = HandleRunError(state, failure.Number());
+    const int status = HandleRunError(state, failure);
     ConsoleFinish(console);
     return status;
   } catch (const std::bad_alloc&) {
-    const int status = HandleRunError(state, kOutOfMemory);
+    const int status = HandleRunError(state, RunError(kOutOfMemory));
     ConsoleFinish(console);
     return status;
   }

@@ -110,8 +110,7 @@ SetupLoad LoadSetup(RunState& state) {
     return SetupLoad{true, 0, ""};
   } catch (const RunError& failure) {
     if (failure.Number() == kFileNotFound) return Refused(0, "not found in the working directory");
-    return Refused(0, "cannot be read (error " + std::to_string(failure.Number()) + " " +
-                          std::string(ErrorMessage(failure.Number())) + ")");
+    return Refused(0, CannotBeReadText(failure.Number()));
   }
 }
 

@@ -81,7 +81,6 @@ struct RunState {
   std::string OutputFile;
   std::string Banner = kBanner;
   std::string Signature = kBanner;
-  std::string LastFileOpened;
   std::string LogLine;
   std::string StatusLine;
   std::string InputLogFile;

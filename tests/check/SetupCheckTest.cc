@@ -636,8 +636,8 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
       {"records of failed runs",
        [](Scratch& s) {
          RunState& state = s.State();
-         state.LastFileOpened = "SRV\\INPUT.TXT";
-         s.Write("ERROR.LOG", ErrorRecord(state, 53) + ErrorRecord(state, 76));
+         s.Write("ERROR.LOG", ErrorRecord(state, RunError(53, ENOENT, "SRV\\INPUT.TXT", "SRV/INPUT.TXT")) +
+                                  ErrorRecord(state, RunError(76, ENOENT, "SRV\\INPUT.TXT", "SRV/INPUT.TXT")));
        },
        "",
        {"ERROR.LOG: 2 records of failures that ended runs; the last is error 76 (Path not found)"},

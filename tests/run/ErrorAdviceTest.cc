@@ -59,7 +59,8 @@ TEST(ErrorAdvice, AFailedRunNamesTheFileTheLineAndTheCheckToRun) {
       {"a missing server directory", "", "", "NOWHERE\\", kExitKeptForLater,
        "Execution Error # 76  Path not found\n"
        "orvatrix: NOWHERE\\INPUT.TXT: error 76 (Path not found) stopped the run; the requests are kept for the next "
-       "run; for what to fix, run: orvatrix --check\n"},
+       "run; for what to fix, run: orvatrix --check\n"
+       "orvatrix: NOWHERE/INPUT.TXT: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     Scratch scratch;
@@ -103,7 +104,7 @@ TEST(ErrorAdvice, OnATerminalErrorsGoToStandardErrorAndTheScreenStays) {
               std::string("Execution Error # 76  Path not found") + c.lineEnd +
                   "orvatrix: NOWHERE\\INPUT.TXT: error 76 (Path not found) stopped the run; the requests are kept "
                   "for the next run; for what to fix, run: orvatrix --check" +
-                  c.lineEnd)
+                  c.lineEnd + "orvatrix: NOWHERE/INPUT.TXT: No such file or directory" + c.lineEnd)
         << c.what;
   }
 }

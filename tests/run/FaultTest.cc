@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "run/RunServer.h"
@@ -84,7 +85,7 @@ TEST(Faults, AFailureOfTheHostKeepsTheRequestsAndTheThirdInARowRetiresThem) {
          fs::create_symlink("/dev/full", fs::path(s.Root()) / "2000.OUT");
        },
        [](Scratch& s) { fs::remove(fs::path(s.Root()) / "2000.OUT"); }, Message("B", "W", "HELD.NA"),
-       {" 61", "Disk full", "SERVER\\LIST.TRL"}, "the reply's disk is full"},
+       {" 61", "Disk full", "2000.OUT"}, "the reply's disk is full"},
       {[](Scratch& s) { s.MakeDirectory("SERVER/ORVA.LOG"); },
        [](Scratch& s) { fs::remove(fs::path(s.Root()) / "SERVER/ORVA.LOG"); }, Message("B", "HELLO"),
        {" 75", "Path/File access error", "SERVER\\ORVA.LOG"}, "the request log is a directory", ""},
@@ -173,6 +174,89 @@ TEST(Faults, ADatabaseFileThatVanishesWhileItIsListed) {
     EXPECT_EQ(scratch.Read("REQFIL.OUT").substr(0, kFirstReply.size()), kFirstReply);
   }
   EXPECT_EQ(provoked, 1) << "the vanishing file was never met";
+}
+
+// A host on which one file fails: every open of its host path, or every read or
+// write through a descriptor opened on it, fails with one errno.
+class OneFileFails : public DoorWrapper {
+ public:
+  OneFileFails(Door& target, std::string hostPath, DoorCall kind, int osError)
+      : DoorWrapper(target), hostPath_(std::move(hostPath)), kind_(kind), osError_(osError) {}
+
+  int Open(const std::string& path, int flags) override {
+    if (path == hostPath_ && kind_ == DoorCall::Open) return Fail();
+    const int fd = DoorWrapper::Open(path, flags);
+    if (fd >= 0 && path == hostPath_) opened_.insert(fd);
+    return fd;
+  }
+  ssize_t ReadAt(int fd, void* into, size_t size, uint64_t offset) override {
+    return Fails(fd, DoorCall::Read) ? Fail() : DoorWrapper::ReadAt(fd, into, size, offset);
+  }
+  ssize_t Write(int fd, const void* from, size_t size) override {
+    return Fails(fd, DoorCall::Write) ? Fail() : DoorWrapper::Write(fd, from, size);
+  }
+  ssize_t WriteGathered(int fd, const iovec* pieces, int count) override {
+    return Fails(fd, DoorCall::Write) ? Fail() : DoorWrapper::WriteGathered(fd, pieces, count);
+  }
+  int Close(int fd) override {
+    opened_.erase(fd);
+    return DoorWrapper::Close(fd);
+  }
+
+ private:
+  bool Fails(int fd, DoorCall kind) const { return kind == kind_ && opened_.count(fd) > 0; }
+  int Fail() const {
+    errno = osError_;
+    return -1;
+  }
+
+  std::string hostPath_;
+  DoorCall kind_;
+  int osError_;
+  std::set<int> opened_;
+};
+
+// What a failure reports of its file comes from the failure itself: ERROR.LOG's
+// record and the advice line name the file by its DOS name (the request file by
+// the name the BBS wrote it as, not the hidden name it is served under), and one
+// line more gives the host's own reason by the host path.
+TEST(Faults, AFailureNamesTheFileItIsAbout) {
+  struct Case {
+    std::string hostPath;
+    DoorCall kind;
+    int osError;
+    std::string number, dosName, hostReason;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"REQFIL.OUT", DoorCall::Write, ENOSPC, " 61", "REQFIL.OUT", "REQFIL.OUT: No space left on device",
+       "the output file on a full disk"},
+      {".REQFIL.IN.work", DoorCall::Read, EIO, " 57", "REQFIL.IN", ".REQFIL.IN.work: Input/output error",
+       "the request file, served under its claimed name"},
+      {"FILES/A.TXT", DoorCall::Read, EIO, " 57", "FILES\\A.TXT", "FILES/A.TXT: Input/output error",
+       "the requested file, while it is sent"},
+      {"SERVER/REQ1.TRL", DoorCall::Open, EROFS, " 70", "SERVER\\REQ1.TRL", "SERVER/REQ1.TRL: Read-only file system",
+       "the database's trailer"},
+      {"SERVER/ORVA.LOG", DoorCall::Write, ENOSPC, " 61", "SERVER\\ORVA.LOG",
+       "SERVER/ORVA.LOG: No space left on device", "the request log"},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.WriteSetup(BbsWithOneDatabase());
+    scratch.Write("FILES/A.TXT", "hello\r\n");
+    scratch.MakeDirectory("SERVER");
+    scratch.Write("REQFIL.IN", Message("A", "GET D1 A.TXT"));
+    OneFileFails door(scratch.TheDoor(), c.hostPath, c.kind, c.osError);
+    EXPECT_EQ(RunServer("", door), kExitKeptForLater) << c.what;
+    const Record record = ErrorRecordOf(scratch);
+    EXPECT_EQ(record.Number, c.number) << c.what;
+    EXPECT_EQ(record.LastFileOpened, c.dosName) << c.what;
+    EXPECT_NE(scratch.ConsoleErrors.find("\norvatrix: " + c.dosName + ": error " + c.number.substr(1)),
+              std::string::npos)
+        << c.what << "\n" << scratch.ConsoleErrors;
+    EXPECT_NE(scratch.ConsoleErrors.find("\norvatrix: " + c.hostReason + "\n"), std::string::npos)
+        << c.what << "\n" << scratch.ConsoleErrors;
+  }
 }
 
 }  // namespace

@@ -205,12 +205,13 @@ TEST(WholeRun, AFailureIsRecordedInErrorLogAndTheFileIsStillRetired) {
   const std::string logLine = "12-31-1994 23:59:59  A@HOMEBBS.#REGION.ST.USA.NA HELLO ** Not recognized  **";
   EXPECT_EQ(scratch.Read("ERROR.LOG"),
             "older record\r\n" + Crlf({"*** Orvatrix *** Execution error # 62", "Input past end of file",
-                                       logLine + std::string(40, ' '), "Last file opened ORVA.LOG", kSeparator}))
-      << "the reader records no name, so the last one opened is the request log";
+                                       logLine + std::string(40, ' '), "Last file opened REQFIL.IN", kSeparator}))
+      << "the record names the file that ended, by the name the BBS wrote it as";
   EXPECT_EQ(scratch.ConsoleErrors,
             "Execution Error # 62  Input past end of file\n"
-            "orvatrix: ORVA.LOG: error 62 (Input past end of file) ended the run; for what to fix, run: orvatrix "
-            "--check\n");
+            "orvatrix: REQFIL.IN: error 62 (Input past end of file) ended the run; for what to fix, run: orvatrix "
+            "--check\n")
+      << "a failure the host did not give has no line of the host's reason";
   EXPECT_FALSE(scratch.Exists("REQFIL.IN"));
   EXPECT_TRUE(scratch.Exists("REQFIL.OLD"));
   EXPECT_TRUE(scratch.Exists("INPUT.TXT")) << "a handled failure does not prune the logs";
@@ -228,7 +229,8 @@ TEST(WholeRun, AMissingServerDirectoryKeepsTheRequestsUntilItIsThere) {
                                              "Last file opened NOWHERE\\INPUT.TXT", kSeparator}));
   EXPECT_EQ(scratch.ConsoleErrors, "Execution Error # 76  Path not found\norvatrix: NOWHERE\\INPUT.TXT: error 76 (Path "
                                    "not found) stopped the run; the requests are kept for the next run; for what to "
-                                   "fix, run: orvatrix --check\n");
+                                   "fix, run: orvatrix --check\norvatrix: NOWHERE/INPUT.TXT: No such file or "
+                                   "directory\n");
   EXPECT_FALSE(scratch.Exists("REQFIL.OLD"));
   EXPECT_EQ(scratch.Read("REQFIL.IN"), Message("A", "HELLO")) << "nothing was claimed yet";
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT")) << "no request is served";

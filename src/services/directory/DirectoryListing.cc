@@ -20,14 +20,14 @@ constexpr float kSubstitutionNoticeSize = 70;
 
 // The directory's INDEX file in place of the listing, however long, cut into
 // messages by the lengths of its lines as written.
-// `indexFile` is recorded as opened, `exactName` (the same file, with the case
-// the directory has) is read.
+// `exactName` (the same file as `indexFile`, with the case the directory has) is
+// read; a failure is told of `indexFile`.
 void SendIndexInstead(RunState& state, DirectoryCall& call, const std::string& indexFile,
                       const std::string& exactName, const std::string& subjectTail) {
   WriteReplyLine(state, "This directory listing was too long, we have sent an INDEX if available");
   call.RunningSize = GreetingAllowance(state.Request) + kSubstitutionNoticeSize;
-  state.LastFileOpened = indexFile;
   LineReader index(state.TheDoor, exactName);
+  index.ShowAs(indexFile);
   std::string line;
   while (!index.AtEnd()) {
     index.ReadLine(line);

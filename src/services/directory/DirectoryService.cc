@@ -31,10 +31,8 @@ const DatabaseEntry* SelectedDatabase(const RunState& state, const std::string& 
 std::string AnswerDirectoryRequest(RunState& state, const DirectoryRequestArguments& arguments) {
   const std::string& directoryName = arguments.DirectoryName;
   const std::string& criteria = arguments.Criteria;
-  state.LastFileOpened = state.Setup.ServerDir + kSignatureTrailer;
   PrepareSignature(state, kSignatureTrailer, true);
   DirectoryCall call;
-  state.LastFileOpened = ReplyDestinationName(state, true);
   OpenReplyDestination(state, true);
   WriteReplyLine(state, state.Request.ReplyHeader);
 
@@ -50,7 +48,6 @@ std::string AnswerDirectoryRequest(RunState& state, const DirectoryRequestArgume
 
   const std::string trailer =
       state.Setup.ServerDir + (call.Kind == DirectoryReplyKind::List ? kListTrailer : kOtherTrailer);
-  state.LastFileOpened = trailer;
   CopyTrailerLines(state, trailer);
   EndReply(state);
   return call.Result;

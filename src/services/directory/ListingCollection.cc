@@ -31,7 +31,6 @@ ListingCollection CollectListing(RunState& state, const ListingTarget& target) {
   bool first = true;
   std::string_view name;
   while (collection.Entries.size() < kMaxListingEntries && pass.Next(name)) {
-    state.LastFileOpened.assign(directory).append(name);
     const uint64_t size = pass.LengthOf(name);
     const bool overLimit = ToSingle(static_cast<double>(size)) > sizeLimit;
     if (first) {

@@ -34,7 +34,6 @@ bool DeliverRequestedFile(RunState& state, FileRequestCall& call) {
                               call.Counter);
   if (call.Reason != ReasonCode::None) return false;
   call.File.Close();
-  state.LastFileOpened = call.RequestTrailer;
   CopyTrailerLines(state, call.RequestTrailer);
   EndReply(state);
   return true;

@@ -17,7 +17,6 @@ std::string AnswerFileRequest(RunState& state, const FileRequestArguments& argum
   call.FileName = call.Information ? kInformationFile : arguments.FileName;
 
   PrepareSignature(state, kServerTrailerFile, true);
-  state.LastFileOpened = ReplyDestinationName(state, true);
   OpenReplyDestination(state, true);
   // The subject line follows once the outcome is known.
   WriteReplyLine(state, state.Request.ReplyHeader);

@@ -33,7 +33,6 @@ bool LocateDatabase(const RunState& state, FileRequestCall& call) {
 // Signature's make the TrailerAllowance.
 void MeasureTrailer(RunState& state, FileRequestCall& call) {
   call.RequestTrailer = state.Setup.ServerDir + "REQ" + BareNumberText(call.DatabaseNumber) + ".TRL";
-  state.LastFileOpened = call.RequestTrailer;
   CreateIfMissing(state.TheDoor, call.RequestTrailer);
   call.Counter.TrailerAllowance =
       ToSingle(static_cast<double>(FileLength(state.TheDoor, call.RequestTrailer)) + static_cast<double>(state.Signature.size()));
@@ -70,7 +69,6 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
     call.NameInside = NameInsideDirectory(call.FileName);
     call.Path = PathInsideDirectory(call.Directory, call.NameInside);
   }
-  state.LastFileOpened = call.Path;
 
   if (HasWildcard(call.Path)) {
     call.Reason = ReasonCode::W;

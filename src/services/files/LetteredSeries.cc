@@ -45,7 +45,6 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     const std::string fileName = FollowOnName(call.FileName, k);
     const std::string nameInside = FollowOnName(call.NameInside, k);
     const std::string path = PathInsideDirectory(call.Directory, nameInside);
-    state.LastFileOpened = path;
     if (!IsRequestableName(nameInside) || !IsOrdinaryFile(state.TheDoor, path)) return;
 
     BlockReader file;
@@ -53,7 +52,6 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     counter.EstimatedParts = EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance,
                                             state.Request.PartSize);
 
-    state.LastFileOpened = ReplyDestinationName(state, true);
     OpenReplyDestination(state, true);
     const std::string tail = call.DatabaseName + " " + fileName;
     WriteReplyLine(state, state.Request.ReplyHeader);
@@ -67,7 +65,6 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     // Shown once the file is known to go: a file that 7plus refuses shows none.
     ShowOnStatusRow(state.TheDoor.TheConsole(), FollowOnStatusLine(state.Request, k));
     file.Close();
-    state.LastFileOpened = call.RequestTrailer;
     CopyTrailerLines(state, call.RequestTrailer);
     EndReply(state, false);
   }

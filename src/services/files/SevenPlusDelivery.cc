@@ -148,15 +148,10 @@ ReasonCode SendFileReply(RunState& state, const FileReplyForm& form, FileReplyCo
   SendFileLines(state, form.File, counter, form.SubjectTail, form.SubjectWidth, kSendBlockSize, &carriage);
   if (!carriage.CannotCarryAsText()) return ReasonCode::None;
 
-  const std::string sending = state.LastFileOpened;
-  state.LastFileOpened = ReplyDestinationName(state, true);
   reply.CutBackTo(replyStart);
   counter = before;
-  // The 7plus checks name the requested file, as the checks before them did.
-  state.LastFileOpened = form.Path;
   std::optional<SevenPlusFile> sevenPlus;
   const ReasonCode refusal = ChooseSevenPlus(state, form, counter, sevenPlus);
-  state.LastFileOpened = sending;
   if (refusal != ReasonCode::None) return refusal;
   WriteAcceptedStart(state, form.SubjectLine, counter);
   SendSevenPlusParts(state, form.File, *sevenPlus, counter, form.SubjectTail, form.SubjectWidth);

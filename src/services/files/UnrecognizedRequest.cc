@@ -8,7 +8,6 @@ namespace orvatrix {
 
 std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequestArguments&) {
   const RequestRecord& request = state.Request;
-  state.LastFileOpened = state.OutputFile;
   OpenReplyDestination(state, false);
   BeginReply(state, "Not recognized > " + request.Subject);
   if (GreetingIsDue(request.SenderName)) WriteReplyLine(state, "Sorry, " + request.SenderName);
@@ -16,7 +15,6 @@ std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequest
                             " has found a message from you we cannot process ");
 
   const std::string adviceFile = state.Setup.ServerDir + state.ServerName + ".ERR";
-  state.LastFileOpened = adviceFile;
   if (IsOrdinaryFile(state.TheDoor, adviceFile)) {
     LineReader advice(state.TheDoor, adviceFile);
     std::string line;

@@ -18,7 +18,6 @@ constexpr const char* kWildcards = "Contains wildcards, which may only be used i
 struct Answer {
   std::vector<std::string> Reply;
   std::string Result;
-  std::string LastFileOpened;
 };
 
 // One call of the service as the dispatcher makes it, on a fresh output file.
@@ -33,7 +32,7 @@ Answer Ask(Scratch& scratch, const std::string& database, const std::string& fil
   request.SizeLimit = sizeLimit;
   request.PartSize = 5000;
   const std::string result = AnswerFileRequest(state, {database, file, kind});
-  return {SplitCrlf(scratch.Read("REQFIL.OUT")), result, state.LastFileOpened};
+  return {SplitCrlf(scratch.Read("REQFIL.OUT")), result};
 }
 
 // A rejection has no greeting and no trailer lines: the subject, three lines,
@@ -238,29 +237,6 @@ TEST(FileValidation, ARejectionCarriesTheNextTaglineAndTheSignatureTrailer) {
   // The output file now holds both replies; the second is at its end.
   const Answer second = Ask(scratch, "D1", "*.TXT");
   EXPECT_EQ(signatureOf(second), (std::vector<std::string>{"", "second tagline", "73 de N0BBS", kBanner, "", "/EX"}));
-}
-
-TEST(FileValidation, LastFileOpenedNamesTheLastFileTheCallOpenedOrLookedFor) {
-  // What the error log would report had the call failed at its end.
-  struct Case {
-    const char* what;
-    std::string database, file;
-    std::string lastFileOpened;
-  };
-  const Case cases[] = {
-      {"no database: the reply destination", "XX", "A.TXT", "REQFIL.OUT"},
-      {"wildcards: the path", "D1", "*.TXT", "FILES\\*.TXT"},
-      {"not found: the path", "D1", "MISSING.TXT", "FILES\\MISSING.TXT"},
-      {"a name looked up inside: the path inside", "d1", "C:/NONE.TXT", "FILES\\NONE.TXT"},
-      {"sent: the RequestTrailer", "D1", "A.TXT", "SERVER\\REQ1.TRL"},
-      {"a series: the first follow-on file that is missing", "D1", "PROG.ZIA", "FILES\\PROG.ZIC"},
-  };
-  for (const Case& c : cases) {
-    Scratch scratch;
-    WriteStandardSetup(scratch);
-    Present(scratch, {{"FILES/A.TXT", "a"}, {"FILES/PROG.ZIA", "a"}, {"FILES/PROG.ZIB", "b"}});
-    EXPECT_EQ(Ask(scratch, c.database, c.file).LastFileOpened, c.lastFileOpened) << c.what;
-  }
 }
 
 }  // namespace
