@@ -29,25 +29,26 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
   std::vector<Written> files = {
       {".", "the working directory, where a run claims the request file and keeps its journal"},
       {LockFileName(state), "the lock"},
-      {state.OutputFile, "the replies"},
-      {RetiredName(state.RequestFile), "the retired request file"},
+      {state.Context.OutputFile, "the replies"},
+      {RetiredName(state.Context.RequestFile), "the retired request file"},
       {kErrorLogFile, "the record of failures"},
   };
-  for (const std::string& name : ListMatchingFiles(state.TheDoor, "*.OUT")) {
+  for (const std::string& name : ListMatchingFiles(state.Context.TheDoor, "*.OUT")) {
     const std::string stem = name.substr(0, name.size() - 4);
     if (!stem.empty() && stem.find_first_not_of("0123456789") == std::string::npos) {
       files.push_back({name, "held replies"});
     }
   }
   if (loaded) {
-    const std::string& serverDir = state.Setup.ServerDir;
+    const std::string& serverDir = state.Context.Setup.ServerDir;
     files.push_back({serverDir.empty() ? "." : serverDir, "the server directory"});
     files.push_back({serverDir + kRequestLogName, "the request log"});
     files.push_back({serverDir + kInputLogName, "the input log"});
-    if (IsOrdinaryFile(state.TheDoor, serverDir + "ROTATE.TRL")) files.push_back({serverDir + "ROTATE.TRL", "the tagline counter"});
+    if (IsOrdinaryFile(state.Context.TheDoor, serverDir + "ROTATE.TRL"))
+      files.push_back({serverDir + "ROTATE.TRL", "the tagline counter"});
   }
   // The hand-over file that the unit names; the hand-over writes its directory.
-  if (const std::optional<std::string> handOver = state.TheDoor.Environment(kHandOverVariable);
+  if (const std::optional<std::string> handOver = state.Context.TheDoor.Environment(kHandOverVariable);
       handOver && !handOver->empty()) {
     std::string_view directory, name;
     SplitDosPath(*handOver, directory, name);
@@ -58,20 +59,23 @@ std::vector<Written> WrittenFiles(const RunState& state, bool loaded) {
 
 }  // namespace
 
-bool ARunIsServing(const RunState& state) { return FileLock::HeldElsewhere(state.TheDoor, LockFileName(state)); }
+bool ARunIsServing(const RunState& state) {
+  return FileLock::HeldElsewhere(state.Context.TheDoor, LockFileName(state));
+}
 
 void CheckTheLoop(const RunState& state, bool loaded, CheckReport& report) {
-  if (const std::string refusal = WrongUserRefusal(state.TheDoor); !refusal.empty()) {
+  if (const std::string refusal = WrongUserRefusal(state.Context.TheDoor); !refusal.empty()) {
     AddFinding(report, FindingKind::Problem, "orvatrix",
                refusal.substr(std::string("orvatrix: ").size()) + " (a run here as root exits 2)");
     return;
   }
   if (ARunIsServing(state)) {
-    AddFinding(report, FindingKind::Note, LockFileName(state),
-               "held: a run of " + state.ServerName + " is serving now; a second run ends untouched (exit status 4)");
+    AddFinding(
+        report, FindingKind::Note, LockFileName(state),
+        "held: a run of " + state.Context.ServerName + " is serving now; a second run ends untouched (exit status 4)");
   }
   for (const Written& file : WrittenFiles(state, loaded)) {
-    if (MayWrite(state.TheDoor, file.Name)) continue;
+    if (MayWrite(state.Context.TheDoor, file.Name)) continue;
     AddFinding(report, FindingKind::Problem, file.Name,
                std::string(file.Role) + ": this user cannot write it; a run keeps its requests and ends (exit status " +
                    "3) until it can");

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "check/CheckReport.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

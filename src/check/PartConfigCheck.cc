@@ -57,9 +57,9 @@ void CheckPartConfigNumbers(const RunState& state, const std::string& line, cons
       star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1), NumberKind::Plain);
   if (partSize.empty() && factor.empty()) return;
   SizeLimits limits;
-  limits.SizeLimit = state.Setup.SizeLimit;
-  MatchSizeLimitLine(line, address, state.Setup.SizeLimit, limits);
-  ApplySizeLimitFloors(limits, state.Setup);
+  limits.SizeLimit = state.Context.Setup.SizeLimit;
+  MatchSizeLimitLine(line, address, state.Context.Setup.SizeLimit, limits);
+  ApplySizeLimitFloors(limits, state.Context.Setup);
   if (!partSize.empty()) {
     AddFinding(report, FindingKind::Misreading, where,
                "the part size \"" + std::string(TrimBlanks(rest)) + "\" " + partSize + "; a run uses part size " +
@@ -88,17 +88,17 @@ bool KeyCovers(const std::string& earlierKey, const std::string& laterKey) {
 }
 
 void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& report) {
-  const std::string defaults = setupLoaded ? "size limit " + BareNumberText(state.Setup.SizeLimit) + " and part size " +
-                                                 BareNumberText(state.Setup.PartSize)
+  const std::string defaults = setupLoaded ? "size limit " + BareNumberText(state.Context.Setup.SizeLimit) +
+                                                 " and part size " + BareNumberText(state.Context.Setup.PartSize)
                                            : "the setup's size limit and part size";
-  if (!IsOrdinaryFile(state.TheDoor, kPartConfigFile)) {
+  if (!IsOrdinaryFile(state.Context.TheDoor, kPartConfigFile)) {
     AddFinding(report, FindingKind::Note, kPartConfigFile, "absent; every requester gets " + defaults);
     return;
   }
   std::vector<Entry> entries;
   const size_t findingsBefore = report.Findings.size();
   try {
-    LineReader file(state.TheDoor, kPartConfigFile);
+    LineReader file(state.Context.TheDoor, kPartConfigFile);
     std::string line;
     size_t number = 0;
     while (!file.AtEnd()) {
@@ -107,8 +107,8 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
       if (IsComment(line)) continue;
       SizeLimits limits;
       Entry entry{number, PartConfigKey(line), false};
-      entry.MatchesEveryone = MatchSizeLimitLine(line, kLocalProbe, state.Setup.SizeLimit, limits) &&
-                              MatchSizeLimitLine(line, kDistantProbe, state.Setup.SizeLimit, limits);
+      entry.MatchesEveryone = MatchSizeLimitLine(line, kLocalProbe, state.Context.Setup.SizeLimit, limits) &&
+                              MatchSizeLimitLine(line, kDistantProbe, state.Context.Setup.SizeLimit, limits);
       const std::string where = FindingPlace(kPartConfigFile, number);
       const Entry* cover = nullptr;
       for (const Entry& earlier : entries) {
@@ -125,9 +125,9 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
                                                : "every address that " + KeyText(entry) + " matches"));
       } else if (setupLoaded) {
         limits = SizeLimits{};
-        limits.SizeLimit = state.Setup.SizeLimit;
-        MatchSizeLimitLine(line, AddressMatching(entry.Key), state.Setup.SizeLimit, limits);
-        ApplySizeLimitFloors(limits, state.Setup);
+        limits.SizeLimit = state.Context.Setup.SizeLimit;
+        MatchSizeLimitLine(line, AddressMatching(entry.Key), state.Context.Setup.SizeLimit, limits);
+        ApplySizeLimitFloors(limits, state.Context.Setup);
         if (limits.Hold == 1) {
           AddFinding(report, FindingKind::Note, where,
                      "replies to requesters that " +

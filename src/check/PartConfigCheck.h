@@ -6,7 +6,7 @@
 #include <string>
 
 #include "check/CheckReport.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 
@@ -19,7 +19,7 @@ std::string PartConfigKey(const std::string& line);
 bool KeyCovers(const std::string& earlierKey, const std::string& laterKey);
 
 // Reads ORVAPART.CFG of the working directory; `setupLoaded` tells whether
-// `state.Setup` holds the setup's limits.
+// `state.Context.Setup` holds the setup's limits.
 void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& report);
 
 }  // namespace orvatrix

@@ -37,15 +37,15 @@ std::string Count(size_t count, const char* one, const char* many) {
 size_t CountRequests(RunState& state, CheckReport& report) {
   size_t messages = 0;
   try {
-    state.RequestReader.Open(state.TheDoor, state.RequestFile);
+    state.RequestReader.Open(state.Context.TheDoor, state.Context.RequestFile);
     while (!state.RequestReader.AtEnd()) {
-      if (ReadNextRequest(state)) ++messages;
+      if (ReadNextRequest(state.Context, state.RequestReader, state.Current)) ++messages;
     }
     state.RequestReader.Close();
   } catch (const RunError& failure) {
     state.RequestReader.Close();
     AddFinding(
-        report, FindingKind::Warning, state.RequestFile,
+        report, FindingKind::Warning, state.Context.RequestFile,
         "a run fails at message " + std::to_string(messages + 1) + " (error " + std::to_string(failure.Number()) + " " +
             std::string(ErrorMessage(failure.Number())) +
             (failure.Number() == kInputPastEndOfFile ? ": the file ends right after its header or subject line" : "") +
@@ -58,7 +58,7 @@ size_t CountRequests(RunState& state, CheckReport& report) {
 // more: the BBS left out the blank after the call, and a run passes the message
 // over as if it were none.
 void CheckHeaderLines(const RunState& state, CheckReport& report) {
-  LineReader file(state.TheDoor, state.RequestFile);
+  LineReader file(state.Context.TheDoor, state.Context.RequestFile);
   std::string line;
   std::string call;
   size_t number = 0;
@@ -83,20 +83,20 @@ void CheckHeaderLines(const RunState& state, CheckReport& report) {
                      "\" ends right after the call, so a run passes its message over unanswered";
   if (passed > 1) text += " (and " + Count(passed - 1, "more such line", "more such lines") + ")";
   text += "; the BBS must write a blank after the call";
-  AddFinding(report, FindingKind::Warning, FindingPlace(state.RequestFile, first), text);
+  AddFinding(report, FindingKind::Warning, FindingPlace(state.Context.RequestFile, first), text);
 }
 
 void CheckRequestFile(RunState& state, CheckReport& report) {
   AddFinding(report, FindingKind::Note, "orvatrix",
-             "server " + state.ServerName + " reads " + state.RequestFile + " and appends its replies to " +
-                 state.OutputFile + ", in the working directory");
-  const std::string requestFile = state.RequestFile;
+             "server " + state.Context.ServerName + " reads " + state.Context.RequestFile +
+                 " and appends its replies to " + state.Context.OutputFile + ", in the working directory");
+  const std::string requestFile = state.Context.RequestFile;
   if (!FindRequestFile(state)) {
-    state.RequestFile = requestFile;
+    state.Context.RequestFile = requestFile;
     AddFinding(report, FindingKind::Note, requestFile, "absent; a run now ends at once and touches nothing");
     return;
   }
-  report.WaitingRequestFile = state.RequestFile;
+  report.WaitingRequestFile = state.Context.RequestFile;
   if (state.Recovery.Resuming) {
     AddFinding(report, FindingKind::Note, state.Recovery.ClaimedFile,
                ARunIsServing(state) ? "claimed by the run that is serving now"
@@ -106,26 +106,26 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
   }
   const size_t findingsBefore = report.Findings.size();
   const size_t messages = CountRequests(state, report);
-  std::string text = "waiting to be served (" + Bytes(FileLength(state.TheDoor, state.RequestFile)) + ", " +
-                     Count(messages, "message", "messages") + ")";
-  if (state.RequestFile != requestFile) {
-    text +=
-        "; there is no " + requestFile + ", so this file is served and retired as " + RetiredName(state.RequestFile);
+  std::string text = "waiting to be served (" + Bytes(FileLength(state.Context.TheDoor, state.Context.RequestFile)) +
+                     ", " + Count(messages, "message", "messages") + ")";
+  if (state.Context.RequestFile != requestFile) {
+    text += "; there is no " + requestFile + ", so this file is served and retired as " +
+            RetiredName(state.Context.RequestFile);
   }
   report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
-                         Finding{FindingKind::Note, state.RequestFile, text});
+                         Finding{FindingKind::Note, state.Context.RequestFile, text});
   CheckHeaderLines(state, report);
 }
 
 void CheckServerFiles(const RunState& state, CheckReport& report) {
-  const std::string database = DatabaseFileName(state);
+  const std::string database = DatabaseFileName(state.Context);
   AddFinding(report, FindingKind::Note, database,
-             IsOrdinaryFile(state.TheDoor, database)
+             IsOrdinaryFile(state.Context.TheDoor, database)
                  ? "present: database mode; every request is answered from this subject database or with the "
                    "information text"
                  : "absent: file-server mode");
-  const std::string information = state.Setup.ServerDir + kInformationFile;
-  if (!IsOrdinaryFile(state.TheDoor, information)) {
+  const std::string information = state.Context.Setup.ServerDir + kInformationFile;
+  if (!IsOrdinaryFile(state.Context.TheDoor, information)) {
     AddFinding(report, FindingKind::Warning, information,
                "absent; information requests (I, INFO, H, HELP) are rejected with \"Has not been provided by the "
                "sysop at this time\"");
@@ -149,19 +149,20 @@ bool IsHoldFileName(const std::string& name) {
 }
 
 void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
-  if (const auto length = ExistingFileLength(state.TheDoor, state.OutputFile); length && *length > 0) {
-    AddFinding(report, FindingKind::Note, state.OutputFile,
+  if (const auto length = ExistingFileLength(state.Context.TheDoor, state.Context.OutputFile); length && *length > 0) {
+    AddFinding(report, FindingKind::Note, state.Context.OutputFile,
                Bytes(*length) + " of replies the BBS has not imported yet");
   }
-  for (const std::string& name : ListMatchingFiles(state.TheDoor, "*.OUT")) {
-    if (!IsHoldFileName(name) || ToUpperAscii(name) == ToUpperAscii(state.OutputFile)) continue;
-    AddFinding(report, FindingKind::Note, name,
-               Bytes(FileLength(state.TheDoor, name)) + " of held replies, waiting for the sysop to release them");
+  for (const std::string& name : ListMatchingFiles(state.Context.TheDoor, "*.OUT")) {
+    if (!IsHoldFileName(name) || ToUpperAscii(name) == ToUpperAscii(state.Context.OutputFile)) continue;
+    AddFinding(
+        report, FindingKind::Note, name,
+        Bytes(FileLength(state.Context.TheDoor, name)) + " of held replies, waiting for the sysop to release them");
   }
-  if (!IsOrdinaryFile(state.TheDoor, kErrorLogFile)) return;
+  if (!IsOrdinaryFile(state.Context.TheDoor, kErrorLogFile)) return;
   size_t records = 0;
   std::string last;
-  LineReader file(state.TheDoor, kErrorLogFile);
+  LineReader file(state.Context.TheDoor, kErrorLogFile);
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line, 200);

@@ -73,7 +73,7 @@ void CheckServerDirLine(CheckReport& report, const std::string& written, const s
 std::string Records(int count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
 void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLines], const RunState& state) {
-  const SetupValues& setup = state.Setup;
+  const SetupValues& setup = state.Context.Setup;
   if (lines[0].empty()) {
     AddFinding(report, FindingKind::Warning, Where(1), "the call replies come from is empty");
   }
@@ -88,7 +88,7 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   if (const std::string misreading = NumberMisreading(countText, NumberKind::Plain); !misreading.empty()) {
     AddFinding(report, FindingKind::Misreading, Where(13),
                "the number of databases " + Quoted(countText) + " " + misreading + "; a run reads " +
-                   Records(state.DatabaseEnd - 1));
+                   Records(state.Context.DatabaseEnd - 1));
   } else if (!TrimBlanks(countText).empty() && !HasDigit(countText)) {
     AddFinding(report, FindingKind::Warning, Where(13),
                "the number of databases " + Quoted(countText) + " holds no number; a run reads no database records");
@@ -99,7 +99,7 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   } else if (count < 0 || static_cast<float>(static_cast<int>(count)) != count) {
     AddFinding(report, FindingKind::Warning, Where(13),
                "the number of databases " + Quoted(countText) + " is not a whole number; a run reads " +
-                   Records(state.DatabaseEnd - 1));
+                   Records(state.Context.DatabaseEnd - 1));
   }
 }
 
@@ -121,11 +121,11 @@ bool FieldsAsWritten(std::string_view record, std::string& name, std::string& pa
 // The records a run loaded, against the layout, and the lines after them.
 void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) {
   std::string record;
-  for (int k = 1; k < state.DatabaseEnd; ++k) {
+  for (int k = 1; k < state.Context.DatabaseEnd; ++k) {
     const size_t line = kSetupLines + static_cast<size_t>(k);
     file.ReadLine(record);
     if (FollowsRecordLayout(record)) continue;
-    const DatabaseEntry& entry = state.Databases[k];
+    const DatabaseEntry& entry = state.Context.Databases[k];
     std::string name, path;
     const std::string reads = "a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
                               ", description " + Quoted(entry.Description);
@@ -138,10 +138,10 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
       AddFinding(report, FindingKind::Warning, Where(line), Layout() + "; " + reads);
     }
   }
-  if (state.Setup.DatabaseCount > kMaxDatabases) return;
+  if (state.Context.Setup.DatabaseCount > kMaxDatabases) return;
   // Lines after the announced records are never read; one of them may be a
   // record the sysop added without raising line 13.
-  const int loaded = state.DatabaseEnd - 1;
+  const int loaded = state.Context.DatabaseEnd - 1;
   size_t line = kSetupLines + static_cast<size_t>(loaded);
   size_t firstIgnored = 0;
   size_t ignored = 0;
@@ -221,8 +221,8 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
     AddFinding(report, FindingKind::Problem, Where(load.Line), load.Why + kStopsAtOnce);
     return false;
   }
-  const SetupValues& setup = state.Setup;
-  const int databases = state.DatabaseEnd - 1;
+  const SetupValues& setup = state.Context.Setup;
+  const int databases = state.Context.DatabaseEnd - 1;
   AddFinding(report, FindingKind::Note, Where(),
              std::to_string(databases) + (databases == 1 ? " database" : " databases") + "; size limit " +
                  BareNumberText(setup.SizeLimit) + ", part size " + BareNumberText(setup.PartSize) +
@@ -231,7 +231,7 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
   // The lines as written, against what the loader made of them.
   const size_t findingsBefore = report.Findings.size();
   try {
-    LineReader file(state.TheDoor, kSetupFile);
+    LineReader file(state.Context.TheDoor, kSetupFile);
     std::string lines[kSetupLines];
     for (std::string& line : lines) file.ReadLine(line);
     CheckSetupValues(report, lines, state);
@@ -246,23 +246,23 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
 }
 
 bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
-  const std::string& serverDir = state.Setup.ServerDir;
+  const std::string& serverDir = state.Context.Setup.ServerDir;
   std::string_view directory, name;
   const std::string sample = serverDir + kRequestLogName;
   SplitDosPath(sample, directory, name);
-  const bool serverDirectoryExists = directory.empty() || IsDirectory(state.TheDoor, directory);
+  const bool serverDirectoryExists = directory.empty() || IsDirectory(state.Context.TheDoor, directory);
   if (!serverDirectoryExists) {
     AddFinding(report, FindingKind::Problem, Where(11),
                "the server directory " + Quoted(directory) +
                    " does not exist; a run cannot open its logs and keeps the requests for a later run "
                    "(exit status 3)");
   }
-  for (int k = 1; k < state.DatabaseEnd; ++k) {
-    const DatabaseEntry& entry = state.Databases[k];
+  for (int k = 1; k < state.Context.DatabaseEnd; ++k) {
+    const DatabaseEntry& entry = state.Context.Databases[k];
     const size_t line = kSetupLines + static_cast<size_t>(k);
     const std::string upperName = ToUpperAscii(entry.Name);
     for (int earlier = 1; earlier < k; ++earlier) {
-      if (ToUpperAscii(state.Databases[earlier].Name) == upperName) {
+      if (ToUpperAscii(state.Context.Databases[earlier].Name) == upperName) {
         AddFinding(report, FindingKind::Warning, Where(line),
                    "database name " + entry.Name + " is also on line " +
                        std::to_string(kSetupLines + static_cast<size_t>(earlier)) + "; requests get that one");
@@ -277,10 +277,10 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
                      " does not end with \"\\\" or \"/\"; file names are put directly after it (FIND and INDEX "
                      "read " +
                      Quoted(entry.Path + kIndexFile) + ")");
-    } else if (!entry.Path.empty() && !IsDirectory(state.TheDoor, entry.Path)) {
+    } else if (!entry.Path.empty() && !IsDirectory(state.Context.TheDoor, entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
-    } else if (!IsOrdinaryFile(state.TheDoor, entry.Path + kIndexFile)) {
+    } else if (!IsOrdinaryFile(state.Context.TheDoor, entry.Path + kIndexFile)) {
       AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
     }
   }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "check/CheckReport.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

@@ -129,15 +129,15 @@ void CheckTaglineRotation(const std::string& counterLine, const std::vector<bool
 }
 
 void CheckTaglineFile(const RunState& state, CheckReport& report) {
-  const std::string name = state.Setup.ServerDir + kRotateFile;
-  if (!NameExists(state.TheDoor, name)) {
+  const std::string name = state.Context.Setup.ServerDir + kRotateFile;
+  if (!NameExists(state.Context.TheDoor, name)) {
     AddFinding(report, FindingKind::Note, name, "absent; replies carry no tagline");
     return;
   }
   std::string counterLine;
   std::vector<bool> notEmpty;
   try {
-    LineReader file(state.TheDoor, name);
+    LineReader file(state.Context.TheDoor, name);
     if (file.AtEnd()) {
       AddFinding(report, FindingKind::Note, name, "empty; replies carry no tagline");
       return;

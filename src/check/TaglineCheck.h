@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check/CheckReport.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

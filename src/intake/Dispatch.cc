@@ -11,32 +11,38 @@ FileRequestArguments InformationRequest() { return {"Information", "I", kInforma
 
 // The outcome of each service as the request log shows it. A database server's
 // information request gives the NoRequestMark in place of the result, so its
-// outcome leaves Request.Result as it was.
-std::string Answer(RunState& state, const FileRequestArguments& arguments) {
-  std::string outcome = AnswerFileRequest(state, arguments);
-  return arguments.NoRequestMark ? state.Request.Result : outcome;
+// outcome is "OK" whatever the reply.
+Outcome Answer(const RunContext& context, const Request& request, ReplyWriter& writer,
+               const FileRequestArguments& arguments) {
+  Outcome outcome = AnswerFileRequest(context, request, writer, arguments);
+  if (arguments.NoRequestMark) outcome.Result = kResultOk;
+  return outcome;
 }
-std::string Answer(RunState& state, const BatchRequestArguments& arguments) {
-  return AnswerBatchRequest(state, arguments);
+Outcome Answer(const RunContext& context, const Request& request, ReplyWriter& writer,
+               const BatchRequestArguments& arguments) {
+  return AnswerBatchRequest(context, request, writer, arguments);
 }
-std::string Answer(RunState& state, const UnrecognizedRequestArguments& arguments) {
-  return AnswerUnrecognizedRequest(state, arguments);
+Outcome Answer(const RunContext& context, const Request& request, ReplyWriter& writer,
+               const UnrecognizedRequestArguments& arguments) {
+  return AnswerUnrecognizedRequest(context, request, writer, arguments);
 }
-std::string Answer(RunState& state, const DirectoryRequestArguments& arguments) {
-  return AnswerDirectoryRequest(state, arguments);
+Outcome Answer(const RunContext& context, const Request& request, ReplyWriter& writer,
+               const DirectoryRequestArguments& arguments) {
+  return AnswerDirectoryRequest(context, request, writer, arguments);
 }
-std::string Answer(RunState& state, const SubjectSearchArguments& arguments) {
-  return AnswerSubjectSearch(state, arguments);
+Outcome Answer(const RunContext& context, const Request& request, ReplyWriter& writer,
+               const SubjectSearchArguments& arguments) {
+  return AnswerSubjectSearch(context, request, writer, arguments);
 }
 
 }  // namespace
 
-std::string SearchText(const RequestRecord& request) {
+std::string SearchText(const Request& request) {
   const auto& w = request.Words;
   return std::string(TrimBlanks(w[1] + " " + w[2] + " " + w[3] + " " + w[4]));
 }
 
-DispatchDecision DecideDispatch(const RequestRecord& request, bool databaseMode) {
+DispatchDecision DecideDispatch(const Request& request, bool databaseMode) {
   const auto& words = request.Words;
   const std::string& keyword = words[0];
   if (databaseMode) {
@@ -56,15 +62,15 @@ DispatchDecision DecideDispatch(const RequestRecord& request, bool databaseMode)
   if ((!keyword.empty() && keyword[0] == 'I') || keyword == "H" || keyword == "HELP") return InformationRequest();
   if (keyword == "BATCH" || keyword.empty()) {
     if (request.FirstBodyLine.compare(0, 3, "/EX") == 0) return UnrecognizedRequestArguments{};
-    return BatchRequestArguments{request.FirstBodyLine};
+    return BatchRequestArguments{};
   }
   return UnrecognizedRequestArguments{};
 }
 
-void DispatchRequest(RunState& state) {
-  const bool databaseMode = IsOrdinaryFile(state.TheDoor, DatabaseFileName(state));
-  const DispatchDecision decision = DecideDispatch(state.Request, databaseMode);
-  state.Request.Result = std::visit([&state](const auto& arguments) { return Answer(state, arguments); }, decision);
+Outcome DispatchRequest(const RunContext& context, const Request& request, ReplyWriter& writer) {
+  const bool databaseMode = IsOrdinaryFile(context.TheDoor, DatabaseFileName(context));
+  const DispatchDecision decision = DecideDispatch(request, databaseMode);
+  return std::visit([&](const auto& arguments) { return Answer(context, request, writer, arguments); }, decision);
 }
 
 }  // namespace orvatrix

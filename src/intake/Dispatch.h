@@ -4,12 +4,14 @@
 #include <string>
 #include <variant>
 
+#include "reply/ReplyWriter.h"
 #include "services/database/DatabaseSearch.h"
 #include "services/directory/DirectoryService.h"
 #include "services/files/BatchRequest.h"
 #include "services/files/FileRequest.h"
 #include "services/files/UnrecognizedRequest.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -20,13 +22,13 @@ using DispatchDecision = std::variant<FileRequestArguments, BatchRequestArgument
 
 // The second to fifth words joined by single blanks, without leading or trailing
 // blanks: the text that FIND and INDEX search for.
-std::string SearchText(const RequestRecord& request);
+std::string SearchText(const Request& request);
 
 // The dispatch table, first match wins; a pure function of the request and mode.
-DispatchDecision DecideDispatch(const RequestRecord& request, bool databaseMode);
+// It alone says what a batch request is: the first word BATCH, or none.
+DispatchDecision DecideDispatch(const Request& request, bool databaseMode);
 
-// Tests the mode, decides and calls the one service, whose outcome ends up in
-// Request.Result.
-void DispatchRequest(RunState& state);
+// Tests the mode, decides and calls the one service, and gives its outcome.
+Outcome DispatchRequest(const RunContext& context, const Request& request, ReplyWriter& writer);
 
 }  // namespace orvatrix

@@ -7,9 +7,6 @@ namespace orvatrix {
 
 namespace {
 
-// Enough of a skipped body line to tell an end-of-message line and keep it.
-constexpr size_t kSkippedLineKeep = 256;
-
 bool IsAboveBlank(char c) { return static_cast<unsigned char>(c) > 32; }
 
 // A line that ends the blank lines after the subject: after its leading blanks it
@@ -17,6 +14,27 @@ bool IsAboveBlank(char c) { return static_cast<unsigned char>(c) > 32; }
 bool IsContentLine(const std::string& line) {
   const std::string_view rest = TrimLeadingBlanks(line);
   return !rest.empty() && IsAboveBlank(rest.front());
+}
+
+// The body after the first body line, up to and without the end line: as much
+// of it as a request keeps, the rest passed over.
+void ReadBody(LineReader& file, Request& request) {
+  request.BodyLines.clear();
+  request.BodyCut = false;
+  request.HasEndLine = IsEndOfMessageLine(request.FirstBodyLine);
+  size_t kept = 0;
+  std::string line;
+  while (!request.HasEndLine && !file.AtEnd()) {
+    file.ReadLine(line, kRequestLineLimit);
+    if (IsEndOfMessageLine(line)) {
+      request.HasEndLine = true;
+    } else if (kept + line.size() > kMostBodyBytes) {
+      request.BodyCut = true;
+    } else {
+      kept += line.size();
+      request.BodyLines.push_back(line);
+    }
+  }
 }
 
 }  // namespace
@@ -65,9 +83,7 @@ void SplitSubjectWords(const std::string& subject, std::array<std::string, 7>& w
   }
 }
 
-bool ReadNextRequest(RunState& state) {
-  LineReader& file = state.RequestReader;
-  RequestRecord& request = state.Request;
+bool ReadNextRequest(const RunContext& context, LineReader& file, Request& request) {
   std::string line;
   std::string call;
   for (;;) {
@@ -78,7 +94,7 @@ bool ReadNextRequest(RunState& state) {
 
   request.Sender = call;
   request.ReturnAddress = call;
-  CheckSender(state.TheDoor, request.ReturnAddress, request.SenderName);
+  CheckSender(context.TheDoor, request.ReturnAddress, request.SenderName);
 
   file.ReadLine(line, kRequestLineLimit);
   request.Subject = ToUpperAscii(line);
@@ -107,21 +123,10 @@ bool ReadNextRequest(RunState& state) {
     if (!home.empty()) request.ReturnAddress += "@" + home;
   }
 
-  if (!IsBatchRequest(request)) {
-    std::string start;
-    while (!IsEndOfMessageLine(request.FirstBodyLine) && !file.AtEnd()) {
-      file.ReadLineStart(start, kSkippedLineKeep);
-      request.FirstBodyLine = start;
-    }
-  }
-
-  request.ReplyHeader = "SP " + request.ReturnAddress + " < " + state.Setup.ReplyFrom;
+  ReadBody(file, request);
+  request.ReplyHeader = "SP " + request.ReturnAddress + " < " + context.Setup.ReplyFrom;
   SplitSubjectWords(request.Subject, request.Words, request.Number);
   return true;
-}
-
-bool IsBatchRequest(const RequestRecord& request) {
-  return request.Subject.empty() || request.Subject.find("BATCH") != std::string::npos;
 }
 
 }  // namespace orvatrix

@@ -1,20 +1,18 @@
 // The request reader: the next message of the open request file into the Request.
 #pragma once
 
-#include "state/RunState.h"
+#include "platform/LineReader.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
-// Reads the next message. False when the file ends before another header line;
-// otherwise fills Sender, ReturnAddress, SenderName (through the sender check),
-// Subject, FirstBodyLine, ReplyHeader, Words and Number. Ordinary requests leave
-// the file after their end-of-message line; batch requests (subject holding BATCH,
-// or empty) right after the first body line.
-bool ReadNextRequest(RunState& state);
-
-// Whether a request is read as a batch, its body left to the batch service: its
-// subject holds BATCH or is empty.
-bool IsBatchRequest(const RequestRecord& request);
+// Reads the next message from `file`. False when the file ends before another
+// header line; otherwise fills Sender, ReturnAddress, SenderName (through the
+// sender check), Subject, FirstBodyLine, the body, HasEndLine, ReplyHeader,
+// Words and Number, and leaves the file after the message's end line (or at the
+// file's end).
+bool ReadNextRequest(const RunContext& context, LineReader& file, Request& request);
 
 // The call of a header line: the text from the second character after its first
 // "<" up to the next blank, when that text is not empty and the blank follows.

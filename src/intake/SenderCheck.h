@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 

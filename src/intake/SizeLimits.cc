@@ -45,21 +45,21 @@ void ApplySizeLimitFloors(SizeLimits& limits, const SetupValues& setup) {
   if (!(limits.SizeLimit >= kSizeLimitFloor)) limits.SizeLimit = kSizeLimitFloor;
 }
 
-void ApplySizeLimits(RunState& state) {
+void ApplySizeLimits(const RunContext& context, Request& request) {
   SizeLimits limits;
-  limits.SizeLimit = state.Setup.SizeLimit;
+  limits.SizeLimit = context.Setup.SizeLimit;
   LineReader file;
-  if (file.OpenIfPresent(state.TheDoor, kPartConfigFile)) {
+  if (file.OpenIfPresent(context.TheDoor, kPartConfigFile)) {
     std::string line;
     while (!file.AtEnd()) {
       file.ReadLine(line);
-      if (MatchSizeLimitLine(line, state.Request.ReturnAddress, state.Setup.SizeLimit, limits)) break;
+      if (MatchSizeLimitLine(line, request.ReturnAddress, context.Setup.SizeLimit, limits)) break;
     }
   }
-  ApplySizeLimitFloors(limits, state.Setup);
-  state.Request.SizeLimit = limits.SizeLimit;
-  state.Request.PartSize = limits.PartSize;
-  state.Request.Hold = limits.Hold;
+  ApplySizeLimitFloors(limits, context.Setup);
+  request.SizeLimit = limits.SizeLimit;
+  request.PartSize = limits.PartSize;
+  request.Hold = limits.Hold;
 }
 
 }  // namespace orvatrix

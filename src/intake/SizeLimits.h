@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -29,6 +30,6 @@ void ApplySizeLimitFloors(SizeLimits& limits, const SetupValues& setup);
 
 // Sets Request.SizeLimit, Request.PartSize and Request.Hold for the current
 // requester.
-void ApplySizeLimits(RunState& state);
+void ApplySizeLimits(const RunContext& context, Request& request);
 
 }  // namespace orvatrix

@@ -13,23 +13,32 @@ bool GreetingIsDue(const std::string& senderName) { return SortsAfter(senderName
 
 std::string HoldFileName(float partSize) { return BareNumberText(partSize) + ".OUT"; }
 
-std::string ReplyDestinationName(const RunState& state, bool honourHold) {
-  return honourHold && state.Request.Hold == 1 ? HoldFileName(state.Request.PartSize) : state.OutputFile;
+std::string ReplyDestinationName(const Request& request, const ReplyWriter& writer, bool honourHold) {
+  return honourHold && request.Hold == 1 ? HoldFileName(request.PartSize) : writer.OutputFile;
 }
 
-void OpenReplyDestination(RunState& state, bool honourHold) {
-  const std::string name = ReplyDestinationName(state, honourHold);
-  AppendFile& destination = state.ReplyDestination;
+namespace {
+
+// Opens the file for appending; the output file kept open since the last reply
+// serves as it stands.
+void OpenDestination(ReplyWriter& writer, const std::string& name) {
+  AppendFile& destination = writer.Destination;
   if (destination.IsOpen() && destination.Name() == name) {
     destination.StartAnew();
   } else {
-    destination.Open(state.TheDoor, name);
+    destination.Open(writer.TheDoor, name);
   }
 }
 
-void BeginReply(RunState& state, std::string_view subjectLine) {
-  WriteReplyLine(state, state.Request.ReplyHeader);
-  WriteReplyLine(state, subjectLine);
+}  // namespace
+
+void OpenReplyDestination(const Request& request, ReplyWriter& writer, bool honourHold) {
+  OpenDestination(writer, ReplyDestinationName(request, writer, honourHold));
+}
+
+void BeginReply(const Request& request, ReplyWriter& writer, std::string_view subjectLine) {
+  WriteReplyLine(writer, request.ReplyHeader);
+  WriteReplyLine(writer, subjectLine);
 }
 
 namespace {
@@ -37,7 +46,7 @@ namespace {
 // The line that ends a message, written as it stands.
 constexpr std::string_view kEndOfMessageLine = "/EX";
 
-void WriteEndOfMessage(RunState& state) { state.ReplyDestination.WriteLine(kEndOfMessageLine); }
+void WriteEndOfMessage(ReplyWriter& writer) { writer.Destination.WriteLine(kEndOfMessageLine); }
 
 // Appends the lines of `text` as WriteReplyLine writes them: a CR LF inside it
 // ends a line, and a line follows the last CR LF, empty when nothing does.
@@ -52,9 +61,9 @@ void AppendReplyLine(std::string& reply, std::string_view text) {
 
 // Writes out all of the reply. The output file stays open for the next reply,
 // the finished reply no longer its to abandon; any other destination is closed.
-void FinishReplyWrite(RunState& state) {
-  AppendFile& destination = state.ReplyDestination;
-  if (destination.Name() == state.OutputFile) {
+void FinishReplyWrite(ReplyWriter& writer) {
+  AppendFile& destination = writer.Destination;
+  if (destination.Name() == writer.OutputFile) {
     destination.StartAnew();
   } else {
     destination.Close();
@@ -90,19 +99,19 @@ std::string MarkedDigits(size_t width, bool counting) {
 
 }  // namespace
 
-void WriteReplyLine(RunState& state, std::string_view text) {
+void WriteReplyLine(ReplyWriter& writer, std::string_view text) {
   for (;;) {
     const size_t end = text.find("\r\n");
-    WriteBodyLine(state, text.substr(0, end));
+    WriteBodyLine(writer, text.substr(0, end));
     if (end == std::string_view::npos) return;
     text.remove_prefix(end + 2);
   }
 }
 
-ContinuationBlockWriter::ContinuationBlockWriter(const RunState& state, const ContinuationTexts& texts,
+ContinuationBlockWriter::ContinuationBlockWriter(const Request& request, const ContinuationTexts& texts,
                                                  std::string_view subjectTail, size_t subjectWidth)
     : texts_(texts), subjectTail_(subjectTail), subjectWidth_(subjectWidth) {
-  AppendReplyLine(guardedHeader_, state.Request.ReplyHeader);
+  AppendReplyLine(guardedHeader_, request.ReplyHeader);
 }
 
 void ContinuationBlockWriter::Assemble(std::string& into, std::string_view number, std::string_view previous) {
@@ -127,7 +136,7 @@ void ContinuationBlockWriter::MakeTemplate(size_t numberWidth, size_t previousWi
 }
 
 // Assembled and written at once: a long file has a block every few kilobytes.
-void ContinuationBlockWriter::Write(RunState& state, float partNumber) {
+void ContinuationBlockWriter::Write(ReplyWriter& writer, float partNumber) {
   number_.clear();
   previous_.clear();
   AppendNumberText(number_, partNumber);
@@ -142,56 +151,56 @@ void ContinuationBlockWriter::Write(RunState& state, float partNumber) {
     for (const DigitPlace& place : numberDigits_) block_[place.At] = number_[place.Digit];
     for (const DigitPlace& place : previousDigits_) block_[place.At] = previous_[place.Digit];
   }
-  state.ReplyDestination.Write(block_);
+  writer.Destination.Write(block_);
 }
 
-void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
-                            std::string_view subjectTail, size_t subjectWidth) {
+void WriteContinuationBlock(const Request& request, ReplyWriter& writer, const ContinuationTexts& texts,
+                            float partNumber, std::string_view subjectTail, size_t subjectWidth) {
   std::string guardedHeader, block, line;
-  AppendReplyLine(guardedHeader, state.Request.ReplyHeader);
+  AppendReplyLine(guardedHeader, request.ReplyHeader);
   AssembleContinuationBlock(block, line, texts, guardedHeader, subjectTail, subjectWidth, NumberText(partNumber),
                             NumberText(partNumber - 1.0f));
-  state.ReplyDestination.Write(block);
+  writer.Destination.Write(block);
 }
 
-void CopyTrailerLines(RunState& state, const std::string& fileName) {
-  CreateIfMissing(state.TheDoor, fileName);
-  LineReader file(state.TheDoor, fileName);
+void CopyTrailerLines(ReplyWriter& writer, const std::string& fileName) {
+  CreateIfMissing(writer.TheDoor, fileName);
+  LineReader file(writer.TheDoor, fileName);
   std::string line;
   while (!file.AtEnd()) {
     file.ReadLine(line);
-    WriteBodyLine(state, line);
+    WriteBodyLine(writer, line);
   }
 }
 
-void EndReply(RunState& state, bool emptyLineBeforeSignature) {
-  if (emptyLineBeforeSignature) WriteReplyLine(state, "");
-  WriteReplyLine(state, state.Signature);
-  WriteReplyLine(state, "");
-  WriteEndOfMessage(state);
-  FinishReplyWrite(state);
+void EndReply(ReplyWriter& writer, bool emptyLineBeforeSignature) {
+  if (emptyLineBeforeSignature) WriteReplyLine(writer, "");
+  WriteReplyLine(writer, writer.Signature);
+  WriteReplyLine(writer, "");
+  WriteEndOfMessage(writer);
+  FinishReplyWrite(writer);
 }
 
-void AbandonReply(RunState& state) { state.ReplyDestination.Abandon(); }
+void AbandonReply(ReplyWriter& writer) { writer.Destination.Abandon(); }
 
-void WriteAssembledReply(RunState& state, std::string_view reply) {
-  OpenReplyDestination(state, false);
+void WriteAssembledReply(ReplyWriter& writer, std::string_view reply) {
+  OpenDestination(writer, writer.OutputFile);
   try {
-    state.ReplyDestination.Write(reply);
-    FinishReplyWrite(state);
+    writer.Destination.Write(reply);
+    FinishReplyWrite(writer);
   } catch (const RunError&) {
-    AbandonReply(state);
+    AbandonReply(writer);
     throw;
   }
 }
 
-void WriteBodyLine(RunState& state, std::string_view line) {
+void WriteBodyLine(ReplyWriter& writer, std::string_view line) {
   if (NeedsBodyLineGuard(line)) {
     std::string written;
     AppendGuardedText(written, line);
-    state.ReplyDestination.WriteLine(written);
+    writer.Destination.WriteLine(written);
   } else {
-    state.ReplyDestination.WriteLine(line);
+    writer.Destination.WriteLine(line);
   }
 }
 

@@ -7,9 +7,27 @@
 #include <string_view>
 #include <vector>
 
-#include "state/RunState.h"
+#include "platform/FileSystem.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
+
+// What a reply is written through: the destination it goes to, and the
+// Signature that ends it. The output file stays open from one reply to the next
+// until the requests are served (only this run writes it meanwhile); a hold
+// file only while a reply is written.
+struct ReplyWriter {
+  ReplyWriter(Door& door, const std::string& outputFile) : TheDoor(door), OutputFile(outputFile) {}
+
+  Door& TheDoor;
+  // The run's output file, by the name the run context gives it.
+  const std::string& OutputFile;
+  AppendFile Destination;
+  // The Signature of the reply being written; the run driver sets it back to
+  // the banner after each request.
+  std::string Signature = kBanner;
+};
 
 // The texts of a ContinuationBlock; each service has its own.
 struct ContinuationTexts {
@@ -28,24 +46,25 @@ std::string HoldFileName(float partSize);
 
 // The name of the destination: the hold file when `honourHold` and the requester
 // is held, else the output file.
-std::string ReplyDestinationName(const RunState& state, bool honourHold);
+std::string ReplyDestinationName(const Request& request, const ReplyWriter& writer, bool honourHold);
 
 // Opens the destination for appending; the output file kept open since the
 // last reply serves as it stands.
-void OpenReplyDestination(RunState& state, bool honourHold);
+void OpenReplyDestination(const Request& request, ReplyWriter& writer, bool honourHold);
 
 // Writes Request.ReplyHeader and then the subject line.
-void BeginReply(RunState& state, std::string_view subjectLine);
+void BeginReply(const Request& request, ReplyWriter& writer, std::string_view subjectLine);
 
 // Writes a line and CR LF; a text of several lines separated by CR LF (the
 // Signature) is written line by line. Every line is guarded.
-void WriteReplyLine(RunState& state, std::string_view text);
+void WriteReplyLine(ReplyWriter& writer, std::string_view text);
 
 // Ends the current message and starts message `partNumber` with its header,
 // subject line (part label, number, separator and tail, cut to `subjectWidth`
 // characters) and the continued-from line.
-void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, float partNumber,
-                            std::string_view subjectTail, size_t subjectWidth = std::string_view::npos);
+void WriteContinuationBlock(const Request& request, ReplyWriter& writer, const ContinuationTexts& texts,
+                            float partNumber, std::string_view subjectTail,
+                            size_t subjectWidth = std::string_view::npos);
 
 // The continuation blocks of one reply, one after another, as
 // WriteContinuationBlock writes each. A block differs from the one before only
@@ -55,9 +74,9 @@ void WriteContinuationBlock(RunState& state, const ContinuationTexts& texts, flo
 // or cut, so the copy is the block assembled in full.
 class ContinuationBlockWriter {
  public:
-  ContinuationBlockWriter(const RunState& state, const ContinuationTexts& texts, std::string_view subjectTail,
+  ContinuationBlockWriter(const Request& request, const ContinuationTexts& texts, std::string_view subjectTail,
                           size_t subjectWidth = std::string_view::npos);
-  void Write(RunState& state, float partNumber);
+  void Write(ReplyWriter& writer, float partNumber);
 
  private:
   // The block with these texts of the part number and of the one before.
@@ -89,26 +108,26 @@ class ContinuationBlockWriter {
 
 // Copies the lines of a trailer file into the reply; a missing file is created
 // empty and adds nothing.
-void CopyTrailerLines(RunState& state, const std::string& fileName);
+void CopyTrailerLines(ReplyWriter& writer, const std::string& fileName);
 
 // Writes the empty line before the signature (unless told not to), the
 // Signature, an empty line and "/EX", and writes all of the reply out: the
 // output file stays open for the next reply, a hold file is closed.
-void EndReply(RunState& state, bool emptyLineBeforeSignature = true);
+void EndReply(ReplyWriter& writer, bool emptyLineBeforeSignature = true);
 
 // Drops what the destination has taken of the reply being written and closes
 // it: an unfinished reply is no message the BBS can import. The replies written
 // before stay. Failures are ignored; the caller is handling one already.
-void AbandonReply(RunState& state);
+void AbandonReply(ReplyWriter& writer);
 
 // Appends a reply assembled in memory (lines ended by CR LF, "/EX" included) to
 // the output file, never the hold file, and writes it out as EndReply does: the
 // file holds all of the reply or none of it.
-void WriteAssembledReply(RunState& state, std::string_view reply);
+void WriteAssembledReply(ReplyWriter& writer, std::string_view reply);
 
 // Writes a line that comes from a file (sent file, trailer, advice, index or
 // database line): guarded, then CR LF.
-void WriteBodyLine(RunState& state, std::string_view line);
+void WriteBodyLine(ReplyWriter& writer, std::string_view line);
 
 // Appends a guarded line and CR LF to a reply assembled in memory.
 void AppendBodyLine(std::string& reply, std::string_view line);

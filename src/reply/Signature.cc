@@ -7,29 +7,30 @@
 
 namespace orvatrix {
 
-void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline) {
-  state.Signature = state.Banner;
+void PrepareSignature(const RunContext& context, ReplyWriter& writer, std::string_view trailerTextFile,
+                      bool withTagline) {
+  writer.Signature = context.Banner;
   if (!trailerTextFile.empty()) {
-    std::string text = ReadFileCreatingIt(state.TheDoor, state.Setup.ServerDir + std::string(trailerTextFile));
+    std::string text = ReadFileCreatingIt(context.TheDoor, context.Setup.ServerDir + std::string(trailerTextFile));
     if (text.size() > 3) {
       text.pop_back();
-      state.Signature = text + kCRLF + state.Signature;
+      writer.Signature = text + kCRLF + writer.Signature;
     }
   }
   if (withTagline) {
-    if (const std::optional<std::string> tagline = TakeTagline(state)) {
-      state.Signature = *tagline + kCRLF + state.Signature;
+    if (const std::optional<std::string> tagline = TakeTagline(context)) {
+      writer.Signature = *tagline + kCRLF + writer.Signature;
     }
   }
 }
 
-std::optional<std::string> TakeTagline(RunState& state) {
-  const std::string name = state.Setup.ServerDir + kRotateFile;
+std::optional<std::string> TakeTagline(const RunContext& context) {
+  const std::string name = context.Setup.ServerDir + kRotateFile;
   std::string tagline;
   size_t counterWidth = 0;
   float counter = 0;
   try {
-    LineReader file(state.TheDoor, name);
+    LineReader file(context.TheDoor, name);
     std::string line;
     file.ReadLine(line);
     counterWidth = line.size();
@@ -51,7 +52,7 @@ std::optional<std::string> TakeTagline(RunState& state) {
   if (counterText.size() <= counterWidth) {
     counterText.resize(counterWidth, ' ');
     try {
-      OverwriteFileStart(state.TheDoor, name, counterText);
+      OverwriteFileStart(context.TheDoor, name, counterText);
     } catch (const RunError&) {
       // The tagline is taken all the same; the same one comes again next time.
     }

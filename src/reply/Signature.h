@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -19,10 +21,11 @@ inline constexpr const char* kServerTrailerFile = "ORVATRIX.TRL";
 // Setup.ServerDir; "" for none) and then, when `withTagline`, the next tagline
 // in front of it. A trailer text file is used only when it is longer than 3
 // bytes, without its very last byte; a missing one is created empty.
-void PrepareSignature(RunState& state, std::string_view trailerTextFile, bool withTagline);
+void PrepareSignature(const RunContext& context, ReplyWriter& writer, std::string_view trailerTextFile,
+                      bool withTagline);
 
 // The next tagline of ROTATE.TRL in Setup.ServerDir, advancing its counter in
 // place; nothing when the file is missing, unreadable or has no tagline line.
-std::optional<std::string> TakeTagline(RunState& state);
+std::optional<std::string> TakeTagline(const RunContext& context);
 
 }  // namespace orvatrix

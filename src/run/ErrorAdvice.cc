@@ -14,8 +14,8 @@ std::string Pointer(const RunState& state) { return "; for what to fix, run: " +
 }  // namespace
 
 std::string CheckCommand(const RunState& state) {
-  if (state.ServerName == "REQFIL") return "orvatrix --check";
-  const std::string argument = "/X" + state.ServerName;
+  if (state.Context.ServerName == "REQFIL") return "orvatrix --check";
+  const std::string argument = "/X" + state.Context.ServerName;
   const bool plain = argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-") == std::string::npos;
   if (plain) return "orvatrix --check " + argument;
   // Quoted for a POSIX shell, so that the line can be pasted as it is.

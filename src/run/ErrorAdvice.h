@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/RunError.h"
+#include "run/RunState.h"
 #include "run/Setup.h"
-#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -24,7 +24,7 @@ std::string ErrorRecord(const RunState& state, const RunError& failure) {
 
 void CloseAllFiles(RunState& state) {
   state.RequestReader.Close();
-  for (AppendFile* file : {&state.ReplyDestination, &state.RequestLog}) {
+  for (AppendFile* file : {&state.Writer.Destination, &state.RequestLog}) {
     try {
       file->Close();
     } catch (const RunError&) {
@@ -69,10 +69,10 @@ bool KeepsRequests(RunState& state, int number) {
 
 int HandleRunError(RunState& state, const RunError& failure) {
   const int number = failure.Number();
-  Console& console = state.TheDoor.TheConsole();
+  Console& console = state.Context.TheDoor.TheConsole();
   // An unfinished reply is no message the BBS can import: it would drop it, or
   // take the replies after it for its body. The replies written before stay.
-  if (state.ServingReply) AbandonReply(state);
+  if (state.ServingReply) AbandonReply(state.Writer);
   ConsoleMoveTo(console, 12, 12);
   ConsoleWrite(console, "Execution Error # " + std::to_string(number) + "  " + std::string(ErrorMessage(number)), true,
                ConsoleChannel::Error);
@@ -84,7 +84,7 @@ int HandleRunError(RunState& state, const RunError& failure) {
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {
-    AppendToFile(state.TheDoor, kErrorLogFile, ErrorRecord(state, failure));
+    AppendToFile(state.Context.TheDoor, kErrorLogFile, ErrorRecord(state, failure));
   } catch (const RunError& failure) {
     // The handling never starts over: the record is skipped and the run still
     // retires its request file.
@@ -101,12 +101,12 @@ int HandleRunError(RunState& state, const RunError& failure) {
     ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
     return kExitKeptForLater;
   }
-  if (SortsAfter(state.RequestFile, " ")) {
+  if (SortsAfter(state.Context.RequestFile, " ")) {
     // The rest of the file is retired unserved; should the retirement fail, the
     // next run must not serve it either.
     if (state.Recovery.Journal.IsOpen()) {
       try {
-        WriteJournal(state, FileLength(state.TheDoor, state.Recovery.ClaimedFile), false);
+        WriteJournal(state, FileLength(state.Context.TheDoor, state.Recovery.ClaimedFile), false);
       } catch (const RunError&) {
       }
     }
@@ -124,26 +124,26 @@ std::string RetiredName(const std::string& requestFile) {
 }
 
 void RetireRequestFile(RunState& state) {
-  const std::string retired = RetiredName(state.RequestFile);
+  const std::string retired = RetiredName(state.Context.RequestFile);
   CloseAllFiles(state);
   try {
-    CreateIfMissing(state.TheDoor, retired);
+    CreateIfMissing(state.Context.TheDoor, retired);
   } catch (const RunError&) {
   }
   try {
-    DeleteFile(state.TheDoor, retired);
+    DeleteFile(state.Context.TheDoor, retired);
   } catch (const RunError&) {
   }
   const std::string toRetire = FileToRetire(state);
   try {
-    RenameFile(state.TheDoor, toRetire, retired);
+    RenameFile(state.Context.TheDoor, toRetire, retired);
   } catch (const RunError&) {
   }
   try {
-    if (!NameExists(state.TheDoor, toRetire)) EndClaim(state);
+    if (!NameExists(state.Context.TheDoor, toRetire)) EndClaim(state);
   } catch (const RunError&) {
   }
-  ConsoleMoveTo(state.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
+  ConsoleMoveTo(state.Context.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
 }
 
 }  // namespace orvatrix

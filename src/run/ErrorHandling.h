@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/RunError.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

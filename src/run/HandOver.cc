@@ -55,7 +55,7 @@ void Say(Door& door, const std::string& text, ConsoleChannel channel) {
 
 // The files a hand-over takes, in the order FILE holds them.
 std::vector<std::string> Sources(const RunState& state) {
-  return {state.OutputFile, state.RequestLogFile, state.InputLogFile};
+  return {state.Context.OutputFile, state.Context.RequestLogFile, state.Context.InputLogFile};
 }
 
 // Makes a rename into the file's directory last; the file itself may be taken
@@ -72,32 +72,33 @@ void DeleteIfPresent(Door& door, const std::string& name) {
 
 // The rename into FILE is done: what was taken for it goes, the journal last.
 void FinishHandOver(const RunState& state) {
-  for (const std::string& source : Sources(state)) DeleteIfPresent(state.TheDoor, TakenFileName(source));
-  DeleteIfPresent(state.TheDoor, HandOverJournalName(state));
+  for (const std::string& source : Sources(state)) DeleteIfPresent(state.Context.TheDoor, TakenFileName(source));
+  DeleteIfPresent(state.Context.TheDoor, HandOverJournalName(state));
 }
 
-enum class Outcome { Done, FileStillThere, NothingToDo };
+enum class HandOverOutcome { Done, FileStillThere, NothingToDo };
 
 // Ends the work of a hand-over that was killed after its copy was whole.
 // Returns the outcome when that was all there is to do now.
-std::optional<Outcome> FinishKilledHandOver(RunState& state) {
+std::optional<HandOverOutcome> FinishKilledHandOver(RunState& state) {
   const std::string journal = HandOverJournalName(state);
-  if (!IsOrdinaryFile(state.TheDoor, journal)) return std::nullopt;
-  const std::optional<HandOverRecord> record = ParseRecord(ReadFileStart(state.TheDoor, journal, 64 * 1024));
+  if (!IsOrdinaryFile(state.Context.TheDoor, journal)) return std::nullopt;
+  const std::optional<HandOverRecord> record = ParseRecord(ReadFileStart(state.Context.TheDoor, journal, 64 * 1024));
   if (!record) {
     // Killed while the journal was written: the copy was never renamed.
-    DeleteFile(state.TheDoor, journal);
+    DeleteFile(state.Context.TheDoor, journal);
     return std::nullopt;
   }
-  const std::string stamp = FileNameStamp(state.TheDoor, record->Copy);
+  const std::string stamp = FileNameStamp(state.Context.TheDoor, record->Copy);
   if (!stamp.empty() && stamp == record->CopyStamp) {
-    if (!RenameWithoutReplacing(state.TheDoor, record->Copy, record->File)) return Outcome::FileStillThere;
-    SyncDirectoryOf(state.TheDoor, record->File);
+    if (!RenameWithoutReplacing(state.Context.TheDoor, record->Copy, record->File))
+      return HandOverOutcome::FileStillThere;
+    SyncDirectoryOf(state.Context.TheDoor, record->File);
     FinishHandOver(state);
-    return Outcome::Done;
+    return HandOverOutcome::Done;
   }
   // The copy is FILE now (or was linked to it before a kill).
-  DeleteIfPresent(state.TheDoor, record->Copy);
+  DeleteIfPresent(state.Context.TheDoor, record->Copy);
   FinishHandOver(state);
   return std::nullopt;
 }
@@ -107,44 +108,44 @@ std::optional<Outcome> FinishKilledHandOver(RunState& state) {
 std::vector<std::string> TakeSources(const RunState& state) {
   std::vector<std::string> taken;
   for (const std::string& source : Sources(state)) {
-    if (IsOrdinaryFile(state.TheDoor, TakenFileName(source))) taken.push_back(TakenFileName(source));
+    if (IsOrdinaryFile(state.Context.TheDoor, TakenFileName(source))) taken.push_back(TakenFileName(source));
   }
   if (!taken.empty()) return taken;
   for (const std::string& source : Sources(state)) {
-    const std::optional<uint64_t> length = ExistingFileLength(state.TheDoor, source);
+    const std::optional<uint64_t> length = ExistingFileLength(state.Context.TheDoor, source);
     if (!length || *length == 0) continue;
     // A log without its end line is no whole message; it waits for a run to close it.
-    if (source != state.OutputFile && !LogIsClosed(state.TheDoor, source)) continue;
-    RenameFile(state.TheDoor, source, TakenFileName(source));
+    if (source != state.Context.OutputFile && !LogIsClosed(state.Context.TheDoor, source)) continue;
+    RenameFile(state.Context.TheDoor, source, TakenFileName(source));
     taken.push_back(TakenFileName(source));
   }
   return taken;
 }
 
-Outcome HandOverFiles(RunState& state, const std::string& file) {
-  if (const std::optional<Outcome> finished = FinishKilledHandOver(state)) return *finished;
-  if (NameExists(state.TheDoor, file)) return Outcome::FileStillThere;
+HandOverOutcome HandOverFiles(RunState& state, const std::string& file) {
+  if (const std::optional<HandOverOutcome> finished = FinishKilledHandOver(state)) return *finished;
+  if (NameExists(state.Context.TheDoor, file)) return HandOverOutcome::FileStillThere;
   const std::vector<std::string> taken = TakeSources(state);
-  if (taken.empty()) return Outcome::NothingToDo;
+  if (taken.empty()) return HandOverOutcome::NothingToDo;
 
   const std::string copy = HandOverCopyName(file);
-  DeleteIfPresent(state.TheDoor, copy);
-  AppendFile out(state.TheDoor, copy);
+  DeleteIfPresent(state.Context.TheDoor, copy);
+  AppendFile out(state.Context.TheDoor, copy);
   for (const std::string& name : taken) {
-    AppendFileContents(out, state.TheDoor, name);
+    AppendFileContents(out, state.Context.TheDoor, name);
   }
   out.Close();
-  SyncFile(state.TheDoor, copy);
+  SyncFile(state.Context.TheDoor, copy);
 
   const std::string journal = HandOverJournalName(state);
-  AppendToFile(state.TheDoor, journal, FormatRecord({file, copy, FileNameStamp(state.TheDoor, copy)}));
-  SyncFile(state.TheDoor, journal);
+  AppendToFile(state.Context.TheDoor, journal, FormatRecord({file, copy, FileNameStamp(state.Context.TheDoor, copy)}));
+  SyncFile(state.Context.TheDoor, journal);
 
   // FILE may have appeared meanwhile; the journal then finishes the work later.
-  if (!RenameWithoutReplacing(state.TheDoor, copy, file)) return Outcome::FileStillThere;
-  SyncDirectoryOf(state.TheDoor, file);
+  if (!RenameWithoutReplacing(state.Context.TheDoor, copy, file)) return HandOverOutcome::FileStillThere;
+  SyncDirectoryOf(state.Context.TheDoor, file);
   FinishHandOver(state);
-  return Outcome::Done;
+  return HandOverOutcome::Done;
 }
 
 // Takes the lock, waiting for a run that holds it; false when the wait ran out.
@@ -161,7 +162,9 @@ bool LockWaiting(RunState& state, std::chrono::milliseconds lockWait) {
 
 std::string TakenFileName(const std::string& source) { return HiddenNameBeside(source, ".handing"); }
 std::string HandOverCopyName(const std::string& file) { return HiddenNameBeside(file, ".part"); }
-std::string HandOverJournalName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".handover"); }
+std::string HandOverJournalName(const RunState& state) {
+  return HiddenNameBeside(state.Context.ServerName, ".handover");
+}
 
 int HandOver(const std::string& file, const std::string& commandLine, Door& door, std::chrono::milliseconds lockWait) {
   door.Names().Forget();
@@ -179,23 +182,24 @@ int HandOver(const std::string& file, const std::string& commandLine, Door& door
     }
     NameLogs(state);
     if (!LockWaiting(state, lockWait)) {
-      Say(door, "another run is serving " + state.ServerName + "; nothing handed over, try again later",
+      Say(door, "another run is serving " + state.Context.ServerName + "; nothing handed over, try again later",
           ConsoleChannel::Error);
       return kExitServerBusy;
     }
     if (ClaimWaits(state) && !ClaimIsClean(state)) {
-      Say(door, "a killed run of " + state.ServerName +
-                    " left a reply for the next run to cut back; nothing handed over",
+      Say(door,
+          "a killed run of " + state.Context.ServerName +
+              " left a reply for the next run to cut back; nothing handed over",
           ConsoleChannel::Error);
       return kExitServerBusy;
     }
     switch (HandOverFiles(state, file)) {
-      case Outcome::FileStillThere:
+      case HandOverOutcome::FileStillThere:
         Say(door, file + " is still there (the BBS has not taken the last hand-over); nothing moved",
             ConsoleChannel::Status);
         break;
-      case Outcome::Done:
-      case Outcome::NothingToDo:
+      case HandOverOutcome::Done:
+      case HandOverOutcome::NothingToDo:
         break;
     }
     return kExitRegular;

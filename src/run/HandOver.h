@@ -21,7 +21,7 @@
 #include <string>
 
 #include "platform/Door.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

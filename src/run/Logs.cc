@@ -14,13 +14,13 @@ const std::string kTwentySevenBlanks(27, ' ');
 const std::string kFortyBlanks(40, ' ');
 
 std::string DateAndTime(RunState& state) {
-  const LocalTime now = state.TheDoor.Now();
+  const LocalTime now = state.Context.TheDoor.Now();
   return DateText(now) + " " + TimeText(now);
 }
 
 std::string FreeMemoryText(RunState& state) {
   std::string text = " ";
-  text += std::to_string(state.TheDoor.FreeMemory());
+  text += std::to_string(state.Context.TheDoor.FreeMemory());
   return text;
 }
 
@@ -36,8 +36,8 @@ constexpr const char* kRequestLogSubject = "ORVA log >";
 void CreateLogIfMissing(RunState& state, const std::string& name, const std::string& sendLine,
                         const std::string& subjectStart) {
   // A run that died creating the log left it empty: it gets its header all the same.
-  if (NameExists(state.TheDoor, name) && ExistingFileLength(state.TheDoor, name) != uint64_t{0}) return;
-  AppendFile log(state.TheDoor, name);
+  if (NameExists(state.Context.TheDoor, name) && ExistingFileLength(state.Context.TheDoor, name) != uint64_t{0}) return;
+  AppendFile log(state.Context.TheDoor, name);
   WriteLogHeader(state, log, sendLine, subjectStart);
   log.Close();
 }
@@ -53,31 +53,32 @@ bool LogIsClosed(Door& door, const std::string& name) {
 }
 
 void NameLogs(RunState& state) {
-  state.InputLogFile = state.Setup.ServerDir + kInputLogName;
-  state.RequestLogFile = state.Setup.ServerDir + kRequestLogName;
+  state.Context.InputLogFile = state.Context.Setup.ServerDir + kInputLogName;
+  state.Context.RequestLogFile = state.Context.Setup.ServerDir + kRequestLogName;
 }
 
 void OpenLogs(RunState& state) {
-  const SetupValues& setup = state.Setup;
+  const SetupValues& setup = state.Context.Setup;
   NameLogs(state);
-  CreateLogIfMissing(state, state.InputLogFile, "SP " + setup.BbsCall + " < " + setup.BbsCall, "INPUT log >");
-  CreateLogIfMissing(state, state.RequestLogFile, RequestLogSendLine(setup), kRequestLogSubject);
+  CreateLogIfMissing(state, state.Context.InputLogFile, "SP " + setup.BbsCall + " < " + setup.BbsCall, "INPUT log >");
+  CreateLogIfMissing(state, state.Context.RequestLogFile, RequestLogSendLine(setup), kRequestLogSubject);
 }
 
 void CloseLogs(RunState& state) {
   state.RequestLog.Close();
-  for (const std::string* log : {&state.InputLogFile, &state.RequestLogFile}) {
-    if (log->empty() || !NameExists(state.TheDoor, *log)) continue;
-    if (!LogIsClosed(state.TheDoor, *log)) AppendToFile(state.TheDoor, *log, "/EX\r\n");
+  for (const std::string* log : {&state.Context.InputLogFile, &state.Context.RequestLogFile}) {
+    if (log->empty() || !NameExists(state.Context.TheDoor, *log)) continue;
+    if (!LogIsClosed(state.Context.TheDoor, *log)) AppendToFile(state.Context.TheDoor, *log, "/EX\r\n");
   }
 }
 
 void AppendLogLineAndShow(RunState& state) {
   AppendFile& log = state.RequestLog;
   if (!log.IsOpen()) {
-    const bool closed = NameExists(state.TheDoor, state.RequestLogFile) && LogIsClosed(state.TheDoor, state.RequestLogFile);
-    log.Open(state.TheDoor, state.RequestLogFile);
-    if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Setup), kRequestLogSubject);
+    const bool closed = NameExists(state.Context.TheDoor, state.Context.RequestLogFile) &&
+                        LogIsClosed(state.Context.TheDoor, state.Context.RequestLogFile);
+    log.Open(state.Context.TheDoor, state.Context.RequestLogFile);
+    if (closed) WriteLogHeader(state, log, RequestLogSendLine(state.Context.Setup), kRequestLogSubject);
   }
   // The log is a BBS message too: its entry, which holds the requester's subject,
   // is guarded as a reply line is.
@@ -87,26 +88,26 @@ void AppendLogLineAndShow(RunState& state) {
   log.WriteLine(kSeparatorLine);
   log.Flush();
   state.LogLine += kFortyBlanks;
-  ShowOnStatusRow(state.TheDoor.TheConsole(), "SRV>:" + state.LogLine.substr(0, 74));
+  ShowOnStatusRow(state.Context.TheDoor.TheConsole(), "SRV>:" + state.LogLine.substr(0, 74));
 }
 
 void RecordRequest(RunState& state) {
-  const RequestRecord& request = state.Request;
+  const Request& request = state.Current;
   state.LogLine = DateAndTime(state) + "  " + request.ReturnAddress + " " + request.Subject + " ** " +
-                  request.Result + " **";
+                  state.Answered.Result + " **";
   AppendLogLineAndShow(state);
 }
 
 void ShowStatusBegun(RunState& state) {
-  state.StatusLine = "SRV>:" + state.Banner.substr(0, 16) + " processing begun, Mem =" + FreeMemoryText(state) +
+  state.StatusLine = "SRV>:" + state.Context.Banner.substr(0, 16) + " processing begun, Mem =" + FreeMemoryText(state) +
                      kStatusCredit + kTwentySevenBlanks;
-  ShowOnStatusRow(state.TheDoor.TheConsole(), state.StatusLine);
+  ShowOnStatusRow(state.Context.TheDoor.TheConsole(), state.StatusLine);
 }
 
 void ShowStatusEnded(RunState& state) {
-  state.StatusLine =
-      "SRV>:" + state.Banner.substr(0, 16) + " processing ended, Mem =" + FreeMemoryText(state) + kTwentySevenBlanks;
-  ShowOnStatusRow(state.TheDoor.TheConsole(), state.StatusLine);
+  state.StatusLine = "SRV>:" + state.Context.Banner.substr(0, 16) + " processing ended, Mem =" + FreeMemoryText(state) +
+                     kTwentySevenBlanks;
+  ShowOnStatusRow(state.Context.TheDoor.TheConsole(), state.StatusLine);
 }
 
 }  // namespace orvatrix

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

@@ -52,9 +52,10 @@ void CutBack(Door& door, const std::string& name, const std::optional<uint64_t>&
 // Cuts the outputs back to their lengths in the record: the reply and log entry of
 // the message it points to go, to be written again.
 void CutBackTo(const RunState& state, const JournalRecord& record) {
-  CutBack(state.TheDoor, state.OutputFile, record.OutputLength);
-  if (!state.RequestLogFile.empty()) CutBack(state.TheDoor, state.RequestLogFile, record.LogLength);
-  if (!record.HoldFile.empty()) CutBack(state.TheDoor, record.HoldFile, record.HoldLength);
+  CutBack(state.Context.TheDoor, state.Context.OutputFile, record.OutputLength);
+  if (!state.Context.RequestLogFile.empty())
+    CutBack(state.Context.TheDoor, state.Context.RequestLogFile, record.LogLength);
+  if (!record.HoldFile.empty()) CutBack(state.Context.TheDoor, record.HoldFile, record.HoldLength);
 }
 
 }  // namespace
@@ -95,17 +96,17 @@ std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
   return record;
 }
 
-std::string LockFileName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".lock"); }
-std::string JournalFileName(const RunState& state) { return HiddenNameBeside(state.ServerName, ".journal"); }
+std::string LockFileName(const RunState& state) { return HiddenNameBeside(state.Context.ServerName, ".lock"); }
+std::string JournalFileName(const RunState& state) { return HiddenNameBeside(state.Context.ServerName, ".journal"); }
 std::string ClaimedFileName(const std::string& requestFile) { return HiddenNameBeside(requestFile, ".work"); }
 
 bool FindRequestFile(RunState& state) {
   RecoveryState& recovery = state.Recovery;
-  const std::string full = state.RequestFile;
+  const std::string full = state.Context.RequestFile;
   const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
   for (const std::string& candidate : {full, bare}) {
-    if (IsOrdinaryFile(state.TheDoor, ClaimedFileName(candidate))) {
-      state.RequestFile = candidate;
+    if (IsOrdinaryFile(state.Context.TheDoor, ClaimedFileName(candidate))) {
+      state.Context.RequestFile = candidate;
       recovery.ClaimedFile = ClaimedFileName(candidate);
       recovery.Resuming = true;
       return true;
@@ -113,35 +114,41 @@ bool FindRequestFile(RunState& state) {
   }
   recovery.ClaimedFile.clear();
   recovery.Resuming = false;
-  if (!IsOrdinaryFile(state.TheDoor, full)) state.RequestFile = bare;
-  return IsOrdinaryFile(state.TheDoor, state.RequestFile);
+  if (!IsOrdinaryFile(state.Context.TheDoor, full)) state.Context.RequestFile = bare;
+  return IsOrdinaryFile(state.Context.TheDoor, state.Context.RequestFile);
 }
 
 bool ClaimWaits(const RunState& state) {
-  const std::string& full = state.RequestFile;
+  const std::string& full = state.Context.RequestFile;
   const std::string bare = full.size() > 3 ? full.substr(0, full.size() - 3) : full;
-  return IsOrdinaryFile(state.TheDoor, ClaimedFileName(full)) || IsOrdinaryFile(state.TheDoor, ClaimedFileName(bare));
+  return IsOrdinaryFile(state.Context.TheDoor, ClaimedFileName(full)) ||
+         IsOrdinaryFile(state.Context.TheDoor, ClaimedFileName(bare));
 }
 
 bool ClaimIsClean(const RunState& state) {
   const std::string journal = JournalFileName(state);
-  if (!IsOrdinaryFile(state.TheDoor, journal)) return true;
-  const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(state.TheDoor, journal, kJournalRecordSize));
+  if (!IsOrdinaryFile(state.Context.TheDoor, journal)) return true;
+  const std::optional<JournalRecord> record =
+      ParseJournalRecord(ReadFileStart(state.Context.TheDoor, journal, kJournalRecordSize));
   if (!record) return true;
-  return !GrewSince(state.TheDoor, state.OutputFile, record->OutputLength) &&
-         (state.RequestLogFile.empty() || !GrewSince(state.TheDoor, state.RequestLogFile, record->LogLength)) &&
-         (record->HoldFile.empty() || !GrewSince(state.TheDoor, record->HoldFile, record->HoldLength));
+  return !GrewSince(state.Context.TheDoor, state.Context.OutputFile, record->OutputLength) &&
+         (state.Context.RequestLogFile.empty() ||
+          !GrewSince(state.Context.TheDoor, state.Context.RequestLogFile, record->LogLength)) &&
+         (record->HoldFile.empty() || !GrewSince(state.Context.TheDoor, record->HoldFile, record->HoldLength));
 }
 
-bool LockServer(RunState& state) { return state.Recovery.ServerLock.TryAcquire(state.TheDoor, LockFileName(state)); }
+bool LockServer(RunState& state) {
+  return state.Recovery.ServerLock.TryAcquire(state.Context.TheDoor, LockFileName(state));
+}
 
 void OpenClaimedRequestFile(RunState& state) {
   RecoveryState& recovery = state.Recovery;
   const std::string journal = JournalFileName(state);
   uint64_t position = 0;
   if (recovery.Resuming) {
-    if (IsOrdinaryFile(state.TheDoor, journal)) {
-      if (const std::optional<JournalRecord> record = ParseJournalRecord(ReadFileStart(state.TheDoor, journal, kJournalRecordSize))) {
+    if (IsOrdinaryFile(state.Context.TheDoor, journal)) {
+      if (const std::optional<JournalRecord> record =
+              ParseJournalRecord(ReadFileStart(state.Context.TheDoor, journal, kJournalRecordSize))) {
         CutBackTo(state, *record);
         // A log the killed run had not yet created goes whole: this run's header
         // lines with it.
@@ -153,15 +160,15 @@ void OpenClaimedRequestFile(RunState& state) {
     }
   } else {
     // A journal left by a run killed after its retirement speaks of another file.
-    if (NameExists(state.TheDoor, journal)) DeleteFile(state.TheDoor, journal);
-    recovery.ClaimedFile = ClaimedFileName(state.RequestFile);
-    RenameFile(state.TheDoor, state.RequestFile, recovery.ClaimedFile);
+    if (NameExists(state.Context.TheDoor, journal)) DeleteFile(state.Context.TheDoor, journal);
+    recovery.ClaimedFile = ClaimedFileName(state.Context.RequestFile);
+    RenameFile(state.Context.TheDoor, state.Context.RequestFile, recovery.ClaimedFile);
   }
-  state.RequestReader.Open(state.TheDoor, recovery.ClaimedFile);
+  state.RequestReader.Open(state.Context.TheDoor, recovery.ClaimedFile);
   // The claimed file is the request file to whoever reads about a failure.
-  state.RequestReader.ShowAs(state.RequestFile);
+  state.RequestReader.ShowAs(state.Context.RequestFile);
   if (position > 0) state.RequestReader.Seek(position);
-  recovery.Journal.Open(state.TheDoor, journal);
+  recovery.Journal.Open(state.Context.TheDoor, journal);
   // From here on the journal always holds a record, so that a failure before the
   // first message can be counted.
   WriteJournal(state, position, false);
@@ -170,11 +177,11 @@ void OpenClaimedRequestFile(RunState& state) {
 void WriteJournal(RunState& state, uint64_t position, bool held) {
   JournalRecord record;
   record.Position = position;
-  record.OutputLength = OutputLengthNow(state.TheDoor, state.ReplyDestination, state.OutputFile);
-  record.LogLength = OutputLengthNow(state.TheDoor, state.RequestLog, state.RequestLogFile);
+  record.OutputLength = OutputLengthNow(state.Context.TheDoor, state.Writer.Destination, state.Context.OutputFile);
+  record.LogLength = OutputLengthNow(state.Context.TheDoor, state.RequestLog, state.Context.RequestLogFile);
   if (held) {
-    record.HoldFile = HoldFileName(state.Request.PartSize);
-    record.HoldLength = OutputLengthNow(state.TheDoor, state.ReplyDestination, record.HoldFile);
+    record.HoldFile = HoldFileName(state.Current.PartSize);
+    record.HoldLength = OutputLengthNow(state.Context.TheDoor, state.Writer.Destination, record.HoldFile);
   }
   RecoveryState& recovery = state.Recovery;
   record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
@@ -199,7 +206,7 @@ void CutBackToJournal(RunState& state) {
 }
 
 const std::string& FileToRetire(const RunState& state) {
-  return state.Recovery.ClaimedFile.empty() ? state.RequestFile : state.Recovery.ClaimedFile;
+  return state.Recovery.ClaimedFile.empty() ? state.Context.RequestFile : state.Recovery.ClaimedFile;
 }
 
 void EndClaim(RunState& state) {
@@ -207,14 +214,15 @@ void EndClaim(RunState& state) {
   recovery.Journal.Close();
   if (recovery.ClaimedFile.empty()) return;
   const std::string journal = JournalFileName(state);
-  if (NameExists(state.TheDoor, journal)) DeleteFile(state.TheDoor, journal);
+  if (NameExists(state.Context.TheDoor, journal)) DeleteFile(state.Context.TheDoor, journal);
 }
 
 void RemoveStaleJournal(RunState& state) {
   const std::string journal = JournalFileName(state);
   try {
-    if (!NameExists(state.TheDoor, journal) || !LockServer(state)) return;
-    if (!FindRequestFile(state) && NameExists(state.TheDoor, journal)) DeleteFile(state.TheDoor, journal);
+    if (!NameExists(state.Context.TheDoor, journal) || !LockServer(state)) return;
+    if (!FindRequestFile(state) && NameExists(state.Context.TheDoor, journal))
+      DeleteFile(state.Context.TheDoor, journal);
   } catch (const RunError&) {
   }
   state.Recovery.ServerLock.Release();

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

@@ -22,15 +22,17 @@ namespace orvatrix {
 namespace {
 
 void RestoreCursor(RunState& state) {
-  ConsoleMoveTo(state.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
-  ConsoleFinish(state.TheDoor.TheConsole());
+  ConsoleMoveTo(state.Context.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
+  ConsoleFinish(state.Context.TheDoor.TheConsole());
 }
 
 // Deletes a log that holds no more than its header lines.
 void PruneLogs(RunState& state) {
-  if (FileLength(state.TheDoor, state.InputLogFile) < 60) DeleteFile(state.TheDoor, state.InputLogFile);
-  if (!state.RequestLogFile.empty() && NameExists(state.TheDoor, state.RequestLogFile)) {
-    if (FileLength(state.TheDoor, state.RequestLogFile) < 60) DeleteFile(state.TheDoor, state.RequestLogFile);
+  if (FileLength(state.Context.TheDoor, state.Context.InputLogFile) < 60)
+    DeleteFile(state.Context.TheDoor, state.Context.InputLogFile);
+  if (!state.Context.RequestLogFile.empty() && NameExists(state.Context.TheDoor, state.Context.RequestLogFile)) {
+    if (FileLength(state.Context.TheDoor, state.Context.RequestLogFile) < 60)
+      DeleteFile(state.Context.TheDoor, state.Context.RequestLogFile);
   }
 }
 
@@ -48,34 +50,17 @@ enum class Tail { Cut, Waits, Grew };
 Tail JudgeTail(RunState& state) {
   const std::string& claimed = state.Recovery.ClaimedFile;
   try {
-    switch (OtherWritersOf(state.TheDoor, claimed)) {
+    switch (OtherWritersOf(state.Context.TheDoor, claimed)) {
       case OtherWriters::Some: return Tail::Waits;
       case OtherWriters::CannotTell:
-        if (SecondsSinceWritten(state.TheDoor, claimed) < kQuietTailSeconds) return Tail::Waits;
+        if (SecondsSinceWritten(state.Context.TheDoor, claimed) < kQuietTailSeconds) return Tail::Waits;
         break;
       case OtherWriters::None: break;
     }
   } catch (const RunError& failure) {
-    throw failure.ShownAs(state.RequestFile);
+    throw failure.ShownAs(state.Context.RequestFile);
   }
   return state.RequestReader.ResumeAfterEnd() ? Tail::Grew : Tail::Cut;
-}
-
-// Whether the message just read has its end line. A batch request's body is
-// read by its service, so its end line is looked for ahead of the reader.
-bool MessageHasEndLine(RunState& state) {
-  const RequestRecord& request = state.Request;
-  if (!IsBatchRequest(request)) return IsEndOfMessageLine(request.FirstBodyLine);
-  if (IsEndOfMessageLine(request.FirstBodyLine)) return true;
-  LineReader ahead(state.TheDoor, state.Recovery.ClaimedFile);
-  ahead.ShowAs(state.RequestFile);
-  ahead.Seek(state.RequestReader.Position());
-  std::string line;
-  while (!ahead.AtEnd()) {
-    ahead.ReadLineStart(line, 8);
-    if (IsEndOfMessageLine(line)) return true;
-  }
-  return false;
 }
 
 // Serves the claimed request file to its end, including messages that the BBS
@@ -97,7 +82,7 @@ void ServeRequests(RunState& state) {
   };
   for (;;) {
     if (file.AtEnd() && !file.ResumeAfterEnd()) {
-      if (OtherWritersOf(state.TheDoor, state.Recovery.ClaimedFile) == OtherWriters::Some) {
+      if (OtherWritersOf(state.Context.TheDoor, state.Recovery.ClaimedFile) == OtherWriters::Some) {
         waitAt = file.Position();
         break;
       }
@@ -107,7 +92,7 @@ void ServeRequests(RunState& state) {
     const uint64_t messageStart = file.Position();
     bool read = false;
     try {
-      read = ReadNextRequest(state);
+      read = ReadNextRequest(state.Context, file, state.Current);
     } catch (const RunError& failure) {
       if (failure.Number() != kInputPastEndOfFile || !file.AtEnd()) throw;
       const Tail tail = judge(messageStart);
@@ -119,31 +104,30 @@ void ServeRequests(RunState& state) {
       if (file.Position() > messageStart && judge(messageStart) == Tail::Waits) break;
       continue;
     }
-    if (file.AtEnd() && !MessageHasEndLine(state)) {
+    if (file.AtEnd() && !state.Current.HasEndLine) {
       const Tail tail = judge(messageStart);
       if (tail == Tail::Waits) break;
       if (tail == Tail::Grew) continue;
     }
-    ApplySizeLimits(state);
-    WriteJournal(state, messageStart, state.Request.Hold == 1);
-    state.Request.Result = kResultOk;
+    ApplySizeLimits(state.Context, state.Current);
+    WriteJournal(state, messageStart, state.Current.Hold == 1);
     state.ServingReply = true;
-    DispatchRequest(state);
+    state.Answered = DispatchRequest(state.Context, state.Current, state.Writer);
     state.ServingReply = false;
-    state.Signature = state.Banner;
+    state.Writer.Signature = state.Context.Banner;
     RecordRequest(state);
   }
   WriteJournal(state, waitAt.value_or(file.Position()), false);
   file.Close();
   // The outputs kept open from one request to the next are closed: the logs are
   // pruned and closed by name, and the files may be handed over.
-  state.ReplyDestination.Close();
+  state.Writer.Destination.Close();
   state.RequestLog.Close();
 }
 
 // Everything from the setup on; failures here reach the error handling.
 int ServeRun(RunState& state) {
-  Console& console = state.TheDoor.TheConsole();
+  Console& console = state.Context.TheDoor.TheConsole();
   if (const SetupLoad load = LoadSetup(state); !load) {
     ConsoleBeep(console);
     ConsoleWrite(console, kSetupFailureMessage, true, ConsoleChannel::Error);
@@ -153,7 +137,7 @@ int ServeRun(RunState& state) {
   }
   ShowStatusBegun(state);
   OpenLogs(state);
-  if (state.TheDoor.FreeMemory() < kMinimumFreeMemory) {
+  if (state.Context.TheDoor.FreeMemory() < kMinimumFreeMemory) {
     ConsoleBeep(console);
     ConsoleWrite(console, " Insufficient memory available, aborting ", true, ConsoleChannel::Error);
     CloseAllFiles(state);
@@ -185,9 +169,9 @@ int ServeRun(RunState& state) {
 void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
   const std::string line = ToUpperAscii(commandLine);
   const size_t slash = line.find('/');
-  state.ServerName = slash == std::string::npos ? "REQFIL" : line.substr(std::min(line.size(), slash + 2));
-  state.OutputFile = state.ServerName + ".OUT";
-  state.RequestFile = state.ServerName + ".IN";
+  state.Context.ServerName = slash == std::string::npos ? "REQFIL" : line.substr(std::min(line.size(), slash + 2));
+  state.Context.OutputFile = state.Context.ServerName + ".OUT";
+  state.Context.RequestFile = state.Context.ServerName + ".IN";
 }
 
 std::string WrongUserRefusal(Door& door) {
@@ -210,17 +194,18 @@ int RunServer(const std::string& commandLine, Door& door) {
     ConsoleCursor(console, state.SavedCursorRow, state.SavedCursorColumn);
     if (state.SavedCursorRow == 24) state.SavedCursorRow = 25;
     NameFilesFromCommandLine(state, commandLine);
-    const std::string requestFile = state.RequestFile;
+    const std::string requestFile = state.Context.RequestFile;
     bool found = FindRequestFile(state);
     if (found) {
       if (!LockServer(state)) {
-        ConsoleWrite(console, "orvatrix: another run is serving " + state.ServerName + "; this one ends untouched",
-                     true, ConsoleChannel::Error);
+        ConsoleWrite(console,
+                     "orvatrix: another run is serving " + state.Context.ServerName + "; this one ends untouched", true,
+                     ConsoleChannel::Error);
         ConsoleFinish(console);
         return kExitServerBusy;
       }
       // The run that held the lock may have retired the file meanwhile.
-      state.RequestFile = requestFile;
+      state.Context.RequestFile = requestFile;
       found = FindRequestFile(state);
     }
     if (!found) {
@@ -228,9 +213,8 @@ int RunServer(const std::string& commandLine, Door& door) {
       RestoreCursor(state);
       return kExitRegular;
     }
-    state.Banner = kBanner;
-    state.Signature = state.Banner;
-    state.Request.Result = kResultOk;
+    state.Context.Banner = kBanner;
+    state.Writer.Signature = state.Context.Banner;
     return ServeRun(state);
   } catch (const RunError& failure) {
     const int status = HandleRunError(state, failure);

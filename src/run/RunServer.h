@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/Door.h"
+#include "run/RunState.h"
 #include "state/ExitStatus.h"
-#include "state/RunState.h"
 
 namespace orvatrix {
 

@@ -68,7 +68,7 @@ RecordRefusal ParseDatabaseRecord(std::string_view record, DatabaseEntry& entry)
 
 SetupLoad LoadSetup(RunState& state) {
   try {
-    LineReader file(state.TheDoor, kSetupFile);
+    LineReader file(state.Context.TheDoor, kSetupFile);
     std::string lines[kSetupLines];
     for (size_t i = 0; i < kSetupLines; ++i) {
       if (file.AtEnd()) {
@@ -103,10 +103,10 @@ SetupLoad LoadSetup(RunState& state) {
 
     setup.SizeLimit = std::max(ToSingle(NumberValue(lines[8])), kSizeLimitFloor);
     setup.PartSize = std::max(ToSingle(NumberValue(lines[9])), kPartSizeFloor);
-    setup.ServerDir = MendedServerDir(state.TheDoor, setup.ServerDir);
-    state.Setup = std::move(setup);
-    state.Databases = std::move(databases);
-    state.DatabaseEnd = toRead + 1;
+    setup.ServerDir = MendedServerDir(state.Context.TheDoor, setup.ServerDir);
+    state.Context.Setup = std::move(setup);
+    state.Context.Databases = std::move(databases);
+    state.Context.DatabaseEnd = toRead + 1;
     return SetupLoad{true, 0, ""};
   } catch (const RunError& failure) {
     if (failure.Number() == kFileNotFound) return Refused(0, "not found in the working directory");

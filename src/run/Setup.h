@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix {
 

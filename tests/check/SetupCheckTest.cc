@@ -485,7 +485,7 @@ TEST(SetupCheck, FollowsTheTaglineRotationAsRepliesTakeIt) {
     RunState& state = scratch.State();
     std::vector<size_t> reached;
     for (size_t take = 0; take < c.taglines.size() + 4; ++take) {
-      const std::optional<std::string> tagline = TakeTagline(state);
+      const std::optional<std::string> tagline = TakeTagline(state.Context);
       ASSERT_TRUE(tagline.has_value()) << c.counter;
       const size_t line = tagline->empty() ? 0 : std::stoul(tagline->substr(1));
       if (take == 0) {

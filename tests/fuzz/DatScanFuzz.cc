@@ -80,8 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const std::string& subject : {std::string("W"), std::string("WHAT"), std::string("WD"),
                                      std::string("ITEM 14"), std::string("LIST"), ToUpperAscii(extraSubject)}) {
-    RequestRecord& request = state.Request;
-    request = RequestRecord();
+    Request& request = state.Current;
+    request = Request();
     request.Subject = subject;
     SplitSubjectWords(subject, request.Words, request.Number);
     request.ReturnAddress = "N0CALL";
@@ -89,10 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.SenderName = greeted ? "BOB" : "";
     request.SizeLimit = limits.SizeLimit;
     request.PartSize = limits.PartSize;
-    state.Signature = state.Banner;
+    state.Writer.Signature = state.Context.Banner;
 
     const std::string before = ReadBoxFile("REQFIL.OUT");
-    const std::string result = AnswerSubjectSearch(state, {request.Words[0], request.Number});
+    const std::string result =
+        AnswerSubjectSearch(state.Context, state.Current, state.Writer, {request.Words[0], request.Number}).Result;
     Check(result == "OK", "a database search ended with a result other than OK", [&] { return result; });
     const std::string reply = ReadBoxFile("REQFIL.OUT");
     Check(reply.compare(0, before.size(), before) == 0, "a database search changed an earlier reply");

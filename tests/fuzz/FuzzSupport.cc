@@ -177,9 +177,9 @@ RunState& FreshState() {
   static std::unique_ptr<RunState> state;
   state.reset();
   state = std::make_unique<RunState>(FuzzDoor());
-  state->ServerName = "REQFIL";
-  state->RequestFile = "REQFIL.IN";
-  state->OutputFile = "REQFIL.OUT";
+  state->Context.ServerName = "REQFIL";
+  state->Context.RequestFile = "REQFIL.IN";
+  state->Context.OutputFile = "REQFIL.OUT";
   if (BoxFileExists("ORVACONF.CFG") && !LoadSetup(*state)) Fail("the fixture's setup does not load");
   return *state;
 }

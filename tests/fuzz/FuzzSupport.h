@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Door.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix::fuzz {
 

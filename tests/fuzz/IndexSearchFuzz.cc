@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             {"D2/INDEX", kSecondIndex},
             {"WHAT.TRL", kWhatTrailer + "\r\n"}});
   RunState& state = FreshState();
-  RequestRecord& request = state.Request;
+  Request& request = state.Current;
   request.Subject = ToUpperAscii("FIND " + search);
   SplitSubjectWords(request.Subject, request.Words, request.Number);
   request.ReturnAddress = "N0CALL@HOMEBBS.#REGION.ST.USA.NA";
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  Shown(Joined(expected)) + "\nINDEX:\n" + Shown(index);
         });
 
-  const std::string result = AnswerDirectoryRequest(state, {request.Words[1], searchText, true});
+  const std::string result =
+      AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {request.Words[1], searchText, true}).Result;
   Check(result == "OK", "a search ended with a result other than OK", [&] { return result; });
   const std::string reply = ReadBoxFile("REQFIL.OUT");
   CheckMessageFile(reply, "REQFIL.OUT");

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& file = parts.second;
   ResetBox({{"ORVACONF.CFG", SetupText("20000", "5000", "", {})}, {"ORVAPART.CFG", file}});
   RunState& state = FreshState();
-  state.Request.ReturnAddress = returnAddress;
-  ApplySizeLimits(state);
-  const RequestRecord& request = state.Request;
+  state.Current.ReturnAddress = returnAddress;
+  ApplySizeLimits(state.Context, state.Current);
+  const Request& request = state.Current;
 
   auto shown = [&] {
     return "address " + Shown(returnAddress) + "\nsize limit " + std::to_string(request.SizeLimit) + ", part size " +
@@ -33,9 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   SizeLimits expected;
   for (const std::string& line : FileLines(kPartConfigFile)) {
-    if (MatchSizeLimitLine(line, returnAddress, state.Setup.SizeLimit, expected)) break;
+    if (MatchSizeLimitLine(line, returnAddress, state.Context.Setup.SizeLimit, expected)) break;
   }
-  ApplySizeLimitFloors(expected, state.Setup);
+  ApplySizeLimitFloors(expected, state.Context.Setup);
   const bool same = (expected.SizeLimit == request.SizeLimit ||
                      (std::isnan(expected.SizeLimit) && std::isnan(request.SizeLimit))) &&
                     expected.PartSize == request.PartSize && expected.Hold == request.Hold;

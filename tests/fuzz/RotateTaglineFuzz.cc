@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   RunState& state = FreshState();
   for (int reply = 0; reply < 3; ++reply) {
-    const std::optional<std::string> tagline = TakeTagline(state);
+    const std::optional<std::string> tagline = TakeTagline(state.Context);
     const std::string now = ReadBoxFile("SRV/ROTATE.TRL");
     auto shown = [&] { return "file before:\n" + Shown(original) + "\nfile now:\n" + Shown(now); };
     if (tagline) {

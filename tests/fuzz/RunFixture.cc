@@ -161,7 +161,7 @@ void ServeFuzzedRequestFile(const uint8_t* data, size_t size, ServerMode mode) {
   Check(!BoxFileExists("REQFIL.IN") && BoxFileExists("REQFIL.OLD"), "the request file was not retired");
   Check(ReadBoxFile("REQFIL.OLD") == input, "the retired request file differs from the one the BBS wrote");
   RunState names(FuzzDoor());
-  names.ServerName = "REQFIL";
+  names.Context.ServerName = "REQFIL";
   Check(!BoxFileExists(ClaimedFileName("REQFIL.IN")), "the claimed request file outlived the run");
   Check(!BoxFileExists(JournalFileName(names)), "the journal outlived the run");
 

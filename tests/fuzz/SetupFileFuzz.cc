@@ -18,20 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RunState state(FuzzDoor());
   if (!LoadSetup(state)) return 0;
 
-  const SetupValues& setup = state.Setup;
+  const SetupValues& setup = state.Context.Setup;
   Check(setup.SizeLimit >= 500 && std::isfinite(setup.SizeLimit), "the size limit lost its floor",
         [&] { return std::to_string(setup.SizeLimit); });
   Check(setup.PartSize >= 100 && std::isfinite(setup.PartSize), "the part size lost its floor",
         [&] { return std::to_string(setup.PartSize); });
-  Check(state.DatabaseEnd >= 1 && state.DatabaseEnd <= kMaxDatabases + 1, "DatabaseEnd out of range",
-        [&] { return std::to_string(state.DatabaseEnd); });
-  for (int k = 0; k < static_cast<int>(state.Databases.size()); ++k) {
-    const DatabaseEntry& entry = state.Databases[k];
+  Check(state.Context.DatabaseEnd >= 1 && state.Context.DatabaseEnd <= kMaxDatabases + 1, "DatabaseEnd out of range",
+        [&] { return std::to_string(state.Context.DatabaseEnd); });
+  for (int k = 0; k < static_cast<int>(state.Context.Databases.size()); ++k) {
+    const DatabaseEntry& entry = state.Context.Databases[k];
     auto where = [&] {
       return "database " + std::to_string(k) + ": [" + Shown(entry.Name) + "] [" + Shown(entry.Path) + "] [" +
              Shown(entry.Description) + "]";
     };
-    if (k == 0 || k >= state.DatabaseEnd) {
+    if (k == 0 || k >= state.Context.DatabaseEnd) {
       Check(entry.Name.empty() && entry.Path.empty() && entry.Description.empty(),
             "an entry outside the loaded ones holds something", where);
       continue;

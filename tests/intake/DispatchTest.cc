@@ -7,8 +7,8 @@
 namespace orvatrix {
 namespace {
 
-RequestRecord RequestWith(const std::string& subject, const std::string& firstBodyLine = "/EX") {
-  RequestRecord request;
+Request RequestWith(const std::string& subject, const std::string& firstBodyLine = "/EX") {
+  Request request;
   request.Subject = subject;
   request.FirstBodyLine = firstBodyLine;
   SplitSubjectWords(subject, request.Words, request.Number);
@@ -18,7 +18,7 @@ RequestRecord RequestWith(const std::string& subject, const std::string& firstBo
 std::string Describe(const FileRequestArguments& d) {
   return "file(" + d.DatabaseName + "," + d.FileName + "," + d.RequestKind + (d.NoRequestMark ? ",NC" : "") + ")";
 }
-std::string Describe(const BatchRequestArguments& d) { return "batch(" + d.FirstBodyLine + ")"; }
+std::string Describe(const BatchRequestArguments&) { return "batch"; }
 std::string Describe(const UnrecognizedRequestArguments&) { return "unrecognized"; }
 std::string Describe(const DirectoryRequestArguments& d) {
   return std::string(d.Search ? "search(" : "directory(") + d.DirectoryName + "," + d.Criteria + ")";
@@ -54,11 +54,11 @@ TEST(Dispatch, FileServerModeTable) {
       {"H", "/EX", "file(Information,I,I)"},
       {"HELP", "/EX", "file(Information,I,I)"},
       {"HX", "/EX", "unrecognized"},
-      {"BATCH", "D1 A.TXT", "batch(D1 A.TXT)"},
-      {"", "D1 A.TXT", "batch(D1 A.TXT)"},
+      {"BATCH", "D1 A.TXT", "batch"},
+      {"", "D1 A.TXT", "batch"},
       {"", "/EX", "unrecognized"},
-      {"BATCH", "/ex", "batch(/ex)"},
-      {"BATCH", " /EX", "batch( /EX)"},
+      {"BATCH", "/ex", "batch"},
+      {"BATCH", " /EX", "batch"},
       {"   ", "/EX", "unrecognized"},
   };
   for (const Case& c : cases) {

@@ -18,17 +18,19 @@ struct Expected {
   std::string FirstBodyLine;
   std::string Number;
   std::string FirstWord;
+  std::vector<std::string> Body = {};
+  bool HasEndLine = true;
 };
 
 // Reads the first message of `message` with a scratch setup.
-RequestRecord ReadFirst(Scratch& scratch, const std::string& message, bool* read = nullptr) {
+Request ReadFirst(Scratch& scratch, const std::string& message, bool* read = nullptr) {
   scratch.WriteSetup({});
   scratch.Write("REQFIL.IN", message);
   RunState& state = scratch.State();
   state.RequestReader.Open(scratch.TheDoor(), "REQFIL.IN");
-  const bool gotOne = ReadNextRequest(state);
+  const bool gotOne = ReadNextRequest(state.Context, state.RequestReader, state.Current);
   if (read) *read = gotOne;
-  return state.Request;
+  return state.Current;
 }
 
 TEST(RequestReader, FillsTheRequestFromOneMessage) {
@@ -40,7 +42,7 @@ TEST(RequestReader, FillsTheRequestFromOneMessage) {
   const Case cases[] = {
       {{"SP REQFIL < SENDER $ABC_123", "get d1 readme.txt", "", "",
         "R:941231/2359Z @:HOMEBBS.#REGION.ST.USA.NA [Town] #:123", "Thanks", "/EX"},
-       {"SENDER", "SENDER@HOMEBBS.#REGION.ST.USA.NA", "GET D1 README.TXT", "/EX", "1", "GET"},
+       {"SENDER", "SENDER@HOMEBBS.#REGION.ST.USA.NA", "GET D1 README.TXT", "Thanks", "1", "GET"},
        "routing line after two empty lines"},
       {{"junk before", "SP REQFIL <SENDER X", "W", "/EX"},
        {"ENDER", "ENDER", "W", "/EX", "", "W"},
@@ -55,17 +57,23 @@ TEST(RequestReader, FillsTheRequestFromOneMessage) {
        {"A", "A", "W", "/EX", "", "W"},
        "a body line with R: is one more routing line, without @"},
       {{"SP REQFIL < A ", "W", "R:1 @:FIRST.NA", "R:2 @:SECOND.EU", "hello", "/EX"},
-       {"A", "A@SECOND.EU", "W", "/EX", "", "W"},
+       {"A", "A@SECOND.EU", "W", "hello", "", "W"},
        "the last routing line gives the home address"},
       {{"SP REQFIL < A ", "W", "mail me at a@b.c", "body", "/ex"},
-       {"A", "A@b.c", "W", "/ex", "", "W"},
+       {"A", "A@b.c", "W", "body", "", "W"},
        "a first line with @ is taken as a routing line"},
       {{"SP REQFIL < A ", "W", "R:1 @ HOMEBBS", "/EX"},
        {"A", "A", "W", "/EX", "", "W"},
        "an empty home address leaves the bare call"},
       {{"SP REQFIL < A ", "GET D1 FILE.ZIP BATCH", "R:1 @:H.NA", "D1 X.TXT", "/EX"},
        {"A", "A@H.NA", "GET D1 FILE.ZIP BATCH", "D1 X.TXT", "1", "GET"},
-       "a batch subject leaves its body unread"},
+       "a batch subject is read as any other"},
+      {{"SP REQFIL < A ", "BATCH", "R:1 @:H.NA", "D1 X.TXT", "", "  HAM Y.TXT  ", "SP REQFIL < B ", "/EX"},
+       {"A", "A@H.NA", "BATCH", "D1 X.TXT", "", "BATCH", {"", "  HAM Y.TXT  ", "SP REQFIL < B "}},
+       "the body runs to the end line, a line like a header in it included"},
+      {{"SP REQFIL < A ", "W", "R:1 @:H.NA", "first", "second"},
+       {"A", "A@H.NA", "W", "first", "", "W", {"second"}, false},
+       "the file ends in the body"},
       {{"SP REQFIL < A ", "", "  ", "\x01 control", "D1 A.TXT", "/EX"},
        {"A", "A", "", "D1 A.TXT", "", ""},
        "blank and control lines before the body are passed over"},
@@ -73,7 +81,7 @@ TEST(RequestReader, FillsTheRequestFromOneMessage) {
        {"A", "A", "FIND 7 WONDERS OF 2 WORLDS", "/EX", "2", "FIND"},
        "number of the last word with digits"},
       {{"SP REQFIL < A ", "W", "R:1 @:H.NA"},
-       {"A", "A@H.NA", "W", "", "", "W"},
+       {"A", "A@H.NA", "W", "", "", "W", {}, false},
        "the file ends inside the routing lines"},
       {{"SP REQFIL < A ", "W", "R:1 @:H.NA", "   /Exit now"},
        {"A", "A@H.NA", "W", "   /Exit now", "", "W"},
@@ -81,13 +89,16 @@ TEST(RequestReader, FillsTheRequestFromOneMessage) {
   };
   for (const Case& c : cases) {
     Scratch scratch;
-    const RequestRecord request = ReadFirst(scratch, Crlf(c.lines));
+    const Request request = ReadFirst(scratch, Crlf(c.lines));
     EXPECT_EQ(request.Sender, c.expected.Sender) << c.what;
     EXPECT_EQ(request.ReturnAddress, c.expected.ReturnAddress) << c.what;
     EXPECT_EQ(request.Subject, c.expected.Subject) << c.what;
     EXPECT_EQ(request.FirstBodyLine, c.expected.FirstBodyLine) << c.what;
     EXPECT_EQ(request.Number, c.expected.Number) << c.what;
     EXPECT_EQ(request.Words[0], c.expected.FirstWord) << c.what;
+    EXPECT_EQ(request.BodyLines, c.expected.Body) << c.what;
+    EXPECT_EQ(request.HasEndLine, c.expected.HasEndLine) << c.what;
+    EXPECT_FALSE(request.BodyCut) << c.what;
     EXPECT_EQ(request.ReplyHeader, "SP " + c.expected.ReturnAddress + " < REQFIL") << c.what;
   }
 }
@@ -135,18 +146,32 @@ TEST(RequestReader, EndsWhenNoHeaderIsLeftAndFailsInsideAHeader) {
   }
 }
 
-TEST(RequestReader, PassesOverAHugeBodyLineWithoutHoldingIt) {
+TEST(RequestReader, KeepsAHugeBodyOnlyUpToItsLimits) {
   Scratch scratch;
   const std::string huge(3 * 1024 * 1024, 'x');
+  const std::string line(1000, 'y');
+  std::vector<std::string> lines = {"SP REQFIL < A ", "W", "R:1 @:H.NA", "first", huge};
+  for (size_t kept = kRequestLineLimit; kept <= kMostBodyBytes + 2 * line.size(); kept += line.size()) {
+    lines.push_back(line);
+  }
+  lines.insert(lines.end(), {"/EX", "SP REQFIL < B ", "I", "/EX"});
   scratch.WriteSetup({});
-  scratch.Write("REQFIL.IN", Crlf({"SP REQFIL < A ", "W", "R:1 @:H.NA", huge, "/EX", "SP REQFIL < B ", "I", "/EX"}));
+  scratch.Write("REQFIL.IN", Crlf(lines));
   RunState& state = scratch.State();
   state.RequestReader.Open(scratch.TheDoor(), "REQFIL.IN");
-  ASSERT_TRUE(ReadNextRequest(state));
-  EXPECT_EQ(state.Request.FirstBodyLine, "/EX");
-  EXPECT_LT(state.Request.FirstBodyLine.capacity(), 1024u * 1024u) << "no line is held beyond its first 64 KB";
-  ASSERT_TRUE(ReadNextRequest(state));
-  EXPECT_EQ(state.Request.Sender, "B");
+  ASSERT_TRUE(ReadNextRequest(state.Context, state.RequestReader, state.Current));
+  const Request& request = state.Current;
+  EXPECT_EQ(request.FirstBodyLine, "first");
+  ASSERT_FALSE(request.BodyLines.empty());
+  EXPECT_EQ(request.BodyLines[0], huge.substr(0, kRequestLineLimit)) << "a line is kept to its first 64 KB";
+  size_t bytes = 0;
+  for (const std::string& kept : request.BodyLines) bytes += kept.size();
+  EXPECT_LE(bytes, kMostBodyBytes);
+  EXPECT_GT(bytes, kMostBodyBytes - line.size()) << "the body is kept up to its limit";
+  EXPECT_TRUE(request.BodyCut);
+  EXPECT_TRUE(request.HasEndLine);
+  ASSERT_TRUE(ReadNextRequest(state.Context, state.RequestReader, state.Current));
+  EXPECT_EQ(state.Current.Sender, "B") << "the next message is read after the end line";
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ TEST(SizeLimits, MatchesTheFirstFittingLineOfOrvapart) {
     scratch.WriteSetup({});
     if (!c.lines.empty()) scratch.Write("ORVAPART.CFG", Crlf(c.lines));
     RunState& state = scratch.State();
-    state.Request.ReturnAddress = c.returnAddress;
-    ApplySizeLimits(state);
-    EXPECT_EQ(state.Request.SizeLimit, c.sizeLimit) << c.what;
-    EXPECT_EQ(state.Request.PartSize, c.partSize) << c.what;
-    EXPECT_EQ(state.Request.Hold, c.hold) << c.what;
+    state.Current.ReturnAddress = c.returnAddress;
+    ApplySizeLimits(state.Context, state.Current);
+    EXPECT_EQ(state.Current.SizeLimit, c.sizeLimit) << c.what;
+    EXPECT_EQ(state.Current.PartSize, c.partSize) << c.what;
+    EXPECT_EQ(state.Current.Hold, c.hold) << c.what;
   }
 }
 
@@ -61,14 +61,14 @@ TEST(SizeLimits, NothingCarriesOverBetweenRequests) {
   scratch.WriteSetup({});
   scratch.Write("ORVAPART.CFG", Crlf({"HOMEBBS. 2000 HOLD *3"}));
   RunState& state = scratch.State();
-  state.Request.ReturnAddress = kDistant;
-  ApplySizeLimits(state);
-  EXPECT_EQ(state.Request.Hold, 1);
-  state.Request.ReturnAddress = "OTHER@ELSEWHERE.EU";
-  ApplySizeLimits(state);
-  EXPECT_EQ(state.Request.SizeLimit, 20000);
-  EXPECT_EQ(state.Request.PartSize, 5000);
-  EXPECT_EQ(state.Request.Hold, 0);
+  state.Current.ReturnAddress = kDistant;
+  ApplySizeLimits(state.Context, state.Current);
+  EXPECT_EQ(state.Current.Hold, 1);
+  state.Current.ReturnAddress = "OTHER@ELSEWHERE.EU";
+  ApplySizeLimits(state.Context, state.Current);
+  EXPECT_EQ(state.Current.SizeLimit, 20000);
+  EXPECT_EQ(state.Current.PartSize, 5000);
+  EXPECT_EQ(state.Current.Hold, 0);
 }
 
 }  // namespace

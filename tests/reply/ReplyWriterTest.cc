@@ -17,24 +17,24 @@ using testing::Scratch;
 RunState& HeldRequesterOf2000(Scratch& scratch) {
   scratch.WriteSetup({});
   RunState& state = scratch.State();
-  state.Request.ReplyHeader = "SP A@B.NA < REQFIL";
-  state.Request.Hold = 1;
-  state.Request.PartSize = 2000;
+  state.Current.ReplyHeader = "SP A@B.NA < REQFIL";
+  state.Current.Hold = 1;
+  state.Current.PartSize = 2000;
   return state;
 }
 
 TEST(ReplyWriter, WritesContinuationBlocksAndTheEnd) {
   Scratch scratch;
   RunState& state = HeldRequesterOf2000(scratch);
-  EXPECT_EQ(ReplyDestinationName(state, true), "2000.OUT");
-  EXPECT_EQ(ReplyDestinationName(state, false), "REQFIL.OUT");
-  OpenReplyDestination(state, true);
-  BeginReply(state, "Accepted > D1 README.TXT");
-  WriteBodyLine(state, "/ex is not the end");
-  WriteContinuationBlock(state, kFileRequestContinuation, 2, "D1 LONGNAME.ZIB", 16);
-  WriteReplyLine(state, "line");
-  CopyTrailerLines(state, "REQ1.TRL");
-  EndReply(state, false);
+  EXPECT_EQ(ReplyDestinationName(state.Current, state.Writer, true), "2000.OUT");
+  EXPECT_EQ(ReplyDestinationName(state.Current, state.Writer, false), "REQFIL.OUT");
+  OpenReplyDestination(state.Current, state.Writer, true);
+  BeginReply(state.Current, state.Writer, "Accepted > D1 README.TXT");
+  WriteBodyLine(state.Writer, "/ex is not the end");
+  WriteContinuationBlock(state.Current, state.Writer, kFileRequestContinuation, 2, "D1 LONGNAME.ZIB", 16);
+  WriteReplyLine(state.Writer, "line");
+  CopyTrailerLines(state.Writer, "REQ1.TRL");
+  EndReply(state.Writer, false);
   EXPECT_EQ(scratch.Read("2000.OUT"),
             Crlf({"SP A@B.NA < REQFIL", "Accepted > D1 README.TXT", " /ex is not the end", "", "Continued in Split # 2",
                   "/EX", "SP A@B.NA < REQFIL", "Split # 2 > D1 L", "Continued from Split # 1", "", "line", kBanner, "",
@@ -63,17 +63,18 @@ TEST(ReplyWriter, ContinuationBlocksFromTheTemplateAreTheBlocksAssembledInFull) 
   for (const auto& c : cases) {
     Scratch scratch;
     RunState& state = HeldRequesterOf2000(scratch);
-    state.Request.ReplyHeader = c.Header;
-    state.ReplyDestination.Open(scratch.TheDoor(), "TEMPLATE.OUT");
-    ContinuationBlockWriter writer(state, kFileRequestContinuation, c.Tail, c.Width);
+    state.Current.ReplyHeader = c.Header;
+    state.Writer.Destination.Open(scratch.TheDoor(), "TEMPLATE.OUT");
+    ContinuationBlockWriter blocks(state.Current, kFileRequestContinuation, c.Tail, c.Width);
     std::vector<float> parts;
     for (float part = 2; part <= 1200; part += part < 20 ? 1 : part < 120 ? 7 : 97) parts.push_back(part);
     for (const float part : {9.0f, 10.0f, 99.0f, 100.0f, 101.0f, 1000.0f, 1001.0f}) parts.push_back(part);
-    for (const float part : parts) writer.Write(state, part);
-    state.ReplyDestination.Close();
-    state.ReplyDestination.Open(scratch.TheDoor(), "FULL.OUT");
-    for (const float part : parts) WriteContinuationBlock(state, kFileRequestContinuation, part, c.Tail, c.Width);
-    state.ReplyDestination.Close();
+    for (const float part : parts) blocks.Write(state.Writer, part);
+    state.Writer.Destination.Close();
+    state.Writer.Destination.Open(scratch.TheDoor(), "FULL.OUT");
+    for (const float part : parts)
+      WriteContinuationBlock(state.Current, state.Writer, kFileRequestContinuation, part, c.Tail, c.Width);
+    state.Writer.Destination.Close();
     EXPECT_EQ(scratch.Read("TEMPLATE.OUT"), scratch.Read("FULL.OUT")) << c.Header << " / " << c.Tail;
   }
 }
@@ -85,14 +86,14 @@ TEST(ReplyWriter, AbandonsAnUnfinishedReplyAndAppendsAnAssembledOneWhole) {
   scratch.Write("2000.OUT", earlier);
   scratch.Write("REQFIL.OUT", earlier);
 
-  OpenReplyDestination(state, true);
-  BeginReply(state, "Accepted > D1 README.TXT");
-  WriteReplyLine(state, std::string(300000, 'x'));  // past the write buffer: on disk
-  AbandonReply(state);
+  OpenReplyDestination(state.Current, state.Writer, true);
+  BeginReply(state.Current, state.Writer, "Accepted > D1 README.TXT");
+  WriteReplyLine(state.Writer, std::string(300000, 'x'));  // past the write buffer: on disk
+  AbandonReply(state.Writer);
   EXPECT_EQ(scratch.Read("2000.OUT"), earlier) << "the unfinished reply is gone, the one before stays";
 
   const std::string assembled = Crlf({"", "", "SP A@B.NA < REQFIL", "Accepted > 14", kBanner, "/EX"});
-  WriteAssembledReply(state, assembled);
+  WriteAssembledReply(state.Writer, assembled);
   EXPECT_EQ(scratch.Read("REQFIL.OUT"), earlier + assembled) << "an assembled reply never goes to the hold file";
   EXPECT_EQ(scratch.Read("2000.OUT"), earlier);
 }

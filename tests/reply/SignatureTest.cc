@@ -35,7 +35,7 @@ TEST(Signature, TakesTaglinesInTurnAndRewritesOnlyTheCounter) {
     scratch.WriteSetup({});
     if (!c.rotate.empty()) scratch.Write("ROTATE.TRL", c.rotate);
     RunState& state = scratch.State();
-    EXPECT_EQ(TakeTagline(state), c.tagline) << c.what;
+    EXPECT_EQ(TakeTagline(state.Context), c.tagline) << c.what;
     if (!c.rotate.empty()) EXPECT_EQ(scratch.Read("ROTATE.TRL"), c.afterwards) << c.what;
     else EXPECT_FALSE(scratch.Exists("ROTATE.TRL")) << c.what;
   }
@@ -65,8 +65,8 @@ TEST(Signature, PreparesTheSignatureFromTrailerTextAndTagline) {
     if (c.trailerText) scratch.Write("SRV/ORVATRIX.TRL", *c.trailerText);
     if (!c.rotate.empty()) scratch.Write("SRV/ROTATE.TRL", c.rotate);
     RunState& state = scratch.State();
-    PrepareSignature(state, "ORVATRIX.TRL", true);
-    EXPECT_EQ(state.Signature, c.signature) << c.what;
+    PrepareSignature(state.Context, state.Writer, "ORVATRIX.TRL", true);
+    EXPECT_EQ(state.Writer.Signature, c.signature) << c.what;
     EXPECT_TRUE(scratch.Exists("SRV/ORVATRIX.TRL")) << c.what;
   }
 }

@@ -108,7 +108,7 @@ TEST(Setup, GivesAnExistingServerDirectoryItsSeparator) {
     scratch.MakeDirectory("SRV/INNER");
     scratch.Write("ORVACONF.CFG",
                   Crlf({"REQFIL", "N0BBS", "", "", "", "", "", "", "20000", "5000", c.written, "", "0"}));
-    EXPECT_EQ(scratch.State().Setup.ServerDir, c.used) << c.written;
+    EXPECT_EQ(scratch.State().Context.Setup.ServerDir, c.used) << c.written;
   }
 }
 
@@ -128,10 +128,10 @@ TEST(Setup, ReadsValuesWithTheirFloors) {
     scratch.Write("ORVACONF.CFG",
                   Crlf({"REQFIL", "N0BBS", "", "", "", "", "", "", c.sizeLimit, c.partSize, "SRV\\", "", "0"}));
     RunState& state = scratch.State();
-    EXPECT_EQ(state.Setup.SizeLimit, c.expectedLimit) << c.sizeLimit;
-    EXPECT_EQ(state.Setup.PartSize, c.expectedPart) << c.partSize;
-    EXPECT_EQ(state.Setup.ServerDir, "SRV\\");
-    EXPECT_EQ(state.DatabaseEnd, 1);
+    EXPECT_EQ(state.Context.Setup.SizeLimit, c.expectedLimit) << c.sizeLimit;
+    EXPECT_EQ(state.Context.Setup.PartSize, c.expectedPart) << c.partSize;
+    EXPECT_EQ(state.Context.Setup.ServerDir, "SRV\\");
+    EXPECT_EQ(state.Context.DatabaseEnd, 1);
   }
 }
 
@@ -154,9 +154,9 @@ TEST(Setup, LoadsAtMostFiftyDatabases) {
   for (int i = 1; i <= 50; ++i) lines.push_back(std::to_string(i) + "~ D" + std::to_string(i) + " ~ P\\ ~ d");
   scratch.Write("ORVACONF.CFG", Crlf(lines));
   RunState& state = scratch.State();
-  EXPECT_EQ(state.DatabaseEnd, 51);
-  EXPECT_EQ(state.Databases[50].Name, "D50");
-  EXPECT_EQ(state.Databases[51].Name, "") << "the entry at DatabaseEnd stays empty";
+  EXPECT_EQ(state.Context.DatabaseEnd, 51);
+  EXPECT_EQ(state.Context.Databases[50].Name, "D50");
+  EXPECT_EQ(state.Context.Databases[51].Name, "") << "the entry at DatabaseEnd stays empty";
 }
 
 }  // namespace

@@ -130,9 +130,9 @@ int Scratch::Run(const std::string& commandLine) {
 
 RunState& Scratch::State() {
   state_ = std::make_unique<RunState>(Seam);
-  state_->ServerName = "REQFIL";
-  state_->RequestFile = "REQFIL.IN";
-  state_->OutputFile = "REQFIL.OUT";
+  state_->Context.ServerName = "REQFIL";
+  state_->Context.RequestFile = "REQFIL.IN";
+  state_->Context.OutputFile = "REQFIL.OUT";
   if (Exists("ORVACONF.CFG") && !LoadSetup(*state_)) throw std::runtime_error("scratch setup does not load");
   return *state_;
 }

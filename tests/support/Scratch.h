@@ -13,7 +13,7 @@
 
 #include "platform/FaultSeam.h"
 #include "platform/HostDoor.h"
-#include "state/RunState.h"
+#include "run/RunState.h"
 
 namespace orvatrix::testing {
 

@@ -28,28 +28,28 @@ ReplyKind KindOf(const std::string& kind) {
 }
 
 // The server's database: its request file without the last three characters.
-std::string DatabaseName(const RunState& state) {
-  const std::string& file = state.RequestFile;
+std::string DatabaseName(const RunContext& context) {
+  const std::string& file = context.RequestFile;
   return file.substr(0, file.size() >= 3 ? file.size() - 3 : 0);
 }
 
-std::string OnDateAtTime(const RunState& state) {
-  const LocalTime now = state.TheDoor.Now();
+std::string OnDateAtTime(const RunContext& context) {
+  const LocalTime now = context.TheDoor.Now();
   return " on " + DateText(now) + " at " + TimeText(now);
 }
 
-void AddHeading(const RunState& state, ReplyKind kind, const std::string& databaseName, SubjectReply& reply) {
+void AddHeading(const RunContext& context, ReplyKind kind, const std::string& databaseName, SubjectReply& reply) {
   switch (kind) {
     case ReplyKind::SubjectsWithListTrailer:
-      AddReplyLine(reply, "The following subjects are in the " + databaseName + " database" + OnDateAtTime(state));
+      AddReplyLine(reply, "The following subjects are in the " + databaseName + " database" + OnDateAtTime(context));
       break;
     case ReplyKind::Subjects:
     case ReplyKind::Entry:
-      AddReplyLine(reply, "From the " + databaseName + " database" + OnDateAtTime(state));
+      AddReplyLine(reply, "From the " + databaseName + " database" + OnDateAtTime(context));
       break;
     case ReplyKind::DatabaseList: {
-      AddReplyLine(reply, "The following databases are listed at " + state.Setup.BbsCall);
-      const LocalTime now = state.TheDoor.Now();
+      AddReplyLine(reply, "The following databases are listed at " + context.Setup.BbsCall);
+      const LocalTime now = context.TheDoor.Now();
       AddReplyLine(reply, "On " + DateText(now) + " at " + TimeText(now));
       break;
     }
@@ -59,8 +59,8 @@ void AddHeading(const RunState& state, ReplyKind kind, const std::string& databa
 
 // The names of the server directory's .DAT files without their extension, in the
 // directory's order; not measured against the size limit.
-void AddDatabaseList(const RunState& state, SubjectReply& reply) {
-  for (const std::string& name : ListMatchingFiles(state.TheDoor, state.Setup.ServerDir + kDatabasePattern)) {
+void AddDatabaseList(const RunContext& context, SubjectReply& reply) {
+  for (const std::string& name : ListMatchingFiles(context.TheDoor, context.Setup.ServerDir + kDatabasePattern)) {
     if (name.size() <= kDatabaseExtensionLength) continue;
     AddReplyLine(reply, std::string_view(name).substr(0, name.size() - kDatabaseExtensionLength));
   }
@@ -71,21 +71,21 @@ void AddDatabaseList(const RunState& state, SubjectReply& reply) {
 // reply passes the size limit during the trailer, the notice takes its place
 // and the trailer is added again from its first line; after a notice the limit
 // no longer applies, so that happens at most once.
-void AddTrailer(const RunState& state, const std::string& fileName, SubjectReply& reply) {
-  CreateIfMissing(state.TheDoor, fileName);
+void AddTrailer(const RunContext& context, const Request& request, const std::string& fileName, SubjectReply& reply) {
+  CreateIfMissing(context.TheDoor, fileName);
   std::string line;
   for (;;) {
-    LineReader file(state.TheDoor, fileName);
-    const size_t keep = reply.NoticeGiven ? std::string::npos : HeldLineLimit(state.Request);
+    LineReader file(context.TheDoor, fileName);
+    const size_t keep = reply.NoticeGiven ? std::string::npos : HeldLineLimit(request);
     bool passedLimit = false;
     while (!passedLimit && !file.AtEnd()) {
       const bool whole = file.ReadLine(line, keep);
       reply.TrailerStarted = true;
       if (whole) {
         AddFileLine(reply, line);
-        passedLimit = ApplySizeRule(reply, state);
+        passedLimit = ApplySizeRule(reply, context, request);
       } else {
-        ReplaceWithNotice(reply, TooLargeNotice(state));
+        ReplaceWithNotice(reply, TooLargeNotice(context, request));
         passedLimit = true;
       }
     }
@@ -95,48 +95,50 @@ void AddTrailer(const RunState& state, const std::string& fileName, SubjectReply
 
 }  // namespace
 
-std::string DatabaseFileName(const RunState& state) { return state.Setup.ServerDir + DatabaseName(state) + ".DAT"; }
+std::string DatabaseFileName(const RunContext& context) {
+  return context.Setup.ServerDir + DatabaseName(context) + ".DAT";
+}
 
-std::string AnswerSubjectSearch(RunState& state, const SubjectSearchArguments& arguments) {
+Outcome AnswerSubjectSearch(const RunContext& context, const Request& request, ReplyWriter& writer,
+                            const SubjectSearchArguments& arguments) {
   const std::string& kind = arguments.Kind;
   const std::string& number = arguments.Number;
-  PrepareSignature(state, "", true);
-  const RequestRecord& request = state.Request;
+  PrepareSignature(context, writer, "", true);
   const ReplyKind replyKind = KindOf(kind);
-  const std::string databaseName = DatabaseName(state);
+  const std::string databaseName = DatabaseName(context);
 
   SubjectReply reply = StartSubjectReply(request);
   AddReplyLine(reply, request.ReplyHeader);
   AddReplyLine(reply, "Accepted > " + request.Subject);
   if (GreetingIsDue(request.SenderName)) AddReplyLine(reply, "Hello, " + request.SenderName);
-  AddHeading(state, replyKind, databaseName, reply);
+  AddHeading(context, replyKind, databaseName, reply);
 
   float found = 0;
   switch (replyKind) {
     case ReplyKind::DatabaseList:
       found = 1;
-      AddDatabaseList(state, reply);
+      AddDatabaseList(context, reply);
       break;
     case ReplyKind::SubjectsWithListTrailer:
     case ReplyKind::Subjects:
-      found = ScanSubjectDatabase(state, DatabaseFileName(state), ScanKind::SubjectList, number, reply);
+      found = ScanSubjectDatabase(context, request, DatabaseFileName(context), ScanKind::SubjectList, number, reply);
       break;
     case ReplyKind::Entry:
-      found = ScanSubjectDatabase(state, DatabaseFileName(state), ScanKind::EntrySearch, number, reply);
+      found = ScanSubjectDatabase(context, request, DatabaseFileName(context), ScanKind::EntrySearch, number, reply);
       break;
   }
-  if (found == 0) ReplaceWithNotice(reply, NotFoundNotice(state, databaseName, kind, number));
+  if (found == 0) ReplaceWithNotice(reply, NotFoundNotice(context, request, databaseName, kind, number));
 
   const char* trailer = replyKind == ReplyKind::SubjectsWithListTrailer ? kSubjectListTrailer : kServerTrailerFile;
-  AddTrailer(state, state.Setup.ServerDir + trailer, reply);
+  AddTrailer(context, request, context.Setup.ServerDir + trailer, reply);
 
   // Two empty lines before the header; the signature follows the trailer
   // directly. The hold file is never used.
   std::string message = std::string(kCRLF) + kCRLF + reply.Text;
-  AppendGuardedLines(message, state.Signature);
+  AppendGuardedLines(message, writer.Signature);
   message += std::string(kMessageEnd) + kCRLF;
-  WriteAssembledReply(state, message);
-  return kResultOk;
+  WriteAssembledReply(writer, message);
+  return {kResultOk};
 }
 
 }  // namespace orvatrix

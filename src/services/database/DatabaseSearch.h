@@ -4,13 +4,15 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
 // The subject database whose presence makes a database server:
 // Setup.ServerDir + RequestFile less its last three characters + ".DAT".
-std::string DatabaseFileName(const RunState& state);
+std::string DatabaseFileName(const RunContext& context);
 
 // What a database server's subject search asks for: the kind (the subject's
 // first word: W, WHAT, WD, or any word for the entry of a number) and the
@@ -22,6 +24,7 @@ struct SubjectSearchArguments {
 
 // Answers one request from the server's .DAT file with one reply assembled in
 // memory and appended to the output file in one write; the outcome is "OK".
-std::string AnswerSubjectSearch(RunState& state, const SubjectSearchArguments& arguments);
+Outcome AnswerSubjectSearch(const RunContext& context, const Request& request, ReplyWriter& writer,
+                            const SubjectSearchArguments& arguments);
 
 }  // namespace orvatrix

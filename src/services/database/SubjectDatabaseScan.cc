@@ -59,27 +59,28 @@ bool ReadMarkerLine(DatFileReader& file, size_t keep, NumberMatch& match, std::s
 
 // The found count is kept in `found` as it grows, so that it survives a read
 // failure.
-void ListSubjects(const RunState& state, DatFileReader& file, SubjectReply& reply, float& found) {
-  const size_t keep = HeldLineLimit(state.Request);
+void ListSubjects(const RunContext& context, const Request& request, DatFileReader& file, SubjectReply& reply,
+                  float& found) {
+  const size_t keep = HeldLineLimit(request);
   std::string subject;
   while (file.SkipToMarkerLine()) {
     const bool whole = ReadHeldLine(file, kSubjectTextStart, keep, subject);
     found += 1;
     if (!whole) {
-      ReplaceWithNotice(reply, TooLargeNotice(state));
+      ReplaceWithNotice(reply, TooLargeNotice(context, request));
       return;
     }
     AddFileLine(reply, subject);
-    if (ApplySizeRule(reply, state)) return;
+    if (ApplySizeRule(reply, context, request)) return;
   }
   AddReplyLine(reply, "");
 }
 
 // Sends the first entry whose marker line matches the number, from its marker
 // line down to the line before the next marker line or the end of the file.
-void SendMatchingEntry(const RunState& state, DatFileReader& file, const std::string& number, SubjectReply& reply,
-                       float& found) {
-  const size_t keep = HeldLineLimit(state.Request);
+void SendMatchingEntry(const RunContext& context, const Request& request, DatFileReader& file,
+                       const std::string& number, SubjectReply& reply, float& found) {
+  const size_t keep = HeldLineLimit(request);
   std::string line;
   NumberMatch match = StartNumberMatch(number);
   bool whole = true;
@@ -87,14 +88,14 @@ void SendMatchingEntry(const RunState& state, DatFileReader& file, const std::st
     if (!ReadMarkerLine(file, keep, match, line, whole)) continue;
     found += 1;
     if (!whole) {
-      ReplaceWithNotice(reply, TooLargeNotice(state));
+      ReplaceWithNotice(reply, TooLargeNotice(context, request));
       return;
     }
     AddFileLine(reply, line);
     while (!file.AtEnd() && !file.AtMarkerLine()) {
-      if (ApplySizeRule(reply, state)) return;
+      if (ApplySizeRule(reply, context, request)) return;
       if (!ReadHeldLine(file, 0, keep, line)) {
-        ReplaceWithNotice(reply, TooLargeNotice(state));
+        ReplaceWithNotice(reply, TooLargeNotice(context, request));
         return;
       }
       AddFileLine(reply, line);
@@ -105,17 +106,17 @@ void SendMatchingEntry(const RunState& state, DatFileReader& file, const std::st
 
 }  // namespace
 
-float ScanSubjectDatabase(const RunState& state, const std::string& fileName, ScanKind kind,
+float ScanSubjectDatabase(const RunContext& context, const Request& request, const std::string& fileName, ScanKind kind,
                           const std::string& number, SubjectReply& reply) {
   // Without a number nothing can match; the not-found notice follows.
   if (kind == ScanKind::EntrySearch && number.empty()) return 0;
   float found = 0;
   try {
-    DatFileReader file(state.TheDoor, fileName);
+    DatFileReader file(context.TheDoor, fileName);
     if (kind == ScanKind::SubjectList) {
-      ListSubjects(state, file, reply, found);
+      ListSubjects(context, request, file, reply, found);
     } else {
-      SendMatchingEntry(state, file, number, reply, found);
+      SendMatchingEntry(context, request, file, number, reply, found);
     }
   } catch (const RunError&) {
     // What was gathered up to the failure stands.

@@ -6,8 +6,10 @@
 
 #include <string>
 
+#include "reply/ReplyWriter.h"
 #include "services/database/SubjectReply.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -17,7 +19,7 @@ enum class ScanKind { SubjectList, EntrySearch };
 // or the first entry that matches `number` to the reply, applying the size rule
 // as it goes, and gives the found count. A database file that cannot be opened
 // or read ends the scan where it fails, with what was gathered.
-float ScanSubjectDatabase(const RunState& state, const std::string& fileName, ScanKind kind,
+float ScanSubjectDatabase(const RunContext& context, const Request& request, const std::string& fileName, ScanKind kind,
                           const std::string& number, SubjectReply& reply);
 
 }  // namespace orvatrix

@@ -13,14 +13,13 @@ void AddApology(std::string& notice, const std::string& senderName) {
 
 }  // namespace
 
-std::string NotFoundNotice(const RunState& state, const std::string& databaseName, const std::string& kind,
-                           const std::string& number) {
-  const RequestRecord& request = state.Request;
+std::string NotFoundNotice(const RunContext& context, const Request& request, const std::string& databaseName,
+                           const std::string& kind, const std::string& number) {
   std::string notice = request.ReplyHeader + kCRLF;
   notice += "None found > " + databaseName + " " + request.Subject + kCRLF;
   AddApology(notice, request.SenderName);
-  const LocalTime now = state.TheDoor.Now();
-  notice += "A search of the " + databaseName + " Listings at " + state.Setup.BbsCall + " on " + DateText(now) +
+  const LocalTime now = context.TheDoor.Now();
+  notice += "A search of the " + databaseName + " Listings at " + context.Setup.BbsCall + " on " + DateText(now) +
             " at " + TimeText(now) + kCRLF;
   // The blank after the number and the one before the brace both stand, so an
   // empty number leaves three blanks.
@@ -29,13 +28,12 @@ std::string NotFoundNotice(const RunState& state, const std::string& databaseNam
   return notice;
 }
 
-std::string TooLargeNotice(const RunState& state) {
-  const RequestRecord& request = state.Request;
+std::string TooLargeNotice(const RunContext& context, const Request& request) {
   std::string notice = request.ReplyHeader + kCRLF;
   notice += "File too large > " + request.Subject + kCRLF;
   AddApology(notice, request.SenderName);
   notice += std::string("The file you have requested is too large for packet messages based") + kCRLF;
-  notice += "on your Hierarchial address as determined by the sysop at " + state.Setup.BbsCall + kCRLF;
+  notice += "on your Hierarchial address as determined by the sysop at " + context.Setup.BbsCall + kCRLF;
   notice += kCRLF;
   return notice;
 }

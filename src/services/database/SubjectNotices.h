@@ -4,16 +4,18 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
 // Nothing matched `kind` and `number` in the database `databaseName`. Ends with
 // an empty line.
-std::string NotFoundNotice(const RunState& state, const std::string& databaseName, const std::string& kind,
-                           const std::string& number);
+std::string NotFoundNotice(const RunContext& context, const Request& request, const std::string& databaseName,
+                           const std::string& kind, const std::string& number);
 
 // The reply would pass Request.SizeLimit. Ends with an empty line.
-std::string TooLargeNotice(const RunState& state);
+std::string TooLargeNotice(const RunContext& context, const Request& request);
 
 }  // namespace orvatrix

@@ -14,8 +14,7 @@ constexpr ContinuationTexts kSubjectSearchContinuation = {"Continued in split ",
 // Larger limits hold any line: no single line comes near them.
 constexpr double kLargestHeldLine = 1e15;
 
-void AddCut(SubjectReply& reply, const RunState& state) {
-  const RequestRecord& request = state.Request;
+void AddCut(SubjectReply& reply, const Request& request) {
   const ContinuationTexts& texts = kSubjectSearchContinuation;
   reply.NextCutLength += request.PartSize;
   if (reply.TrailerStarted) AddReplyLine(reply, "");
@@ -31,7 +30,7 @@ void AddCut(SubjectReply& reply, const RunState& state) {
 
 }  // namespace
 
-SubjectReply StartSubjectReply(const RequestRecord& request) {
+SubjectReply StartSubjectReply(const Request& request) {
   SubjectReply reply;
   reply.NextCutLength = request.PartSize;
   return reply;
@@ -47,20 +46,20 @@ void ReplaceWithNotice(SubjectReply& reply, std::string_view notice) {
   reply.NoticeGiven = true;
 }
 
-size_t HeldLineLimit(const RequestRecord& request) {
+size_t HeldLineLimit(const Request& request) {
   const double limit = request.SizeLimit;
   if (!(limit >= 0)) return 0;
   if (limit >= kLargestHeldLine) return std::string::npos;
   return static_cast<size_t>(limit) + 1;
 }
 
-bool ApplySizeRule(SubjectReply& reply, const RunState& state) {
+bool ApplySizeRule(SubjectReply& reply, const RunContext& context, const Request& request) {
   const double length = static_cast<double>(reply.Text.size());
-  if (!reply.NoticeGiven && length > state.Request.SizeLimit) {
-    ReplaceWithNotice(reply, TooLargeNotice(state));
+  if (!reply.NoticeGiven && length > request.SizeLimit) {
+    ReplaceWithNotice(reply, TooLargeNotice(context, request));
     return true;
   }
-  if (length >= reply.NextCutLength) AddCut(reply, state);
+  if (length >= reply.NextCutLength) AddCut(reply, request);
   return false;
 }
 

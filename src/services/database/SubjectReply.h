@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -27,7 +29,7 @@ struct SubjectReply {
   bool NoticeGiven = false;
 };
 
-SubjectReply StartSubjectReply(const RequestRecord& request);
+SubjectReply StartSubjectReply(const Request& request);
 
 // Adds one of the reply's own lines, guarded as every written line is, and CR LF.
 void AddReplyLine(SubjectReply& reply, std::string_view text);
@@ -42,12 +44,12 @@ void ReplaceWithNotice(SubjectReply& reply, std::string_view notice);
 // The most bytes of one file line that are held while the size limit applies. A
 // line longer than this passes the limit by itself wherever it is added, so it
 // is never held whole: the too-large notice takes its place.
-size_t HeldLineLimit(const RequestRecord& request);
+size_t HeldLineLimit(const Request& request);
 
 // The size rule. When the text is longer than Request.SizeLimit (and no notice
 // has been given) it becomes the too-large notice and the rule answers true:
 // the scan or trailer in progress ends. Otherwise, when the text has reached the
 // next cut length, the current message ends here and the next one begins.
-bool ApplySizeRule(SubjectReply& reply, const RunState& state);
+bool ApplySizeRule(SubjectReply& reply, const RunContext& context, const Request& request);
 
 }  // namespace orvatrix

@@ -13,17 +13,17 @@ constexpr size_t kNameWidth = 9;
 // The "Databases available" line, the headings and one row per database. The
 // rows alone are counted towards the cut; the sender's name stands in for the
 // lines before them.
-void WriteDatabaseRows(RunState& state, DirectoryCall& call) {
-  WriteReplyLine(state, "Databases available from " + state.ServerName + "@" + state.Setup.BbsCall +
-                            OnDateAtTime(state));
-  WriteReplyLine(state, kHeadingRule);
-  WriteReplyLine(state, "DBNAME    DESCRIPTION");
-  WriteReplyLine(state, kHeadingRule);
-  call.RunningSize = GreetingAllowance(state.Request);
-  for (int k = 1; k < state.DatabaseEnd; ++k) {
-    const std::string row = DatabaseRow(state.Databases[k]);
-    CountTowardsCut(state, call, static_cast<float>(row.size()), state.Request.Subject);
-    WriteReplyLine(state, row);
+void WriteDatabaseRows(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call) {
+  WriteReplyLine(
+      writer, "Databases available from " + context.ServerName + "@" + context.Setup.BbsCall + OnDateAtTime(context));
+  WriteReplyLine(writer, kHeadingRule);
+  WriteReplyLine(writer, "DBNAME    DESCRIPTION");
+  WriteReplyLine(writer, kHeadingRule);
+  call.RunningSize = GreetingAllowance(request);
+  for (int k = 1; k < context.DatabaseEnd; ++k) {
+    const std::string row = DatabaseRow(context.Databases[k]);
+    CountTowardsCut(request, writer, call, static_cast<float>(row.size()), request.Subject);
+    WriteReplyLine(writer, row);
   }
 }
 
@@ -33,24 +33,25 @@ std::string DatabaseRow(const DatabaseEntry& entry) {
   return PadOrCut(ToUpperAscii(entry.Name), kNameWidth) + " " + entry.Description;
 }
 
-void WriteDatabaseList(RunState& state, DirectoryCall& call) {
+void WriteDatabaseList(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call) {
   call.Kind = DirectoryReplyKind::List;
   call.Result = kResultOk;
-  WriteReplyLine(state, "Accepted > " + state.Request.Subject);
-  WriteHelloWhenGreeted(state);
-  WriteDatabaseRows(state, call);
+  WriteReplyLine(writer, "Accepted > " + request.Subject);
+  WriteHelloWhenGreeted(request, writer);
+  WriteDatabaseRows(context, request, writer, call);
 }
 
-void WriteInvalidDirectory(RunState& state, DirectoryCall& call) {
+void WriteInvalidDirectory(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           DirectoryCall& call) {
   call.Kind = DirectoryReplyKind::List;
   call.Result = kResultInvalidDirectory;
-  WriteReplyLine(state, "Invalid directory > " + state.Request.Subject);
-  if (GreetsSender(state.Request)) {
-    WriteReplyLine(state, "Sorry, " + state.Request.SenderName);
-    WriteReplyLine(state, "");
+  WriteReplyLine(writer, "Invalid directory > " + request.Subject);
+  if (GreetsSender(request)) {
+    WriteReplyLine(writer, "Sorry, " + request.SenderName);
+    WriteReplyLine(writer, "");
   }
-  WriteReplyLine(state, "You have not selected a valid directory, select from the following");
-  WriteDatabaseRows(state, call);
+  WriteReplyLine(writer, "You have not selected a valid directory, select from the following");
+  WriteDatabaseRows(context, request, writer, call);
 }
 
 }  // namespace orvatrix

@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "reply/ReplyWriter.h"
 #include "services/directory/DirectoryReply.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -13,9 +15,9 @@ namespace orvatrix {
 std::string DatabaseRow(const DatabaseEntry& entry);
 
 // "Accepted > " + subject, the greeting and the list of the configured databases.
-void WriteDatabaseList(RunState& state, DirectoryCall& call);
+void WriteDatabaseList(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call);
 
 // "Invalid directory > " + subject, the apology and the same list.
-void WriteInvalidDirectory(RunState& state, DirectoryCall& call);
+void WriteInvalidDirectory(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call);
 
 }  // namespace orvatrix

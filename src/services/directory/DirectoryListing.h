@@ -5,14 +5,17 @@
 
 #include <string>
 
+#include "reply/ReplyWriter.h"
 #include "services/directory/DirectoryReply.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
 // Writes the subject line and the body of the listing of `database` for the
 // criteria; leaves the result "OK", "None found " or "Substituted ".
-void WriteDirectoryListing(RunState& state, DirectoryCall& call, const DatabaseEntry& database,
-                           const std::string& directoryName, const std::string& criteria);
+void WriteDirectoryListing(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call,
+                           const DatabaseEntry& database, const std::string& directoryName,
+                           const std::string& criteria);
 
 }  // namespace orvatrix

@@ -12,28 +12,29 @@ constexpr ContinuationTexts kDirectoryContinuation = {"Continued in Orvapart #",
 
 }  // namespace
 
-bool GreetsSender(const RequestRecord& request) { return request.SenderName.size() > 1; }
+bool GreetsSender(const Request& request) { return request.SenderName.size() > 1; }
 
-float GreetingAllowance(const RequestRecord& request) {
+float GreetingAllowance(const Request& request) {
   return GreetsSender(request) ? static_cast<float>(request.SenderName.size()) + 40 : 0;
 }
 
-void WriteHelloWhenGreeted(RunState& state) {
-  if (!GreetsSender(state.Request)) return;
-  WriteReplyLine(state, "Hello, " + state.Request.SenderName + " here is the information you requested");
-  WriteReplyLine(state, "");
+void WriteHelloWhenGreeted(const Request& request, ReplyWriter& writer) {
+  if (!GreetsSender(request)) return;
+  WriteReplyLine(writer, "Hello, " + request.SenderName + " here is the information you requested");
+  WriteReplyLine(writer, "");
 }
 
-std::string OnDateAtTime(RunState& state) {
-  const LocalTime now = state.TheDoor.Now();
+std::string OnDateAtTime(const RunContext& context) {
+  const LocalTime now = context.TheDoor.Now();
   return " on " + DateText(now) + " at " + TimeText(now);
 }
 
-void CountTowardsCut(RunState& state, DirectoryCall& call, float length, std::string_view subjectTail) {
+void CountTowardsCut(const Request& request, ReplyWriter& writer, DirectoryCall& call, float length,
+                     std::string_view subjectTail) {
   call.RunningSize += length;
-  if (call.RunningSize > state.Request.PartSize) {
+  if (call.RunningSize > request.PartSize) {
     call.PartNumber += 1;
-    WriteContinuationBlock(state, kDirectoryContinuation, call.PartNumber, subjectTail);
+    WriteContinuationBlock(request, writer, kDirectoryContinuation, call.PartNumber, subjectTail);
     call.RunningSize = 0;
   }
 }

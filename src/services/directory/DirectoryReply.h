@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -34,23 +36,24 @@ struct DirectoryCall {
 
 // Whether the reply greets the sender (and apologises by name): the name has
 // more than one character.
-bool GreetsSender(const RequestRecord& request);
+bool GreetsSender(const Request& request);
 
 // The start of RunningSize for the list, the INDEX substitution and the search:
 // the sender's name plus 40 when the sender is greeted, else 0.
-float GreetingAllowance(const RequestRecord& request);
+float GreetingAllowance(const Request& request);
 
 // "Hello, " + name + " here is the information you requested" and an empty line,
 // when the sender is greeted.
-void WriteHelloWhenGreeted(RunState& state);
+void WriteHelloWhenGreeted(const Request& request, ReplyWriter& writer);
 
 // " on " + date + " at " + time, taken now.
-std::string OnDateAtTime(RunState& state);
+std::string OnDateAtTime(const RunContext& context);
 
 // Counts `length` characters of the line about to be written; when that takes
 // RunningSize past Request.PartSize, ends the message with the directory
 // ContinuationBlock for the next part (with `subjectTail`) and restarts the
 // count at 0, so that the line opens the new message uncounted.
-void CountTowardsCut(RunState& state, DirectoryCall& call, float length, std::string_view subjectTail);
+void CountTowardsCut(const Request& request, ReplyWriter& writer, DirectoryCall& call, float length,
+                     std::string_view subjectTail);
 
 }  // namespace orvatrix

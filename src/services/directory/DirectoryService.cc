@@ -18,39 +18,40 @@ constexpr const char* kOtherTrailer = "WHAT.TRL";
 
 // The configured database whose name equals the directory name, case aside, as a
 // whole; the first such in configured order, or none.
-const DatabaseEntry* SelectedDatabase(const RunState& state, const std::string& directoryName) {
+const DatabaseEntry* SelectedDatabase(const RunContext& context, const std::string& directoryName) {
   const std::string wanted = ToUpperAscii(directoryName);
-  for (int k = 1; k < state.DatabaseEnd; ++k) {
-    if (ToUpperAscii(state.Databases[k].Name) == wanted) return &state.Databases[k];
+  for (int k = 1; k < context.DatabaseEnd; ++k) {
+    if (ToUpperAscii(context.Databases[k].Name) == wanted) return &context.Databases[k];
   }
   return nullptr;
 }
 
 }  // namespace
 
-std::string AnswerDirectoryRequest(RunState& state, const DirectoryRequestArguments& arguments) {
+Outcome AnswerDirectoryRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                               const DirectoryRequestArguments& arguments) {
   const std::string& directoryName = arguments.DirectoryName;
   const std::string& criteria = arguments.Criteria;
-  PrepareSignature(state, kSignatureTrailer, true);
+  PrepareSignature(context, writer, kSignatureTrailer, true);
   DirectoryCall call;
-  OpenReplyDestination(state, true);
-  WriteReplyLine(state, state.Request.ReplyHeader);
+  OpenReplyDestination(request, writer, true);
+  WriteReplyLine(writer, request.ReplyHeader);
 
   if (arguments.Search) {
-    WriteIndexSearch(state, call, directoryName, criteria);
+    WriteIndexSearch(context, request, writer, call, directoryName, criteria);
   } else if (directoryName.empty()) {
-    WriteDatabaseList(state, call);
-  } else if (const DatabaseEntry* database = SelectedDatabase(state, directoryName)) {
-    WriteDirectoryListing(state, call, *database, directoryName, criteria);
+    WriteDatabaseList(context, request, writer, call);
+  } else if (const DatabaseEntry* database = SelectedDatabase(context, directoryName)) {
+    WriteDirectoryListing(context, request, writer, call, *database, directoryName, criteria);
   } else {
-    WriteInvalidDirectory(state, call);
+    WriteInvalidDirectory(context, request, writer, call);
   }
 
   const std::string trailer =
-      state.Setup.ServerDir + (call.Kind == DirectoryReplyKind::List ? kListTrailer : kOtherTrailer);
-  CopyTrailerLines(state, trailer);
-  EndReply(state);
-  return call.Result;
+      context.Setup.ServerDir + (call.Kind == DirectoryReplyKind::List ? kListTrailer : kOtherTrailer);
+  CopyTrailerLines(writer, trailer);
+  EndReply(writer);
+  return {call.Result};
 }
 
 }  // namespace orvatrix

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -18,6 +20,7 @@ struct DirectoryRequestArguments {
 
 // Answers a directory request or, with Search, an INDEX/FIND search; gives the
 // outcome text: "OK", "Invalid directory ", "None found " or "Substituted ".
-std::string AnswerDirectoryRequest(RunState& state, const DirectoryRequestArguments& arguments);
+Outcome AnswerDirectoryRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                               const DirectoryRequestArguments& arguments);
 
 }  // namespace orvatrix

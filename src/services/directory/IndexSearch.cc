@@ -13,8 +13,8 @@ namespace {
 // The room kept below the size limit for what follows the last line.
 constexpr float kSizeLimitReserve = 100;
 
-void WriteSearchStamp(RunState& state) {
-  WriteReplyLine(state, "A search of the database indexes at " + state.Setup.BbsCall + OnDateAtTime(state));
+void WriteSearchStamp(const RunContext& context, ReplyWriter& writer) {
+  WriteReplyLine(writer, "A search of the database indexes at " + context.Setup.BbsCall + OnDateAtTime(context));
 }
 
 // The state of one search across the databases.
@@ -27,59 +27,60 @@ struct SearchProgress {
 
 // Takes one matching line of `database`: the headings at the first match of the
 // search and of the database, the size limit, the cut, and the line itself.
-AfterMatch TakeMatchingLine(RunState& state, DirectoryCall& call, SearchProgress& progress, bool& databaseShown,
-                            const DatabaseEntry& database, const std::string& searchText,
-                            const std::string& subjectTail, std::string_view line) {
+AfterMatch TakeMatchingLine(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call,
+                            SearchProgress& progress, bool& databaseShown, const DatabaseEntry& database,
+                            const std::string& searchText, const std::string& subjectTail, std::string_view line) {
   if (!progress.AnyMatch) {
     progress.AnyMatch = true;
-    WriteReplyLine(state, "Accepted >" + state.Request.Subject);
-    WriteHelloWhenGreeted(state);
-    WriteSearchStamp(state);
-    WriteReplyLine(state, "for { " + searchText + " } found the following ");
+    WriteReplyLine(writer, "Accepted >" + request.Subject);
+    WriteHelloWhenGreeted(request, writer);
+    WriteSearchStamp(context, writer);
+    WriteReplyLine(writer, "for { " + searchText + " } found the following ");
   }
   if (!databaseShown) {
     databaseShown = true;
-    WriteReplyLine(state, "");
-    WriteReplyLine(state, "In the database  " + database.Name + "             Description ");
+    WriteReplyLine(writer, "");
+    WriteReplyLine(writer, "In the database  " + database.Name + "             Description ");
   }
   const float length = static_cast<float>(WrittenBodyLength(line));
   progress.TotalSize += length;
-  if (progress.TotalSize + kSizeLimitReserve > state.Request.SizeLimit) {
-    WriteReplyLine(state, "");
-    WriteReplyLine(state, "The maximum filesize set by the sysop  has been reached,  more files are");
-    WriteReplyLine(state, "probably available if you narrow the search criteria in the next request");
-    WriteReplyLine(state, "");
+  if (progress.TotalSize + kSizeLimitReserve > request.SizeLimit) {
+    WriteReplyLine(writer, "");
+    WriteReplyLine(writer, "The maximum filesize set by the sysop  has been reached,  more files are");
+    WriteReplyLine(writer, "probably available if you narrow the search criteria in the next request");
+    WriteReplyLine(writer, "");
     progress.LimitReached = true;
     return AfterMatch::Stop;
   }
-  CountTowardsCut(state, call, length, subjectTail);
-  WriteBodyLine(state, line);
+  CountTowardsCut(request, writer, call, length, subjectTail);
+  WriteBodyLine(writer, line);
   return AfterMatch::GoOn;
 }
 
 }  // namespace
 
-void WriteIndexSearch(RunState& state, DirectoryCall& call, const std::string& directoryName,
-                      const std::string& searchText) {
-  call.RunningSize = GreetingAllowance(state.Request);
+void WriteIndexSearch(const RunContext& context, const Request& request, ReplyWriter& writer, DirectoryCall& call,
+                      const std::string& directoryName, const std::string& searchText) {
+  call.RunningSize = GreetingAllowance(request);
   const CaseBlindFinder finder = MakeCaseBlindFinder(searchText);
   const std::string subjectTail = directoryName + " " + searchText;
   SearchProgress progress;
   // Only the INDEX files of the configured databases are read.
-  for (int k = 1; k < state.DatabaseEnd && !progress.LimitReached; ++k) {
-    const DatabaseEntry& database = state.Databases[k];
+  for (int k = 1; k < context.DatabaseEnd && !progress.LimitReached; ++k) {
+    const DatabaseEntry& database = context.Databases[k];
     const std::string indexFile = database.Path + kIndexFile;
-    if (!IsOrdinaryFile(state.TheDoor, indexFile)) continue;
+    if (!IsOrdinaryFile(context.TheDoor, indexFile)) continue;
     bool databaseShown = false;
-    ForEachMatchingLine(state.TheDoor, indexFile, finder, [&](std::string_view line) {
-      return TakeMatchingLine(state, call, progress, databaseShown, database, searchText, subjectTail, line);
+    ForEachMatchingLine(context.TheDoor, indexFile, finder, [&](std::string_view line) {
+      return TakeMatchingLine(context, request, writer, call, progress, databaseShown, database, searchText,
+                              subjectTail, line);
     });
   }
   if (progress.AnyMatch) return;
-  WriteReplyLine(state, "Accepted > " + state.Request.Subject);
-  WriteHelloWhenGreeted(state);
-  WriteSearchStamp(state);
-  WriteReplyLine(state, "found nothing matching your search criteria of " + searchText);
+  WriteReplyLine(writer, "Accepted > " + request.Subject);
+  WriteHelloWhenGreeted(request, writer);
+  WriteSearchStamp(context, writer);
+  WriteReplyLine(writer, "found nothing matching your search criteria of " + searchText);
 }
 
 }  // namespace orvatrix

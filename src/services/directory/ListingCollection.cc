@@ -18,16 +18,16 @@ std::string ListingEntry(const std::string& name, uint64_t size) {
   return PadOrCut(name, kEntryNameWidth) + std::to_string(size);
 }
 
-ListingCollection CollectListing(RunState& state, const ListingTarget& target) {
+ListingCollection CollectListing(const RunContext& context, const Request& request, const ListingTarget& target) {
   ListingCollection collection;
   if (target.Refused) return collection;
   std::string_view directory, pattern;
   const std::string fileSpec = target.Directory + target.Pattern;
   SplitDosPath(fileSpec, directory, pattern);
-  DirectoryPass pass(state.TheDoor, fileSpec, kIndexFile);
+  DirectoryPass pass(context.TheDoor, fileSpec, kIndexFile);
   collection.IndexIsOrdinaryFile = pass.FoundIsOrdinaryFile();
   if (collection.IndexIsOrdinaryFile) collection.IndexFile = std::string(directory) + pass.FoundName();
-  const float sizeLimit = state.Request.SizeLimit;
+  const float sizeLimit = request.SizeLimit;
   bool first = true;
   std::string_view name;
   while (collection.Entries.size() < kMaxListingEntries && pass.Next(name)) {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "reply/ReplyWriter.h"
 #include "services/directory/ListingTarget.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -31,6 +33,6 @@ std::string ListingEntry(const std::string& name, uint64_t size);
 // their names, reading the directory once; only the files the collection
 // reaches are sized. A refused target collects nothing (and has no INDEX file
 // to offer).
-ListingCollection CollectListing(RunState& state, const ListingTarget& target);
+ListingCollection CollectListing(const RunContext& context, const Request& request, const ListingTarget& target);
 
 }  // namespace orvatrix

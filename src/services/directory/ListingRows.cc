@@ -14,22 +14,22 @@ constexpr float kRowsStartSize = 120;
 
 }  // namespace
 
-void WriteListingRows(RunState& state, DirectoryCall& call, const std::vector<std::string>& entries,
-                      std::string_view subjectTail) {
+void WriteListingRows(const Request& request, ReplyWriter& writer, DirectoryCall& call,
+                      const std::vector<std::string>& entries, std::string_view subjectTail) {
   call.RunningSize = kRowsStartSize;
   std::string row;
   size_t cells = 0;
   for (const std::string& entry : entries) {
     row += PadOrCut(entry, kCellWidth);
     ++cells;
-    CountTowardsCut(state, call, static_cast<float>(kCellWidth), subjectTail);
+    CountTowardsCut(request, writer, call, static_cast<float>(kCellWidth), subjectTail);
     if (cells == kCellsPerRow) {
-      WriteReplyLine(state, std::string_view(row).substr(0, kFullRowWidth));
+      WriteReplyLine(writer, std::string_view(row).substr(0, kFullRowWidth));
       row.clear();
       cells = 0;
     }
   }
-  if (cells > 0) WriteReplyLine(state, row);
+  if (cells > 0) WriteReplyLine(writer, row);
 }
 
 }  // namespace orvatrix

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "reply/ReplyWriter.h"
 #include "services/directory/DirectoryReply.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -14,7 +16,7 @@ namespace orvatrix {
 // its first 79 characters and a last short row written whole. Every cell counts
 // 20 towards the cut, which may thus fall inside a row: the row then continues
 // in the next message. RunningSize starts at 120.
-void WriteListingRows(RunState& state, DirectoryCall& call, const std::vector<std::string>& entries,
-                      std::string_view subjectTail);
+void WriteListingRows(const Request& request, ReplyWriter& writer, DirectoryCall& call,
+                      const std::vector<std::string>& entries, std::string_view subjectTail);
 
 }  // namespace orvatrix

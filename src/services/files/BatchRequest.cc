@@ -46,35 +46,30 @@ std::optional<BatchItem> ListEntry(std::string_view line) {
 }
 
 // The BatchList: the first body line when it is not empty, then the request lines
-// up to the message's end line, at most 25 in all. Reading goes on to the end line
-// (or the end of the request file) whatever the count, so that the next message
-// starts where the request reader expects it.
-std::vector<std::optional<BatchItem>> CollectBatchList(RunState& state, const std::string& firstBodyLine) {
+// of the body, at most 25 in all.
+std::vector<std::optional<BatchItem>> CollectBatchList(const Request& request) {
   std::vector<std::optional<BatchItem>> list;
-  if (!firstBodyLine.empty()) list.push_back(ListEntry(firstBodyLine));
-  LineReader& requests = state.RequestReader;
-  std::string current = firstBodyLine;
-  while (!IsEndOfMessageLine(current) && !requests.AtEnd()) {
-    requests.ReadLine(current, kRequestLineLimit);
-    if (IsEndOfMessageLine(current)) break;
-    if (!IsRequestLine(current)) continue;
-    if (list.size() < kBatchListLimit) list.push_back(ListEntry(current));
+  if (!request.FirstBodyLine.empty()) list.push_back(ListEntry(request.FirstBodyLine));
+  for (const std::string& line : request.BodyLines) {
+    if (list.size() == kBatchListLimit) break;
+    if (IsRequestLine(line)) list.push_back(ListEntry(line));
   }
   return list;
 }
 
 }  // namespace
 
-std::string AnswerBatchRequest(RunState& state, const BatchRequestArguments& arguments) {
-  const std::vector<std::optional<BatchItem>> list = CollectBatchList(state, arguments.FirstBodyLine);
-  if (list.empty()) return "No requests found >";
+Outcome AnswerBatchRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           const BatchRequestArguments&) {
+  const std::vector<std::optional<BatchItem>> list = CollectBatchList(request);
+  if (list.empty()) return {"No requests found >"};
   // A line whose file name is too long is passed over without a reply; a list
   // of only such lines is answered by nothing, and the outcome stays "OK".
-  std::string outcome = kResultOk;
+  Outcome outcome{kResultOk};
   for (const std::optional<BatchItem>& item : list) {
     if (!item) continue;
-    AnswerFileRequest(state, {item->DatabaseName, item->FileName, kBatchItemKind});
-    outcome = "Batch request ";
+    AnswerFileRequest(context, request, writer, {item->DatabaseName, item->FileName, kBatchItemKind});
+    outcome.Result = "Batch request ";
   }
   return outcome;
 }

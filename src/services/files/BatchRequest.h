@@ -3,20 +3,20 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
-// What a batch request asks for: the first line of its body, which the request
-// reader has read; the rest of the body is still unread.
-struct BatchRequestArguments {
-  std::string FirstBodyLine;
-};
+// A batch request asks for the files its body names.
+struct BatchRequestArguments {};
 
-// Reads the rest of the batch message from the request file (positioned after
-// the first body line) up to its end line, then answers every request line with
-// a file request of its own. The outcome is "Batch request " once a line was
-// answered, "No requests found >" when the message holds none, else "OK".
-std::string AnswerBatchRequest(RunState& state, const BatchRequestArguments& arguments);
+// Answers every request line of the body (the first body line, then the body
+// lines) with a file request of its own. The outcome is "Batch request " once a
+// line was answered, "No requests found >" when the message holds none, else
+// "OK".
+Outcome AnswerBatchRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           const BatchRequestArguments& arguments);
 
 }  // namespace orvatrix

@@ -19,23 +19,24 @@ std::string SubjectTail(const FileRequestCall& call) {
 
 }  // namespace
 
-void WriteGreetingIfDue(RunState& state, FileReplyCounter& counter) {
-  const std::string& name = state.Request.SenderName;
+void WriteGreetingIfDue(const Request& request, ReplyWriter& writer, FileReplyCounter& counter) {
+  const std::string& name = request.SenderName;
   if (!GreetingIsDue(name)) return;
-  WriteReplyLine(state, "Hello, " + name + " here is the information you requested");
-  WriteReplyLine(state, "");
+  WriteReplyLine(writer, "Hello, " + name + " here is the information you requested");
+  WriteReplyLine(writer, "");
   counter.RunningSize += kGreetingSize;
 }
 
-bool DeliverRequestedFile(RunState& state, FileRequestCall& call) {
-  call.Reason = SendFileReply(state,
+bool DeliverRequestedFile(const RunContext& context, const Request& request, ReplyWriter& writer,
+                          FileRequestCall& call) {
+  call.Reason = SendFileReply(context, request, writer,
                               {call.File, call.Path, call.FileName, AcceptedSubject(call), SubjectTail(call),
                                std::string_view::npos, call.Information},
                               call.Counter);
   if (call.Reason != ReasonCode::None) return false;
   call.File.Close();
-  CopyTrailerLines(state, call.RequestTrailer);
-  EndReply(state);
+  CopyTrailerLines(writer, call.RequestTrailer);
+  EndReply(writer);
   return true;
 }
 

@@ -6,21 +6,24 @@
 #include <string>
 #include <string_view>
 
+#include "reply/ReplyWriter.h"
 #include "services/files/FileLineSender.h"
 #include "services/files/FileReplyCounter.h"
 #include "services/files/FileRequestCall.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
 // Writes the greeting and its empty line when the sender's name is due one; the
 // counter then starts at 60 characters.
-void WriteGreetingIfDue(RunState& state, FileReplyCounter& counter);
+void WriteGreetingIfDue(const Request& request, ReplyWriter& writer, FileReplyCounter& counter);
 
 // The accepted reply of the requested file (the header line is already written),
 // from its subject line to "/EX"; the file is closed once sent. False, with
 // call.Reason set and nothing of the reply written after its header line, when
 // the file cannot go as text and 7plus refuses it.
-bool DeliverRequestedFile(RunState& state, FileRequestCall& call);
+bool DeliverRequestedFile(const RunContext& context, const Request& request, ReplyWriter& writer,
+                          FileRequestCall& call);
 
 }  // namespace orvatrix

@@ -46,7 +46,7 @@ constexpr float kExactWholeNumbers = 16777216.0f;
 // not yet taken. The masks of the windows from `ChunkStart` on are classified
 // `ChunkWindows` at a time, each byte of a block once.
 struct LineSender {
-  RunState& State;
+  ReplyWriter& Writer;
   BlockReader& File;
   TextBuffer& Text;
   FileReplyCounter& Counter;
@@ -241,7 +241,7 @@ struct LineSender {
 
   void EndSpan() {
     if (SpanStart == kNoSpan) return;
-    State.ReplyDestination.WriteBorrowed(std::string_view(Block + SpanStart, Next - SpanStart));
+    Writer.Destination.WriteBorrowed(std::string_view(Block + SpanStart, Next - SpanStart));
     SpanStart = kNoSpan;
   }
 
@@ -250,7 +250,7 @@ struct LineSender {
   void CountLine(uint64_t writtenLength) {
     if (!CountLineForCut(Counter, static_cast<size_t>(writtenLength), PartSize)) return;
     EndSpan();
-    Continuations.Write(State, Counter.PartNumber);
+    Continuations.Write(Writer, Counter.PartNumber);
   }
 
   // The line from Next up to the LF at `lineFeed`, all of it in the block.
@@ -264,7 +264,7 @@ struct LineSender {
       if (SpanStart == kNoSpan) SpanStart = Next;
     } else {
       EndSpan();
-      WriteBodyLine(State, text);
+      WriteBodyLine(Writer, text);
     }
     Next = lineFeed + 1;
   }
@@ -274,7 +274,7 @@ struct LineSender {
     const std::string_view text(Block + Next, End - Next);
     if (Carriage != nullptr && text.size() > kLongestCarriedLine) Refuse();
     CountLine(WrittenBodyLength(text));
-    WriteBodyLine(State, text);
+    WriteBodyLine(Writer, text);
     Next = End;
   }
 
@@ -282,7 +282,7 @@ struct LineSender {
   // with at most `limit` more bytes of the file; false when none came. What the
   // reply borrowed of the block goes out first.
   bool KeepAndReadOn(size_t from, uint64_t limit) {
-    State.ReplyDestination.ReturnBorrowed();
+    Writer.Destination.ReturnBorrowed();
     const uint64_t heldEnd = Text.Offset() + Text.Size();
     const size_t got = Text.Fill(from, std::min(limit, TextLimit - std::min(TextLimit, heldEnd)));
     Block = Text.Data();
@@ -382,7 +382,7 @@ struct LineSender {
   // blank before each piece that gets one. False when the file was cut short
   // since it was measured.
   bool WriteLongLine(uint64_t lineStart, uint64_t textLength) {
-    AppendFile& reply = State.ReplyDestination;
+    AppendFile& reply = Writer.Destination;
     const uint64_t textEnd = lineStart + textLength;
     auto bytes = [&](uint64_t from, uint64_t to) {
       return std::string_view(Block + (from - BlockOffset), static_cast<size_t>(to - from));
@@ -417,7 +417,7 @@ struct LineSender {
     if (Carriage != nullptr && line.TextLength > kLongestCarriedLine) Refuse();
     CountLine(line.TextLength + line.Blanks);
     const bool whole = WriteLongLine(lineStart, line.TextLength);
-    State.ReplyDestination.Write(kCRLF);
+    Writer.Destination.Write(kCRLF);
 
     Next = End = 0;
     ScanFrom(0);
@@ -446,8 +446,8 @@ struct LineSender {
 
 }  // namespace
 
-void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
+void SendFileLines(const Request& request, ReplyWriter& writer, BlockReader& file, FileReplyCounter& counter,
+                   std::string_view subjectTail, size_t subjectWidth, size_t blockSize, FileCarriageCheck* carriage) {
   const size_t capacity = std::max(blockSize, kShortestSendBlock);
   TextBuffer text(file, capacity);
   std::unique_ptr<WindowMasks[]> masks = std::make_unique_for_overwrite<WindowMasks[]>(kChunkWindows);
@@ -462,18 +462,18 @@ void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter
         // The failure that ends the sending is the one reported.
       }
     }
-  } returnFirst{state.ReplyDestination};
+  } returnFirst{writer.Destination};
   if (carriage != nullptr) file.CutAtCtrlZ(false);
   const uint64_t textLimit = carriage != nullptr ? file.LengthAtOpen() : UINT64_MAX;
-  ContinuationBlockWriter continuations(state, kFileRequestContinuation, subjectTail, subjectWidth);
-  LineSender sender{state,    file,        text,     counter,  continuations, state.Request.PartSize,
-                    capacity, masks.get(), carriage, textLimit};
+  ContinuationBlockWriter continuations(request, kFileRequestContinuation, subjectTail, subjectWidth);
+  LineSender sender{writer,           file,     text,        counter,  continuations,
+                    request.PartSize, capacity, masks.get(), carriage, textLimit};
   try {
     sender.Send();
   } catch (const CarriageRefused&) {
     // What was written of the reply is for the caller to cut back.
   }
-  state.ReplyDestination.ReturnBorrowed();
+  writer.Destination.ReturnBorrowed();
 }
 
 }  // namespace orvatrix

@@ -7,9 +7,11 @@
 #include <string_view>
 
 #include "platform/BlockReader.h"
+#include "reply/ReplyWriter.h"
 #include "services/files/FileReplyCounter.h"
 #include "services/files/TextCarriage.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 #include "text/BbsLineGuard.h"
 
 namespace orvatrix {
@@ -44,8 +46,8 @@ inline constexpr size_t kShortestSendBlock = 2 * kBbsLinePiece;
 // that shows the file cannot go as text, and what was written of the reply then
 // is for the caller to cut back. Bytes of the reply's own (not lent
 // from the block) may stay held in the reply when this returns.
-void SendFileLines(RunState& state, BlockReader& file, FileReplyCounter& counter, std::string_view subjectTail,
-                   size_t subjectWidth = std::string_view::npos, size_t blockSize = kSendBlockSize,
-                   FileCarriageCheck* carriage = nullptr);
+void SendFileLines(const Request& request, ReplyWriter& writer, BlockReader& file, FileReplyCounter& counter,
+                   std::string_view subjectTail, size_t subjectWidth = std::string_view::npos,
+                   size_t blockSize = kSendBlockSize, FileCarriageCheck* carriage = nullptr);
 
 }  // namespace orvatrix

@@ -9,22 +9,24 @@
 
 namespace orvatrix {
 
-std::string AnswerFileRequest(RunState& state, const FileRequestArguments& arguments) {
+Outcome AnswerFileRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                          const FileRequestArguments& arguments) {
   FileRequestCall call;
   call.NoRequestMark = arguments.NoRequestMark;
   call.Information = arguments.RequestKind == kInformationKind;
   call.DatabaseName = arguments.DatabaseName;
   call.FileName = call.Information ? kInformationFile : arguments.FileName;
 
-  PrepareSignature(state, kServerTrailerFile, true);
-  OpenReplyDestination(state, true);
+  PrepareSignature(context, writer, kServerTrailerFile, true);
+  OpenReplyDestination(request, writer, true);
   // The subject line follows once the outcome is known.
-  WriteReplyLine(state, state.Request.ReplyHeader);
-  call.StartsSeries = StartsLetteredSeries(state.Request, call.FileName, call.Information);
+  WriteReplyLine(writer, request.ReplyHeader);
+  call.StartsSeries = StartsLetteredSeries(request, call.FileName, call.Information);
 
-  if (!PassesFileChecks(state, call) || !DeliverRequestedFile(state, call)) return WriteRejection(state, call);
-  if (call.StartsSeries) SendFollowOnFiles(state, call);
-  return kResultOk;
+  if (!PassesFileChecks(context, request, writer, call) || !DeliverRequestedFile(context, request, writer, call))
+    return {WriteRejection(context, request, writer, call)};
+  if (call.StartsSeries) SendFollowOnFiles(context, request, writer, call);
+  return {kResultOk};
 }
 
 }  // namespace orvatrix

@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -31,6 +33,7 @@ struct FileRequestArguments {
 // up inside the database directory only, and whatever it cannot name there
 // (outside files, hidden names, directories, devices, FIFOs, names with control
 // characters) gets the not-found rejection.
-std::string AnswerFileRequest(RunState& state, const FileRequestArguments& arguments);
+Outcome AnswerFileRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                          const FileRequestArguments& arguments);
 
 }  // namespace orvatrix

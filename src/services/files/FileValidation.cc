@@ -17,11 +17,11 @@ namespace {
 
 // Where the database of that name, case aside, keeps its files: the first such
 // entry in configured order. False when no entry has the name.
-bool LocateDatabase(const RunState& state, FileRequestCall& call) {
+bool LocateDatabase(const RunContext& context, FileRequestCall& call) {
   const std::string wanted = ToUpperAscii(call.DatabaseName);
-  for (int k = 1; k < state.DatabaseEnd; ++k) {
-    if (ToUpperAscii(state.Databases[k].Name) == wanted) {
-      call.Directory = ToUpperAscii(state.Databases[k].Path);
+  for (int k = 1; k < context.DatabaseEnd; ++k) {
+    if (ToUpperAscii(context.Databases[k].Name) == wanted) {
+      call.Directory = ToUpperAscii(context.Databases[k].Path);
       call.DatabaseNumber = k;
       return true;
     }
@@ -31,11 +31,11 @@ bool LocateDatabase(const RunState& state, FileRequestCall& call) {
 
 // The RequestTrailer is created empty when missing; its length and the prepared
 // Signature's make the TrailerAllowance.
-void MeasureTrailer(RunState& state, FileRequestCall& call) {
-  call.RequestTrailer = state.Setup.ServerDir + "REQ" + BareNumberText(call.DatabaseNumber) + ".TRL";
-  CreateIfMissing(state.TheDoor, call.RequestTrailer);
-  call.Counter.TrailerAllowance =
-      ToSingle(static_cast<double>(FileLength(state.TheDoor, call.RequestTrailer)) + static_cast<double>(state.Signature.size()));
+void MeasureTrailer(const RunContext& context, ReplyWriter& writer, FileRequestCall& call) {
+  call.RequestTrailer = context.Setup.ServerDir + "REQ" + BareNumberText(call.DatabaseNumber) + ".TRL";
+  CreateIfMissing(context.TheDoor, call.RequestTrailer);
+  call.Counter.TrailerAllowance = ToSingle(static_cast<double>(FileLength(context.TheDoor, call.RequestTrailer)) +
+                                           static_cast<double>(writer.Signature.size()));
 }
 
 bool OpensRequestedFile(Door& door, FileRequestCall& call) {
@@ -50,16 +50,16 @@ bool OpensRequestedFile(Door& door, FileRequestCall& call) {
 
 }  // namespace
 
-bool PassesFileChecks(RunState& state, FileRequestCall& call) {
+bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call) {
   if (call.Information) {
-    call.Directory = state.Setup.ServerDir;
+    call.Directory = context.Setup.ServerDir;
     call.DatabaseNumber = 0;
-  } else if (!LocateDatabase(state, call)) {
+  } else if (!LocateDatabase(context, call)) {
     call.Reason = ReasonCode::DIR;
     return false;
   }
 
-  MeasureTrailer(state, call);
+  MeasureTrailer(context, writer, call);
 
   if (call.Information) {
     // The server's own files are named by prefixing the server directory.
@@ -74,17 +74,17 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
     call.Reason = ReasonCode::W;
     return false;
   }
-  if (!OpensRequestedFile(state.TheDoor, call)) return false;
+  if (!OpensRequestedFile(context.TheDoor, call)) return false;
 
   const float length = ToSingle(static_cast<double>(call.File.LengthAtOpen()));
-  if (length > state.Request.SizeLimit) {
+  if (length > request.SizeLimit) {
     call.Reason = ReasonCode::B;
     call.SizeText = " < " + BareNumberText(length / 1000.0f) + " K >";
     return false;
   }
-  call.Counter.EstimatedParts = EstimatedParts(length, call.Counter.TrailerAllowance, state.Request.PartSize);
+  call.Counter.EstimatedParts = EstimatedParts(length, call.Counter.TrailerAllowance, request.PartSize);
 
-  if (const std::optional<std::string> entry = MatchedRejectEntry(state, call.FileName)) {
+  if (const std::optional<std::string> entry = MatchedRejectEntry(context, call.FileName)) {
     call.MatchedEntry = *entry;
     call.Reason = ReasonCode::RJ;
     return false;
@@ -92,45 +92,46 @@ bool PassesFileChecks(RunState& state, FileRequestCall& call) {
   return true;
 }
 
-std::string WriteRejection(RunState& state, FileRequestCall& call) {
+std::string WriteRejection(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           FileRequestCall& call) {
   call.File.Close();
   std::string result;
   const std::string fileName = call.Information ? "" : call.FileName;
   const std::string requested = call.DatabaseName + " " + fileName;
-  WriteReplyLine(state, "Rejected > " + requested);
-  WriteReplyLine(state, "Sorry, we were unable to process your request because");
-  WriteReplyLine(state, "The file you requested, " + requested + call.SizeText);
+  WriteReplyLine(writer, "Rejected > " + requested);
+  WriteReplyLine(writer, "Sorry, we were unable to process your request because");
+  WriteReplyLine(writer, "The file you requested, " + requested + call.SizeText);
   switch (call.Reason) {
     case ReasonCode::DIR:
-      WriteReplyLine(state, "is not in a valid directory send  Subject W for the current databases");
+      WriteReplyLine(writer, "is not in a valid directory send  Subject W for the current databases");
       result = "Invalid directory ";
       break;
     case ReasonCode::W:
-      WriteReplyLine(state, "Contains wildcards, which may only be used in Database/Directory searches");
+      WriteReplyLine(writer, "Contains wildcards, which may only be used in Database/Directory searches");
       result = "Contains wildcards";
       break;
     case ReasonCode::B:
-      WriteReplyLine(state, "Is over the size limit of " + NumberText(state.Request.SizeLimit) + " set by " +
-                                state.Setup.BbsCall);
+      WriteReplyLine(writer,
+                     "Is over the size limit of " + NumberText(request.SizeLimit) + " set by " + context.Setup.BbsCall);
       result = "File too large ";
       break;
     case ReasonCode::RJ:
-      WriteReplyLine(state, "is " + call.MatchedEntry + " & has been made unvavailable for REQFIL request.");
+      WriteReplyLine(writer, "is " + call.MatchedEntry + " & has been made unvavailable for REQFIL request.");
       result = "Wrong type file ";
       break;
     case ReasonCode::SevenPlusEmpty:
     case ReasonCode::SevenPlusParts:
     case ReasonCode::SevenPlusBbsCommand:
-      WriteReplyLine(state, SevenPlusRefusalLine(state, call.Reason));
+      WriteReplyLine(writer, SevenPlusRefusalLine(request, call.Reason));
       result = SevenPlusRefusalOutcome(call.Reason);
       break;
     case ReasonCode::None:
-      WriteReplyLine(state, call.Information ? "Has not been provided by the sysop at this time"
-                                             : "Is not available, did you request it properly ?");
+      WriteReplyLine(writer, call.Information ? "Has not been provided by the sysop at this time"
+                                              : "Is not available, did you request it properly ?");
       result = "File not found ";
       break;
   }
-  EndReply(state);
+  EndReply(writer);
   return result;
 }
 

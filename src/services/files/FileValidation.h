@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "reply/ReplyWriter.h"
 #include "services/files/FileRequestCall.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -20,11 +22,12 @@ inline constexpr const char* kInformationFile = "ORVATRIX.REP";
 // Existence follows the safe forms of SafeFileName.h: a name that is not
 // requestable, or whose path is not an ordinary file (a directory, a device, a
 // FIFO, nothing at all), is not found, and nothing else is opened.
-bool PassesFileChecks(RunState& state, FileRequestCall& call);
+bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call);
 
 // Writes the subject line and the body of the rejection (the header line is
 // already written) and ends the reply; gives the outcome text of the call's
 // reason. The requested file is closed first.
-std::string WriteRejection(RunState& state, FileRequestCall& call);
+std::string WriteRejection(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           FileRequestCall& call);
 
 }  // namespace orvatrix

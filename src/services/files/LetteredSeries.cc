@@ -18,7 +18,7 @@ constexpr size_t kFollowOnSubjectWidth = 32;
 constexpr const char* kFortyBlanks = "                                        ";
 
 // The request's subject with its last character moved on by k codes.
-std::string FollowOnStatusLine(const RequestRecord& request, int k) {
+std::string FollowOnStatusLine(const Request& request, int k) {
   std::string subject = request.Subject;
   if (!subject.empty()) {
     subject.back() = static_cast<char>(static_cast<unsigned char>(subject.back()) + k);
@@ -28,7 +28,7 @@ std::string FollowOnStatusLine(const RequestRecord& request, int k) {
 
 }  // namespace
 
-bool StartsLetteredSeries(const RequestRecord& request, const std::string& fileName, bool information) {
+bool StartsLetteredSeries(const Request& request, const std::string& fileName, bool information) {
   if (information || request.Subject.empty() || request.Subject == "BATCH") return false;
   return fileName.find('.') != std::string::npos && (fileName.back() == 'A' || fileName.back() == 'a');
 }
@@ -37,7 +37,7 @@ std::string FollowOnName(const std::string& fileName, int k) {
   return fileName.substr(0, fileName.size() - 1) + static_cast<char>('A' + k);
 }
 
-void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
+void SendFollowOnFiles(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call) {
   FileReplyCounter& counter = call.Counter;
   for (int k = 1; k <= kMaxFollowOnFiles; ++k) {
     counter.RunningSize = 0;
@@ -45,28 +45,29 @@ void SendFollowOnFiles(RunState& state, FileRequestCall& call) {
     const std::string fileName = FollowOnName(call.FileName, k);
     const std::string nameInside = FollowOnName(call.NameInside, k);
     const std::string path = PathInsideDirectory(call.Directory, nameInside);
-    if (!IsRequestableName(nameInside) || !IsOrdinaryFile(state.TheDoor, path)) return;
+    if (!IsRequestableName(nameInside) || !IsOrdinaryFile(context.TheDoor, path)) return;
 
     BlockReader file;
-    file.OpenOrdinary(state.TheDoor, path);
-    counter.EstimatedParts = EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance,
-                                            state.Request.PartSize);
+    file.OpenOrdinary(context.TheDoor, path);
+    counter.EstimatedParts =
+        EstimatedParts(static_cast<double>(file.LengthAtOpen()), counter.TrailerAllowance, request.PartSize);
 
-    OpenReplyDestination(state, true);
+    OpenReplyDestination(request, writer, true);
     const std::string tail = call.DatabaseName + " " + fileName;
-    WriteReplyLine(state, state.Request.ReplyHeader);
+    WriteReplyLine(writer, request.ReplyHeader);
     const ReasonCode refusal = SendFileReply(
-        state, {file, path, fileName, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth), tail, kFollowOnSubjectWidth},
+        context, request, writer,
+        {file, path, fileName, ("Accepted > " + tail).substr(0, kFollowOnSubjectWidth), tail, kFollowOnSubjectWidth},
         counter);
     if (refusal != ReasonCode::None) {
-      WriteSevenPlusRefusal(state, call.DatabaseName, fileName, refusal);
+      WriteSevenPlusRefusal(context, request, writer, call.DatabaseName, fileName, refusal);
       continue;
     }
     // Shown once the file is known to go: a file that 7plus refuses shows none.
-    ShowOnStatusRow(state.TheDoor.TheConsole(), FollowOnStatusLine(state.Request, k));
+    ShowOnStatusRow(context.TheDoor.TheConsole(), FollowOnStatusLine(request, k));
     file.Close();
-    CopyTrailerLines(state, call.RequestTrailer);
-    EndReply(state, false);
+    CopyTrailerLines(writer, call.RequestTrailer);
+    EndReply(writer, false);
   }
 }
 

@@ -5,8 +5,10 @@
 
 #include <string>
 
+#include "reply/ReplyWriter.h"
 #include "services/files/FileRequestCall.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -15,7 +17,7 @@ inline constexpr int kMaxFollowOnFiles = 25;
 // Whether a file request starts a series: the file name holds "." and ends in "A"
 // or "a", and the subject is neither empty nor exactly "BATCH", so that the items
 // of a plain batch never start one. Information requests never do.
-bool StartsLetteredSeries(const RequestRecord& request, const std::string& fileName, bool information);
+bool StartsLetteredSeries(const Request& request, const std::string& fileName, bool information);
 
 // The name of follow-on file k (1 to 25): the name without its last character,
 // then the letter with the code 65 + k.
@@ -27,6 +29,6 @@ std::string FollowOnName(const std::string& fileName, int k);
 // same safe forms as the requested file: the series ends at the first name that
 // is not an ordinary file inside the directory. Each follow-on file shows its
 // status line on the console.
-void SendFollowOnFiles(RunState& state, FileRequestCall& call);
+void SendFollowOnFiles(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call);
 
 }  // namespace orvatrix

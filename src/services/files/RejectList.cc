@@ -18,11 +18,11 @@ bool EndsWith(std::string_view text, std::string_view ending) {
 
 }  // namespace
 
-std::optional<std::string> MatchedRejectEntry(const RunState& state, const std::string& fileName) {
+std::optional<std::string> MatchedRejectEntry(const RunContext& context, const std::string& fileName) {
   const std::string name = ToUpperAscii(fileName);
-  const std::string listName = state.Setup.ServerDir + kRejectListFile;
-  if (IsOrdinaryFile(state.TheDoor, listName)) {
-    LineReader list(state.TheDoor, listName);
+  const std::string listName = context.Setup.ServerDir + kRejectListFile;
+  if (IsOrdinaryFile(context.TheDoor, listName)) {
+    LineReader list(context.TheDoor, listName);
     std::string line;
     while (!list.AtEnd()) {
       list.ReadLine(line);

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -15,6 +17,6 @@ inline constexpr const char* kRejectListFile = "ORVATRIX.REJ";
 // alone decides (an empty one lets every name pass); its lines count without
 // their leading and trailing blanks, upper-cased, empty ones skipped. Without a
 // list the ExcludedEndings decide. Nothing when no entry matches.
-std::optional<std::string> MatchedRejectEntry(const RunState& state, const std::string& fileName);
+std::optional<std::string> MatchedRejectEntry(const RunContext& context, const std::string& fileName);
 
 }  // namespace orvatrix

@@ -52,17 +52,17 @@ bool HasBbsCommandLine(BlockReader& file) {
   }
 }
 
-void SendSevenPlusParts(RunState& state, BlockReader& file, const SevenPlusFile& sevenPlus, FileReplyCounter& counter,
-                        std::string_view subjectTail, size_t subjectWidth) {
+void SendSevenPlusParts(const Request& request, ReplyWriter& writer, BlockReader& file, const SevenPlusFile& sevenPlus,
+                        FileReplyCounter& counter, std::string_view subjectTail, size_t subjectWidth) {
   const SevenPlusLayout& layout = sevenPlus.Layout;
-  WriteReplyLine(state, SevenPlusNoticeLine(layout.Parts));
+  WriteReplyLine(writer, SevenPlusNoticeLine(layout.Parts));
   const size_t most = static_cast<size_t>(layout.LinesPerPart) * kSevenPlusLineBytes;
   const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(most);
   std::string out;
   for (uint32_t part = 1; part <= layout.Parts; ++part) {
     if (part > 1) {
       counter.PartNumber = static_cast<float>(part);
-      WriteContinuationBlock(state, kFileRequestContinuation, counter.PartNumber, subjectTail, subjectWidth);
+      WriteContinuationBlock(request, writer, kFileRequestContinuation, counter.PartNumber, subjectTail, subjectWidth);
     }
     const uint32_t lines = layout.LinesInPart(part);
     const size_t wanted = static_cast<size_t>(layout.PartBytes(part));
@@ -78,7 +78,7 @@ void SendSevenPlusParts(RunState& state, BlockReader& file, const SevenPlusFile&
     // No line of a part needs the guard: header and footer begin with a blank,
     // and a file with a code line that the BBS would take for a command is
     // refused before anything is sent.
-    state.ReplyDestination.Write(out);
+    writer.Destination.Write(out);
   }
   counter.RunningSize = 0;
 }
@@ -86,12 +86,12 @@ void SendSevenPlusParts(RunState& state, BlockReader& file, const SevenPlusFile&
 // How a file that cannot go as text goes as 7plus: opened again uncut at its
 // start, and `sevenPlus` says how it is cut, named after the requested name; or
 // the reason it cannot.
-ReasonCode ChooseSevenPlus(RunState& state, const FileReplyForm& form, const FileReplyCounter& counter,
-                           std::optional<SevenPlusFile>& sevenPlus) {
+ReasonCode ChooseSevenPlus(const RunContext& context, const Request& request, const FileReplyForm& form,
+                           const FileReplyCounter& counter, std::optional<SevenPlusFile>& sevenPlus) {
   BlockReader& file = form.File;
-  file.OpenOrdinary(state.TheDoor, form.Path, false);
+  file.OpenOrdinary(context.TheDoor, form.Path, false);
   if (file.LengthAtOpen() == 0) return ReasonCode::SevenPlusEmpty;
-  const SevenPlusFit fit{state.Request.PartSize, GreetingIsDue(state.Request.SenderName) ? kGreetingCount : 0,
+  const SevenPlusFit fit{request.PartSize, GreetingIsDue(request.SenderName) ? kGreetingCount : 0,
                          counter.TrailerAllowance};
   const std::optional<SevenPlusLayout> layout = FitSevenPlusLayout(file.LengthAtOpen(), fit);
   if (!layout) return ReasonCode::SevenPlusParts;
@@ -102,11 +102,12 @@ ReasonCode ChooseSevenPlus(RunState& state, const FileReplyForm& form, const Fil
 }
 
 // The subject line and the greeting, the counter at the start of a reply.
-void WriteAcceptedStart(RunState& state, const std::string& subjectLine, FileReplyCounter& counter) {
-  WriteReplyLine(state, subjectLine);
+void WriteAcceptedStart(const Request& request, ReplyWriter& writer, const std::string& subjectLine,
+                        FileReplyCounter& counter) {
+  WriteReplyLine(writer, subjectLine);
   counter.PartNumber = 1;
   counter.RunningSize = 0;
-  WriteGreetingIfDue(state, counter);
+  WriteGreetingIfDue(request, writer, counter);
 }
 
 }  // namespace
@@ -135,35 +136,36 @@ std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlus
   return std::nullopt;
 }
 
-ReasonCode SendFileReply(RunState& state, const FileReplyForm& form, FileReplyCounter& counter) {
-  AppendFile& reply = state.ReplyDestination;
+ReasonCode SendFileReply(const RunContext& context, const Request& request, ReplyWriter& writer,
+                         const FileReplyForm& form, FileReplyCounter& counter) {
+  AppendFile& reply = writer.Destination;
   const uint64_t replyStart = reply.Taken();
   const FileReplyCounter before = counter;
-  WriteAcceptedStart(state, form.SubjectLine, counter);
+  WriteAcceptedStart(request, writer, form.SubjectLine, counter);
   if (form.AlwaysText) {
-    SendFileLines(state, form.File, counter, form.SubjectTail, form.SubjectWidth);
+    SendFileLines(request, writer, form.File, counter, form.SubjectTail, form.SubjectWidth);
     return ReasonCode::None;
   }
   FileCarriageCheck carriage(form.File.LengthAtOpen());
-  SendFileLines(state, form.File, counter, form.SubjectTail, form.SubjectWidth, kSendBlockSize, &carriage);
+  SendFileLines(request, writer, form.File, counter, form.SubjectTail, form.SubjectWidth, kSendBlockSize, &carriage);
   if (!carriage.CannotCarryAsText()) return ReasonCode::None;
 
   reply.CutBackTo(replyStart);
   counter = before;
   std::optional<SevenPlusFile> sevenPlus;
-  const ReasonCode refusal = ChooseSevenPlus(state, form, counter, sevenPlus);
+  const ReasonCode refusal = ChooseSevenPlus(context, request, form, counter, sevenPlus);
   if (refusal != ReasonCode::None) return refusal;
-  WriteAcceptedStart(state, form.SubjectLine, counter);
-  SendSevenPlusParts(state, form.File, *sevenPlus, counter, form.SubjectTail, form.SubjectWidth);
+  WriteAcceptedStart(request, writer, form.SubjectLine, counter);
+  SendSevenPlusParts(request, writer, form.File, *sevenPlus, counter, form.SubjectTail, form.SubjectWidth);
   return ReasonCode::None;
 }
 
-std::string SevenPlusRefusalLine(const RunState& state, ReasonCode reason) {
+std::string SevenPlusRefusalLine(const Request& request, ReasonCode reason) {
   switch (reason) {
     case ReasonCode::SevenPlusEmpty:
       return "Is empty, and 7plus cannot carry an empty file";
     case ReasonCode::SevenPlusParts:
-      return "Would take more than 255 7plus parts at the part size of " + NumberText(state.Request.PartSize);
+      return "Would take more than 255 7plus parts at the part size of " + NumberText(request.PartSize);
     default:
       return "Cannot be carried by the BBS: a line of its 7plus parts would read as a BBS command";
   }
@@ -173,13 +175,13 @@ const char* SevenPlusRefusalOutcome(ReasonCode reason) {
   return reason == ReasonCode::SevenPlusParts ? "File too large " : "Wrong type file ";
 }
 
-void WriteSevenPlusRefusal(RunState& state, const std::string& databaseName, const std::string& fileName,
-                           ReasonCode reason) {
+void WriteSevenPlusRefusal(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           const std::string& databaseName, const std::string& fileName, ReasonCode reason) {
   FileRequestCall refused;
   refused.DatabaseName = databaseName;
   refused.FileName = fileName;
   refused.Reason = reason;
-  WriteRejection(state, refused);
+  WriteRejection(context, request, writer, refused);
 }
 
 }  // namespace orvatrix

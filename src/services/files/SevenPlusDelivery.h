@@ -18,10 +18,12 @@
 #include <string_view>
 
 #include "platform/BlockReader.h"
+#include "reply/ReplyWriter.h"
 #include "services/files/FileReplyCounter.h"
 #include "services/files/FileRequestCall.h"
 #include "services/files/SevenPlus.h"
-#include "state/RunState.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -66,15 +68,16 @@ struct FileReplyForm {
 // data). When 7plus cannot carry it either (empty, too many parts, or a code
 // line that the BBS would take for a command) the reply is left as it was
 // before the call, and the reason returned; otherwise ReasonCode::None.
-ReasonCode SendFileReply(RunState& state, const FileReplyForm& form, FileReplyCounter& counter);
+ReasonCode SendFileReply(const RunContext& context, const Request& request, ReplyWriter& writer,
+                         const FileReplyForm& form, FileReplyCounter& counter);
 
 // The reason line and the outcome text of the three 7plus refusals.
-std::string SevenPlusRefusalLine(const RunState& state, ReasonCode reason);
+std::string SevenPlusRefusalLine(const Request& request, ReasonCode reason);
 const char* SevenPlusRefusalOutcome(ReasonCode reason);
 
 // The rejection reply of a follow-on file of a lettered series that is refused
 // as 7plus (its header line already written).
-void WriteSevenPlusRefusal(RunState& state, const std::string& databaseName, const std::string& fileName,
-                           ReasonCode reason);
+void WriteSevenPlusRefusal(const RunContext& context, const Request& request, ReplyWriter& writer,
+                           const std::string& databaseName, const std::string& fileName, ReasonCode reason);
 
 }  // namespace orvatrix

@@ -6,29 +6,29 @@
 
 namespace orvatrix {
 
-std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequestArguments&) {
-  const RequestRecord& request = state.Request;
-  OpenReplyDestination(state, false);
-  BeginReply(state, "Not recognized > " + request.Subject);
-  if (GreetingIsDue(request.SenderName)) WriteReplyLine(state, "Sorry, " + request.SenderName);
-  WriteReplyLine(state, state.ServerName + " @ " + state.Setup.BbsCall +
-                            " has found a message from you we cannot process ");
+Outcome AnswerUnrecognizedRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                                  const UnrecognizedRequestArguments&) {
+  OpenReplyDestination(request, writer, false);
+  BeginReply(request, writer, "Not recognized > " + request.Subject);
+  if (GreetingIsDue(request.SenderName)) WriteReplyLine(writer, "Sorry, " + request.SenderName);
+  WriteReplyLine(
+      writer, context.ServerName + " @ " + context.Setup.BbsCall + " has found a message from you we cannot process ");
 
-  const std::string adviceFile = state.Setup.ServerDir + state.ServerName + ".ERR";
-  if (IsOrdinaryFile(state.TheDoor, adviceFile)) {
-    LineReader advice(state.TheDoor, adviceFile);
+  const std::string adviceFile = context.Setup.ServerDir + context.ServerName + ".ERR";
+  if (IsOrdinaryFile(context.TheDoor, adviceFile)) {
+    LineReader advice(context.TheDoor, adviceFile);
     std::string line;
     while (!advice.AtEnd()) {
       advice.ReadLine(line);
-      WriteBodyLine(state, line);
+      WriteBodyLine(writer, line);
     }
   } else {
-    WriteReplyLine(state, "");
-    WriteReplyLine(state, "  Possibly your request is not formatted properly, please try again");
-    WriteReplyLine(state, "  or send another Request with a Subject INFO ");
+    WriteReplyLine(writer, "");
+    WriteReplyLine(writer, "  Possibly your request is not formatted properly, please try again");
+    WriteReplyLine(writer, "  or send another Request with a Subject INFO ");
   }
-  EndReply(state);
-  return "Not recognized ";
+  EndReply(writer);
+  return {"Not recognized "};
 }
 
 }  // namespace orvatrix

@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "state/RunState.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
 
@@ -13,6 +15,7 @@ struct UnrecognizedRequestArguments {};
 // Appends the not-recognised reply to the output file (never the hold file), with
 // the advice of ServerName.ERR or the default advice; the outcome is
 // "Not recognized ".
-std::string AnswerUnrecognizedRequest(RunState& state, const UnrecognizedRequestArguments& arguments);
+Outcome AnswerUnrecognizedRequest(const RunContext& context, const Request& request, ReplyWriter& writer,
+                                  const UnrecognizedRequestArguments& arguments);
 
 }  // namespace orvatrix

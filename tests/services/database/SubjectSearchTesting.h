@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "intake/RequestReader.h"
+#include "run/RunState.h"
 #include "services/database/DatabaseSearch.h"
-#include "state/RunState.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::testing {
@@ -27,7 +27,7 @@ struct SubjectRequest {
 // size-limit look-up would leave it.
 inline RunState& StateFor(Scratch& scratch, const SubjectRequest& spec) {
   RunState& state = scratch.State();
-  RequestRecord& request = state.Request;
+  Request& request = state.Current;
   request.Sender = "A";
   request.ReturnAddress = "A";
   request.ReplyHeader = kHeader;
@@ -43,7 +43,9 @@ inline RunState& StateFor(Scratch& scratch, const SubjectRequest& spec) {
 // Calls the search as the dispatcher does and gives what the output file holds.
 inline std::string SearchReply(Scratch& scratch, const SubjectRequest& spec, std::string* result = nullptr) {
   RunState& state = StateFor(scratch, spec);
-  const std::string outcome = AnswerSubjectSearch(state, {state.Request.Words[0], state.Request.Number});
+  const std::string outcome =
+      AnswerSubjectSearch(state.Context, state.Current, state.Writer, {state.Current.Words[0], state.Current.Number})
+          .Result;
   if (result != nullptr) *result = outcome;
   return scratch.Read("REQFIL.OUT");
 }

@@ -64,7 +64,9 @@ TEST(DirectoryDatabaseList, ListsAndRefusesWithTheListTrailer) {
     scratch.Write("WHAT.TRL", "what trailer\r\n");
     RunState& state = scratch.State();
     PrepareRequest(state, c.subject, 20000, 5000, c.senderName);
-    EXPECT_EQ(AnswerDirectoryRequest(state, {c.directoryName, "", false}), c.result) << c.what;
+    EXPECT_EQ(AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {c.directoryName, "", false}).Result,
+              c.result)
+        << c.what;
     EXPECT_EQ(SplitCrlf(scratch.Read("REQFIL.OUT")), c.reply) << c.what;
   }
 }
@@ -89,7 +91,8 @@ TEST(DirectoryDatabaseList, SelectsADatabaseByItsWholeNameWithoutRegardToCase) {
     scratch.Write("LONG/B.TXT", "b");
     RunState& state = scratch.State();
     PrepareRequest(state, std::string("W ") + c.directoryName);
-    const std::string result = AnswerDirectoryRequest(state, {c.directoryName, "", false});
+    const std::string result =
+        AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {c.directoryName, "", false}).Result;
     const std::string reply = scratch.Read("REQFIL.OUT");
     if (*c.heading == '\0') {
       EXPECT_EQ(result, "Invalid directory ") << c.directoryName;
@@ -117,7 +120,7 @@ TEST(DirectoryDatabaseList, CutsBeforeTheRowThatPassesThePartSize) {
   scratch.WriteSetup(setup);
   RunState& state = scratch.State();
   PrepareRequest(state, "W", 20000, 100, "ALICE");
-  EXPECT_EQ(AnswerDirectoryRequest(state, {"", "", false}), "OK");
+  EXPECT_EQ(AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {"", "", false}).Result, "OK");
   EXPECT_EQ(SplitCrlf(scratch.Read("REQFIL.OUT")),
             Reply(Lines({{"Accepted > W", "Hello, ALICE here is the information you requested", "", kListedFrom},
                          kHeadings,
@@ -135,8 +138,8 @@ TEST(DirectoryFrame, SignsWithTheListTrailerTextAndATaglineAndHonoursHold) {
   scratch.Write("ROTATE.TRL", " 2  \r\nfirst tagline\r\nsecond tagline\r\n");
   RunState& state = scratch.State();
   PrepareRequest(state, "W", 20000, 2000);
-  state.Request.Hold = 1;
-  EXPECT_EQ(AnswerDirectoryRequest(state, {"", "", false}), "OK");
+  state.Current.Hold = 1;
+  EXPECT_EQ(AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {"", "", false}).Result, "OK");
   EXPECT_FALSE(scratch.Exists("REQFIL.OUT")) << "a held requester's reply goes to the hold file only";
   const std::vector<std::string> reply = SplitCrlf(scratch.Read("2000.OUT"));
   ASSERT_GE(reply.size(), 5u);

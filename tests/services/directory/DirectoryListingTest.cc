@@ -34,7 +34,7 @@ struct ListingScratch {
     RunState& state = scratch.State();
     const std::string subject = "W DISK1" + (criteria.empty() ? "" : " " + criteria);
     PrepareRequest(state, subject, sizeLimit, partSize, senderName);
-    result = AnswerDirectoryRequest(state, {"DISK1", criteria, false});
+    result = AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {"DISK1", criteria, false}).Result;
     const std::string out = scratch.Read("REQFIL.OUT");
     std::filesystem::remove(scratch.Root() + "/REQFIL.OUT");
     return SplitCrlf(out);

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "run/RunState.h"
 #include "services/directory/DirectoryService.h"
-#include "state/RunState.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::testing {
@@ -18,7 +18,7 @@ inline const std::string kStamp = " on 12-31-1994 at 23:59:59";
 // The request as the reader and the size-limit lookup leave it.
 inline void PrepareRequest(RunState& state, const std::string& subject, float sizeLimit = 20000,
                            float partSize = 5000, const std::string& senderName = "") {
-  RequestRecord& request = state.Request;
+  Request& request = state.Current;
   request.Subject = subject;
   request.ReturnAddress = "N0CALL@HOMEBBS.#REGION.ST.USA.NA";
   request.ReplyHeader = kHeader;

@@ -36,7 +36,8 @@ struct SearchScratch {
                                   const std::string& senderName = "") {
     RunState& state = scratch.State();
     PrepareRequest(state, subject, sizeLimit, partSize, senderName);
-    result = AnswerDirectoryRequest(state, {directoryName, searchText, true});
+    result =
+        AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {directoryName, searchText, true}).Result;
     return SplitCrlf(scratch.Read("REQFIL.OUT"));
   }
   Scratch scratch;

@@ -58,7 +58,9 @@ TEST(DirectoryListingSafety, NoPatternReachesOutsideTheDatabaseAndItsUploads) {
     scratch.Write("LIB/D1/UPL/SUB/UPDEEP.TXT", "d");
     RunState& state = scratch.State();
     PrepareRequest(state, "W DISK1 " + c.criteria);
-    EXPECT_EQ(AnswerDirectoryRequest(state, {"DISK1", c.criteria, false}), c.result) << c.criteria;
+    EXPECT_EQ(AnswerDirectoryRequest(state.Context, state.Current, state.Writer, {"DISK1", c.criteria, false}).Result,
+              c.result)
+        << c.criteria;
     const std::string reply = scratch.Read("REQFIL.OUT");
     for (const char* name : outside) {
       EXPECT_EQ(reply.find(name), std::string::npos) << c.criteria << " shows " << name << ":\n" << reply;

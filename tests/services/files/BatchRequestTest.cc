@@ -49,6 +49,21 @@ TEST(BatchRequest, ThirtyLinesAnswerTwentyFiveAndTheNextMessageIsServed) {
   EXPECT_EQ(LoggedOutcomes(scratch), (std::vector<std::string>{"Batch request ", "OK"}));
 }
 
+// What a batch request is, the dispatcher alone says: the first word BATCH, or
+// no word. Any other message's body is read to its end line all the same, so a
+// line in it that looks like a header starts no request of its own.
+TEST(BatchRequest, OnlyTheFirstWordMakesABatchAndNoBodyLineIsARequest) {
+  Scratch scratch;
+  WriteStandardSetup(scratch);
+  scratch.Write("FILES/A.TXT", "a\r\n");
+  scratch.Write("FILES/BATCH.TXT", "b\r\n");
+  RunMessages(scratch, {Message("GET D1 BATCH.TXT", {"SP REQFIL < PHANTOM ", "W"}), Message("    ", {"D1 A.TXT"})});
+  EXPECT_EQ(ReplySubjects(scratch.Read("REQFIL.OUT")),
+            (std::vector<std::string>{"Accepted > D1 BATCH.TXT", "Accepted > D1 A.TXT"}));
+  EXPECT_EQ(LoggedOutcomes(scratch), (std::vector<std::string>{"OK", "Batch request "}))
+      << "a subject of blanks has no first word: its body is the batch";
+}
+
 TEST(BatchRequest, MessagesWithoutAnsweredLines) {
   struct Case {
     const char* what;

@@ -70,7 +70,7 @@ class Sending {
     WriteStandardSetup(scratch_);
     scratch_.Write("IN.TXT", contents);
     state_ = &scratch_.State();
-    state_->Request.ReplyHeader = kHeader;
+    state_->Current.ReplyHeader = kHeader;
   }
 
   // The body as the file service wrote it line by line before whole blocks were
@@ -84,9 +84,10 @@ class Sending {
     while (!file.AtEnd()) {
       file.ReadLine(line);
       if (CountLineForCut(counter, WrittenBodyLength(line), counting.PartSize)) {
-        WriteContinuationBlock(state, kFileRequestContinuation, counter.PartNumber, kTail, counting.SubjectWidth);
+        WriteContinuationBlock(state.Current, state.Writer, kFileRequestContinuation, counter.PartNumber, kTail,
+                               counting.SubjectWidth);
       }
-      WriteBodyLine(state, line);
+      WriteBodyLine(state.Writer, line);
     }
     return Finish(counter);
   }
@@ -99,21 +100,22 @@ class Sending {
     BlockReader file;
     file.OpenOrdinary(scratch_.TheDoor(), "IN.TXT");
     FileCarriageCheck carriage(file.LengthAtOpen());
-    SendFileLines(state, file, counter, kTail, counting.SubjectWidth, blockSize, withRule ? &carriage : nullptr);
+    SendFileLines(state.Current, state.Writer, file, counter, kTail, counting.SubjectWidth, blockSize,
+                  withRule ? &carriage : nullptr);
     EXPECT_FALSE(carriage.Refused());
     return Finish(counter);
   }
 
  private:
   RunState& Start(const Counting& counting) {
-    state_->Request.PartSize = counting.PartSize;
+    state_->Current.PartSize = counting.PartSize;
     if (NameExists(scratch_.TheDoor(), "REPLY.OUT")) DeleteFile(scratch_.TheDoor(), "REPLY.OUT");
-    state_->ReplyDestination.Open(scratch_.TheDoor(), "REPLY.OUT");
+    state_->Writer.Destination.Open(scratch_.TheDoor(), "REPLY.OUT");
     return *state_;
   }
 
   Sent Finish(const FileReplyCounter& counter) {
-    state_->ReplyDestination.Close();
+    state_->Writer.Destination.Close();
     return {scratch_.Read("REPLY.OUT"),
             "part " + BareNumberText(counter.PartNumber) + ", counted " + BareNumberText(counter.RunningSize)};
   }
@@ -303,8 +305,9 @@ TEST(FileLineSender, WithTheTextRuleSendsTheFileAsItWasOpened) {
     file.OpenOrdinary(scratch.TheDoor(), "IN.TXT");
     AppendToFile(scratch.TheDoor(), "IN.TXT", "line three\r\n");
     FileCarriageCheck carriage(file.LengthAtOpen());
-    SendFileLines(state, file, counter, kTail, std::string_view::npos, kBlock, withRule ? &carriage : nullptr);
-    state.ReplyDestination.Close();
+    SendFileLines(state.Current, state.Writer, file, counter, kTail, std::string_view::npos, kBlock,
+                  withRule ? &carriage : nullptr);
+    state.Writer.Destination.Close();
     if (withRule) {
       EXPECT_FALSE(carriage.CannotCarryAsText());
     }

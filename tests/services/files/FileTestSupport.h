@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "state/RunState.h"
+#include "run/RunState.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::filetests {
@@ -45,9 +45,9 @@ inline RunState& StateSendingToOut(Scratch& scratch, const std::string& contents
   WriteStandardSetup(scratch);
   scratch.Write("IN.TXT", contents);
   RunState& state = scratch.State();
-  state.Request.ReplyHeader = kHeader;
-  state.Request.PartSize = 5000;
-  state.ReplyDestination.Open(scratch.TheDoor(), "OUT.TXT");
+  state.Current.ReplyHeader = kHeader;
+  state.Current.PartSize = 5000;
+  state.Writer.Destination.Open(scratch.TheDoor(), "OUT.TXT");
   return state;
 }
 

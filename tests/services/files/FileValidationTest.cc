@@ -24,14 +24,15 @@ struct Answer {
 Answer Ask(Scratch& scratch, const std::string& database, const std::string& file, const std::string& kind = "N",
            float sizeLimit = 20000) {
   RunState& state = scratch.State();
-  RequestRecord& request = state.Request;
+  Request& request = state.Current;
   request.Sender = "N0CALL";
   request.ReturnAddress = "N0CALL@HOMEBBS.#REGION.ST.USA.NA";
   request.ReplyHeader = kHeader;
   request.Subject = "GET " + database + " " + file;
   request.SizeLimit = sizeLimit;
   request.PartSize = 5000;
-  const std::string result = AnswerFileRequest(state, {database, file, kind});
+  const std::string result =
+      AnswerFileRequest(state.Context, state.Current, state.Writer, {database, file, kind}).Result;
   return {SplitCrlf(scratch.Read("REQFIL.OUT")), result};
 }
 

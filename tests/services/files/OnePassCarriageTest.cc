@@ -88,15 +88,15 @@ TEST(OnePassCarriage, TheSenderDecidesAsTheWholeFileRuleAtEveryBlockEdge) {
       WriteStandardSetup(scratch);
       scratch.Write("IN.TXT", bytes);
       RunState& state = scratch.State();
-      state.Request.ReplyHeader = kHeader;
-      state.Request.PartSize = 5000;
+      state.Current.ReplyHeader = kHeader;
+      state.Current.PartSize = 5000;
       auto send = [&](const char* output, FileCarriageCheck* carriage) {
-        state.ReplyDestination.Open(scratch.TheDoor(), output);
+        state.Writer.Destination.Open(scratch.TheDoor(), output);
         FileReplyCounter counter{1, 0, kTrailerAllowance, 1000};
         BlockReader file;
         file.OpenOrdinary(scratch.TheDoor(), "IN.TXT");
-        SendFileLines(state, file, counter, "D1 IN.TXT", std::string_view::npos, block, carriage);
-        state.ReplyDestination.Close();
+        SendFileLines(state.Current, state.Writer, file, counter, "D1 IN.TXT", std::string_view::npos, block, carriage);
+        state.Writer.Destination.Close();
         return scratch.Read(output);
       };
       FileCarriageCheck carriage(bytes.size());
@@ -133,16 +133,16 @@ std::string TwoPassReply(Scratch& scratch, const std::string& bytes, const Wordi
   const float running = greeting ? 60 : 0;
   if (!CannotCarryAsText(bytes)) {
     RunState& state = scratch.State();
-    state.Request.ReplyHeader = kHeader;
-    state.Request.PartSize = partSize;
+    state.Current.ReplyHeader = kHeader;
+    state.Current.PartSize = partSize;
     if (NameExists(scratch.TheDoor(), "BODY.OUT")) DeleteFile(scratch.TheDoor(), "BODY.OUT");
-    state.ReplyDestination.Open(scratch.TheDoor(), "BODY.OUT");
+    state.Writer.Destination.Open(scratch.TheDoor(), "BODY.OUT");
     FileReplyCounter counter{1, running, kTrailerAllowance,
                              EstimatedParts(static_cast<double>(bytes.size()), kTrailerAllowance, partSize)};
     BlockReader file;
     file.OpenOrdinary(scratch.TheDoor(), "FILES\\" + wording.Name);
-    SendFileLines(state, file, counter, tail, wording.SubjectWidth);
-    state.ReplyDestination.Close();
+    SendFileLines(state.Current, state.Writer, file, counter, tail, wording.SubjectWidth);
+    state.Writer.Destination.Close();
     reply += scratch.Read("BODY.OUT");
   } else {
     BlockReader file;

@@ -90,8 +90,8 @@ TEST(TextCarriage, TheSenderFindsTheSameVerdictInOnePass) {
       BlockReader file;
       file.OpenOrdinary(scratch.TheDoor(), "IN.TXT");
       FileCarriageCheck carriage(file.LengthAtOpen());
-      SendFileLines(state, file, counter, "D1 IN.TXT", std::string_view::npos, block, &carriage);
-      state.ReplyDestination.Close();
+      SendFileLines(state.Current, state.Writer, file, counter, "D1 IN.TXT", std::string_view::npos, block, &carriage);
+      state.Writer.Destination.Close();
       EXPECT_EQ(carriage.CannotCarryAsText(), c.CannotCarry);
     }
   }

@@ -1,51 +1,21 @@
-// The one run-wide state: the setup, the databases, the run-wide names and the one
-// request. RunServer owns it; every operation takes it by reference.
+// The whole of a run as its driver holds it: the fixed context, the request
+// being served, the reply writer, and what only the driver keeps (the open
+// request file and request log, the log line, the console's cursor, and the
+// claim and journal that recovery works from). Only run/ and check/ see it;
+// every other operation takes the records it needs.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "platform/Door.h"
 #include "platform/LineReader.h"
 #include "platform/StateFiles.h"
-#include "state/Limits.h"
-#include "state/MessageTexts.h"
+#include "reply/ReplyWriter.h"
+#include "state/Request.h"
+#include "state/RunContext.h"
 
 namespace orvatrix {
-
-struct SetupValues {
-  std::string ReplyFrom;
-  std::string BbsCall;
-  float SizeLimit = kSizeLimitFloor;
-  float PartSize = kPartSizeFloor;
-  std::string ServerDir;
-  float DatabaseCount = 0;
-};
-
-struct DatabaseEntry {
-  std::string Name;
-  std::string Path;
-  std::string Description;
-};
-
-using DatabaseList = std::array<DatabaseEntry, kMaxDatabases + 2>;
-
-struct RequestRecord {
-  std::string Sender;
-  std::string ReturnAddress;
-  std::string SenderName;
-  std::string Subject;
-  std::string FirstBodyLine;
-  std::string ReplyHeader;
-  std::array<std::string, 7> Words;
-  std::string Number;
-  float SizeLimit = 0;
-  float PartSize = 0;
-  int Hold = 0;
-  std::string Result = kResultOk;
-};
 
 // What the run keeps on disk so that a killed run's successor finishes its work
 // exactly once: the lock of the server, the claimed request file, and the journal
@@ -68,23 +38,17 @@ struct RecoveryState {
 };
 
 struct RunState {
-  explicit RunState(Door& door) : TheDoor(door) {}
+  explicit RunState(Door& door) : Context(door), Writer(door, Context.OutputFile) {}
 
-  Door& TheDoor;
+  RunContext Context;
+  // The request being served, overwritten message by message, and the outcome
+  // its service gave.
+  Request Current;
+  Outcome Answered;
+  ReplyWriter Writer;
 
-  SetupValues Setup;
-  DatabaseList Databases;
-  int DatabaseEnd = 1;
-
-  std::string ServerName;
-  std::string RequestFile;
-  std::string OutputFile;
-  std::string Banner = kBanner;
-  std::string Signature = kBanner;
   std::string LogLine;
   std::string StatusLine;
-  std::string InputLogFile;
-  std::string RequestLogFile;
   // The request log, open from this run's first entry until the log is closed
   // with "/EX" (or the run ends), so that an entry costs one write. While it is
   // open the log does not end with "/EX" and needs no look.
@@ -92,15 +56,8 @@ struct RunState {
   int SavedCursorRow = 25;
   int SavedCursorColumn = 1;
 
-  RequestRecord Request;
-
-  // The request file, open for the whole loop; read by the request reader and
-  // the batch service only.
+  // The request file, open for the whole loop; read by the request reader only.
   LineReader RequestReader;
-  // The reply being written. On the output file it stays open from one reply to
-  // the next until the requests are served (only this run writes the output
-  // meanwhile); on any other file only while a reply is written.
-  AppendFile ReplyDestination;
   // Whether a service is answering the current request: a failure then leaves an
   // unfinished reply behind, which the error handling removes.
   bool ServingReply = false;
