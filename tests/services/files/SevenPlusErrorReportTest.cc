@@ -6,26 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "services/files/SevenPlusMendingTesting.h"
 #include "support/SevenPlusDecoder.h"
 #include "support/SevenPlusMending.h"
 
 namespace orvatrix {
 namespace {
 
+using filetests::BodyLines;
+using filetests::Shown;
 using testing::RandomBytes;
 using testing::TestSevenPlusTextCheck;
-
-// A message body as the request reader gives it: lines cut at LF only, so a CR
-// of a CR LF end stays.
-std::vector<std::string> BodyLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
 
 std::string CheckLine(const std::vector<std::string>& lines) {
   std::vector<std::string_view> views(lines.begin(), lines.end());
@@ -61,16 +52,6 @@ const std::string kExampleText =
     "00\n"
     "CRC 11AA\n"
     " stop_text.\n";
-
-// The lost lines as "2:8 4:3,5".
-std::string Shown(const std::vector<SevenPlusLostLines>& lost) {
-  std::string shown;
-  for (const SevenPlusLostLines& part : lost) {
-    shown += (shown.empty() ? "" : " ") + std::to_string(part.Part) + ":";
-    for (size_t k = 0; k < part.Lines.size(); ++k) shown += (k ? "," : "") + std::to_string(part.Lines[k]);
-  }
-  return shown;
-}
 
 FoundErrorReports Find(const std::string& text) {
   const std::vector<std::string> body = BodyLines(text);

@@ -1,0 +1,34 @@
+// What the tests of mending a 7plus reply share: message bodies as the request
+// reader gives them, and lost lines shown in words.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "services/files/SevenPlusErrorReport.h"
+
+namespace orvatrix::filetests {
+
+// A message body as the request reader gives it: lines cut at LF only, so a CR
+// of a CR LF end stays.
+inline std::vector<std::string> BodyLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+// Lost lines as "2:8 4:3,5".
+inline std::string Shown(const std::vector<SevenPlusLostLines>& lost) {
+  std::string shown;
+  for (const SevenPlusLostLines& part : lost) {
+    shown += (shown.empty() ? "" : " ") + std::to_string(part.Part) + ":";
+    for (size_t k = 0; k < part.Lines.size(); ++k) shown += (k ? "," : "") + std::to_string(part.Lines[k]);
+  }
+  return shown;
+}
+
+}  // namespace orvatrix::filetests
