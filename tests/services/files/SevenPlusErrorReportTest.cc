@@ -14,6 +14,7 @@ namespace orvatrix {
 namespace {
 
 using filetests::BodyLines;
+using filetests::kExampleReport;
 using filetests::Shown;
 using testing::RandomBytes;
 using testing::TestSevenPlusTextCheck;
@@ -40,18 +41,6 @@ const std::vector<std::string> kExample = {"7PLUS error report: RANDOM.BIN 045 2
                                            "003 005 FFF",
                                            "[5E2408CA]",
                                            "00"};
-
-const std::string kExampleText =
-    " go_text. RANDOM.ERR\n"
-    "7PLUS error report: RANDOM.BIN 045 20000\n"
-    "02\n"
-    "008 FFF\n"
-    "04\n"
-    "003 005 FFF\n"
-    "[5E2408CA]\n"
-    "00\n"
-    "CRC 11AA\n"
-    " stop_text.\n";
 
 FoundErrorReports Find(const std::string& text) {
   const std::vector<std::string> body = BodyLines(text);
@@ -85,24 +74,24 @@ std::string WithLineTails(const std::string& text, const std::string& tail) {
 }
 
 TEST(SevenPlusErrorReport, ReadsTheReportAsItArrivesInAnyForm) {
-  std::string crOnly = kExampleText;
+  std::string crOnly = kExampleReport;
   for (char& c : crOnly) c = c == '\n' ? '\r' : c;
   struct Case {
     const char* What;
     std::string Text;
   };
   const Case cases[] = {
-      {"as the classic decoder writes it", kExampleText},
-      {"CR LF ends, the CR left on each line", WithLineTails(kExampleText, "\r")},
-      {"blanks a mail program added", WithLineTails(kExampleText, "   ")},
-      {"a blank, a tab and two CRs at each end", WithLineTails(kExampleText, " \t\r\r")},
+      {"as the classic decoder writes it", kExampleReport},
+      {"CR LF ends, the CR left on each line", WithLineTails(kExampleReport, "\r")},
+      {"blanks a mail program added", WithLineTails(kExampleReport, "   ")},
+      {"a blank, a tab and two CRs at each end", WithLineTails(kExampleReport, " \t\r\r")},
       {"CR ends alone: one body line", crOnly},
-      {"inside a mail, before /EX", "SP REQFIL < N0CALL\nD1 RANDOM.BIN\nHere is my report:\n\n" + kExampleText +
+      {"inside a mail, before /EX", "SP REQFIL < N0CALL\nD1 RANDOM.BIN\nHere is my report:\n\n" + kExampleReport +
                                         "73, Bob\n/EX\n"},
       {"a line of mail between the frame and the header",
-       " go_text. RANDOM.ERR\nsaved by my decoder\n" + kExampleText.substr(kExampleText.find('\n') + 1)},
-      {"the frame name in lower case", " go_text. random.err\n" + kExampleText.substr(kExampleText.find('\n') + 1)},
-      {"no end frame after the check line", kExampleText.substr(0, kExampleText.rfind(" stop_text."))},
+       " go_text. RANDOM.ERR\nsaved by my decoder\n" + kExampleReport.substr(kExampleReport.find('\n') + 1)},
+      {"the frame name in lower case", " go_text. random.err\n" + kExampleReport.substr(kExampleReport.find('\n') + 1)},
+      {"no end frame after the check line", kExampleReport.substr(0, kExampleReport.rfind(" stop_text."))},
       {"lower-case hex, with its own check",
        Framed({"7PLUS error report: RANDOM.BIN 045 20000", "02", "008 fff", "04", "003 005 fff", "[5e2408ca]", "00"})},
       {"lines broken elsewhere and leading zeros",
@@ -214,7 +203,7 @@ TEST(SevenPlusErrorReport, TellsWhyAReportCannotBeUsed) {
     lines.insert(lines.end(), tail.begin(), tail.end());
     tooLarge = Framed(lines);
   }
-  std::string damaged = kExampleText;
+  std::string damaged = kExampleReport;
   damaged.replace(damaged.find("003 005"), 7, "003 006");
   struct Case {
     const char* What;
@@ -223,13 +212,13 @@ TEST(SevenPlusErrorReport, TellsWhyAReportCannotBeUsed) {
   };
   const Case cases[] = {
       {"a line changed on its way", damaged, ErrorReportFault::CheckWrong},
-      {"the check line lower-case", WithLineTails(kExampleText, "").replace(kExampleText.find("CRC"), 3, "crc"),
+      {"the check line lower-case", WithLineTails(kExampleReport, "").replace(kExampleReport.find("CRC"), 3, "crc"),
        ErrorReportFault::NoCheckLine},
       {"a check of three digits", Framed(kExample).replace(Framed(kExample).find("CRC ") + 4, 1, ""),
        ErrorReportFault::CheckWrong},
-      {"the check line lost", std::string(kExampleText).erase(kExampleText.find("CRC"), 9),
+      {"the check line lost", std::string(kExampleReport).erase(kExampleReport.find("CRC"), 9),
        ErrorReportFault::NoCheckLine},
-      {"the body ends in the middle", kExampleText.substr(0, kExampleText.find("04")), ErrorReportFault::NoCheckLine},
+      {"the body ends in the middle", kExampleReport.substr(0, kExampleReport.find("04")), ErrorReportFault::NoCheckLine},
       {"a frame without a header", " go_text. RANDOM.ERR\n02\n008 FFF\n stop_text.\n", ErrorReportFault::Malformed},
       {"a header of another kind", Framed({"7PLUS error rapport: RANDOM.BIN 045 20000", "[5E2408CA]", "00"}),
        ErrorReportFault::Malformed},
@@ -277,17 +266,17 @@ TEST(SevenPlusErrorReport, TellsWhyAReportCannotBeUsed) {
 
 TEST(SevenPlusErrorReport, FindsEveryReportOfABody) {
   const std::string second = Framed({"7PLUS error report: OTHER.ZIP 08A 9000", "01", "00A FFF", "[5E2408CB]", "00"});
-  const std::string correction = " go_text. RANDOM.COR\n" + kExampleText.substr(kExampleText.find('\n') + 1);
+  const std::string correction = " go_text. RANDOM.COR\n" + kExampleReport.substr(kExampleReport.find('\n') + 1);
   struct Case {
     const char* What;
     std::string Text;
     std::vector<std::string> Reports;  // name and fault of each
   };
   const Case cases[] = {
-      {"two reports", kExampleText + "and the other one:\n" + second, {"RANDOM.BIN none", "OTHER.ZIP none"}},
+      {"two reports", kExampleReport + "and the other one:\n" + second, {"RANDOM.BIN none", "OTHER.ZIP none"}},
       {"a frame of another kind is no report", correction + second, {"OTHER.ZIP none"}},
       {"a report cut short by the next frame",
-       kExampleText.substr(0, kExampleText.find("CRC")) + second,
+       kExampleReport.substr(0, kExampleReport.find("CRC")) + second,
        {"RANDOM.BIN no check line", "OTHER.ZIP none"}},
       {"text with no report", "D1 RANDOM.BIN\n7PLUS error report: RANDOM.BIN 045 20000\n/EX\n", {}},
       {"an empty body", "", {}},
@@ -303,11 +292,11 @@ TEST(SevenPlusErrorReport, FindsEveryReportOfABody) {
 
 TEST(SevenPlusErrorReport, ReadsAtMostSixteenReports) {
   std::string text;
-  for (int k = 0; k < 20; ++k) text += kExampleText;
+  for (int k = 0; k < 20; ++k) text += kExampleReport;
   const FoundErrorReports found = Find(text);
   EXPECT_EQ(found.Reports.size(), kMostErrorReports);
   EXPECT_TRUE(found.MoreThanRead);
-  const FoundErrorReports sixteen = Find(text.substr(0, 16 * kExampleText.size()));
+  const FoundErrorReports sixteen = Find(text.substr(0, 16 * kExampleReport.size()));
   EXPECT_EQ(sixteen.Reports.size(), kMostErrorReports);
   EXPECT_FALSE(sixteen.MoreThanRead);
 }

@@ -22,6 +22,7 @@ namespace {
 
 using filetests::BodyLines;
 using filetests::EncodedParts;
+using filetests::kExampleReport;
 using filetests::Shown;
 using testing::ApplySevenPlusCorrections;
 using testing::CorrectionApplied;
@@ -125,17 +126,7 @@ TEST(SevenPlusMending, TheDecoderWritesTheReportOfTheExample) {
   const Sent sent(20000, 69, 25);
   const SevenPlusCopy copy = DecodeSevenPlusCopy(sent.Arrived({Lost(2, 8), Lost(4, 3), Lost(4, 5)}));
   ASSERT_EQ(copy.Stopped, "");
-  EXPECT_EQ(SevenPlusErrorReportText(copy),
-            " go_text. RANDOM.ERR\n"
-            "7PLUS error report: RANDOM.BIN 045 20000\n"
-            "02\n"
-            "008 FFF\n"
-            "04\n"
-            "003 005 FFF\n"
-            "[5E2408CA]\n"
-            "00\n"
-            "CRC 11AA\n"
-            " stop_text.\n");
+  EXPECT_EQ(SevenPlusErrorReportText(copy), kExampleReport);
 }
 
 TEST(SevenPlusMending, LostAndDamagedLinesComeBackByteForByte) {

@@ -1,5 +1,5 @@
-// What the tests of mending a 7plus reply share: message bodies as the request
-// reader gives them, and lost lines shown in words.
+// What the tests of mending a 7plus reply share: the example's report, message
+// bodies as the request reader gives them, and lost lines shown in words.
 #pragma once
 
 #include <string>
@@ -8,6 +8,21 @@
 #include "services/files/SevenPlusErrorReport.h"
 
 namespace orvatrix::filetests {
+
+// The error report of the format's example, as the classic decoder's Unix
+// build writes it: 20000 bytes sent in 5 parts of 69 lines (45h), line 8 of
+// part 2 and lines 3 and 5 of part 4 lost.
+inline const std::string kExampleReport =
+    " go_text. RANDOM.ERR\n"
+    "7PLUS error report: RANDOM.BIN 045 20000\n"
+    "02\n"
+    "008 FFF\n"
+    "04\n"
+    "003 005 FFF\n"
+    "[5E2408CA]\n"
+    "00\n"
+    "CRC 11AA\n"
+    " stop_text.\n";
 
 // A message body as the request reader gives it: lines cut at LF only, so a CR
 // of a CR LF end stays.
