@@ -34,8 +34,9 @@ std::string_view WithoutTrailingBlanks(std::string_view line) {
   return line;
 }
 
-// The value of hex digits in either case, held at UINT32_MAX; nothing for a
-// word that is empty or holds another character.
+// The value of hex digits in either case, leading zeros not counted; nothing
+// for a word that is empty, holds another character or more than `mostDigits`
+// digits.
 std::optional<uint64_t> HexValue(std::string_view word, size_t mostDigits = 8) {
   if (word.empty()) return std::nullopt;
   uint64_t value = 0;
@@ -113,28 +114,28 @@ bool ReadHeader(std::string_view fields, SevenPlusErrorReport& report) {
 // The words of the lists, fed one after the other.
 class LostLineList {
  public:
-  // False when the word is malformed or one too many.
-  bool Take(std::string_view word, SevenPlusErrorReport& report) {
-    if (Ended) return true;
-    if (++Words > kMostWords) {
-      report.Fault = ErrorReportFault::TooLarge;
-      return false;
-    }
-    if (Part == 0) return TakePart(word, report);
+  // Malformed for a word the lists cannot hold here, TooLarge for one word
+  // more than any report holds; once the list has ended, every word is passed
+  // over.
+  ErrorReportFault Take(std::string_view word) {
+    if (Ended) return ErrorReportFault::None;
+    if (++Words > kMostWords) return ErrorReportFault::TooLarge;
+    if (Part == 0) return TakePart(word) ? ErrorReportFault::None : ErrorReportFault::Malformed;
     const std::optional<uint64_t> line = HexValue(word);
-    if (!line) return false;
+    if (!line || (*line >= kSevenPlusMostLinesPerPart && *line != kEndOfPart)) return ErrorReportFault::Malformed;
     if (*line == kEndOfPart) {
       Part = 0;
-      return true;
+    } else {
+      Lost[Part].set(static_cast<size_t>(*line));
     }
-    if (*line >= kSevenPlusMostLinesPerPart) return false;
-    Lost[Part].set(static_cast<size_t>(*line));
-    return true;
+    return ErrorReportFault::None;
   }
 
   bool HasEnded() const { return Ended; }
 
+  // The lines taken and the date into the report.
   void PutInto(SevenPlusErrorReport& report) const {
+    report.Date = Date;
     for (uint32_t part = 1; part < Lost.size(); ++part) {
       if (Lost[part].none()) continue;
       SevenPlusLostLines lines{part, {}};
@@ -148,12 +149,12 @@ class LostLineList {
 
  private:
   // A part number, or the word worth 0 that ends the list: "00" or "[date]".
-  bool TakePart(std::string_view word, SevenPlusErrorReport& report) {
+  bool TakePart(std::string_view word) {
     if (word.front() == '[') {
       if (word.size() < 3 || word.back() != ']') return false;
       const std::optional<uint64_t> date = HexValue(word.substr(1, word.size() - 2), kDateDigits);
       if (!date) return false;
-      report.Date = *date;
+      Date = *date;
       Ended = true;
       return true;
     }
@@ -166,23 +167,24 @@ class LostLineList {
 
   std::vector<std::bitset<kSevenPlusMostLinesPerPart>> Lost =
       std::vector<std::bitset<kSevenPlusMostLinesPerPart>>(kSevenPlusMostParts + 1);
+  uint64_t Date = 0;
   uint32_t Part = 0;  // the part whose lines come, 0 when a part number comes
   size_t Words = 0;
   bool Ended = false;
 };
 
-// One frame being read, from its " go_text." line.
+// One frame being read, from the line after its " go_text." line.
 class ReportReader {
  public:
-  // Takes the next line of the frame; false once the report has ended (at its
-  // check line or a fault that no later line can mend).
+  // Takes the next line of the frame; false at the check line, which ends the
+  // report.
   bool Take(std::string_view line) {
     if (!HeaderSeen) {
       if (line.substr(0, kHeaderWord.size()) != kHeaderWord) return true;
       HeaderSeen = true;
       if (line.substr(0, kHeaderStart.size()) != kHeaderStart ||
           !ReadHeader(line.substr(kHeaderStart.size()), Report)) {
-        Malformed = true;
+        Fault = ErrorReportFault::Malformed;
       }
       Check.AddLine(line);
       return true;
@@ -192,38 +194,45 @@ class ReportReader {
       return false;
     }
     Check.AddLine(line);
-    for (std::string_view words = line; !Malformed && Report.Fault == ErrorReportFault::None;) {
+    for (std::string_view words = line; Fault == ErrorReportFault::None;) {
       const std::string_view word = NextWord(words);
       if (word.empty()) break;
-      if (!List.Take(word, Report)) Malformed = Report.Fault == ErrorReportFault::None;
+      Fault = List.Take(word);
     }
     return true;
   }
 
   // The report of a frame that ended without a check line.
   SevenPlusErrorReport Unended() {
+    List.PutInto(Report);
     Report.Fault = HeaderSeen ? ErrorReportFault::NoCheckLine : ErrorReportFault::Malformed;
     return std::move(Report);
   }
 
+  // The report of a frame whose check line was read.
   SevenPlusErrorReport Ended() { return std::move(Report); }
 
  private:
+  // A report that its check line finds damaged may be malformed for that
+  // alone: the check's verdict comes first.
   void Finish(std::string_view checkDigits) {
+    List.PutInto(Report);
     const std::optional<uint64_t> check = checkDigits.size() == 4 ? HexValue(checkDigits) : std::nullopt;
     if (!check || *check != Check.Value()) {
       Report.Fault = ErrorReportFault::CheckWrong;
-    } else if (Report.Fault == ErrorReportFault::None && (Malformed || !List.HasEnded())) {
+    } else if (Fault == ErrorReportFault::None && !List.HasEnded()) {
       Report.Fault = ErrorReportFault::Malformed;
+    } else {
+      Report.Fault = Fault;
     }
-    List.PutInto(Report);
   }
 
   SevenPlusErrorReport Report;
   SevenPlusTextCheck Check;
   LostLineList List;
   bool HeaderSeen = false;
-  bool Malformed = false;
+  // The first fault of the header or the lists.
+  ErrorReportFault Fault = ErrorReportFault::None;
 };
 
 bool BeginsFrame(std::string_view line) { return line.substr(0, kSevenPlusTextStart.size()) == kSevenPlusTextStart; }
