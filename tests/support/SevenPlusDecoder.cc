@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -61,19 +62,6 @@ long DigitsValue(std::string_view line, size_t at, int count) {
   return value;
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-  return lines;
-}
-
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   std::istringstream in{std::string(text)};
@@ -97,9 +85,22 @@ bool IsDecimal(const std::string& text, size_t digits) {
   return true;
 }
 
-// Header and footer end in the marks, the one-character check of characters
-// 0-65 and the reverse check of 66 down to 0.
-bool FrameChecksHold(std::string_view line, std::string& why) {
+}  // namespace
+
+std::vector<std::string_view> SevenPlusTextLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+bool SevenPlusFrameChecksHold(std::string_view line, std::string& why) {
   if (line.size() != 69) {
     why = "is " + std::to_string(line.size()) + " characters long";
     return false;
@@ -119,13 +120,52 @@ bool FrameChecksHold(std::string_view line, std::string& why) {
   return true;
 }
 
+std::optional<SevenPlusCodeLine> ReadSevenPlusCodeLine(std::string_view line, std::string& why) {
+  if (line.size() != 69) {
+    why = "is " + std::to_string(line.size()) + " characters long";
+    return std::nullopt;
+  }
+  long numbers[16];
+  for (int k = 0; k < 16; ++k) {
+    numbers[k] = DigitsValue(line, static_cast<size_t>(4 * k), 4);
+    if (numbers[k] < 0 || numbers[k] >= (1L << 31)) {
+      why = "holds a byte outside the code or a number too big";
+      return std::nullopt;
+    }
+  }
+  const long numbered = DigitsValue(line, 64, 3);
+  if (numbered < 0 || (numbered & 0x3FFF) != (TestSevenPlusCheck(line.substr(0, 64)) & 0x3FFF)) {
+    why = "fails its check";
+    return std::nullopt;
+  }
+  if (DigitsValue(line, 67, 2) != static_cast<long>(ReverseCheck(line, 66))) {
+    why = "fails its reverse check";
+    return std::nullopt;
+  }
+  // Sixteen 31-bit numbers, most significant bit first, make two groups of
+  // 248 bits: 62 bytes.
+  SevenPlusCodeLine read;
+  read.Number = static_cast<uint32_t>(numbered >> 14);
+  uint64_t pendingBits = 0;
+  int pendingCount = 0;
+  for (int k = 0; k < 16; ++k) {
+    pendingBits = (pendingBits << 31) | static_cast<uint64_t>(numbers[k]);
+    pendingCount += 31;
+    while (pendingCount >= 8) {
+      pendingCount -= 8;
+      read.Bytes += static_cast<char>((pendingBits >> pendingCount) & 0xFF);
+    }
+    pendingBits &= (uint64_t{1} << pendingCount) - 1;
+  }
+  return read;
+}
+
+namespace {
+
 struct Decoder {
   DecodedSevenPlus Out;
-  // The bytes of the current part's lines, appended to Out.Bytes at its footer,
-  // and the bits not yet made a byte.
+  // The bytes of the current part's lines, appended to Out.Bytes at its footer.
   std::string PartBytes;
-  uint64_t PendingBits = 0;
-  int PendingCount = 0;
   bool InPart = false;
   uint32_t Part = 0;
   uint32_t PartLines = 0;
@@ -138,7 +178,7 @@ struct Decoder {
     const std::string where = "header of part " + std::to_string(Out.PartsSeen.size() + 1);
     if (InPart) Error(where + ": the part before it has no footer");
     std::string why;
-    if (!FrameChecksHold(line, why)) {
+    if (!SevenPlusFrameChecksHold(line, why)) {
       Error(where + " " + why);
       InPart = false;
       return;
@@ -200,48 +240,23 @@ struct Decoder {
   void CodeLine(std::string_view line) {
     const std::string where =
         "part " + std::to_string(Part) + " code line " + std::to_string(PartLines);
-    if (line.size() != 69) {
-      Error(where + " is " + std::to_string(line.size()) + " characters long");
+    std::string why;
+    const std::optional<SevenPlusCodeLine> read = ReadSevenPlusCodeLine(line, why);
+    if (!read) {
+      Error(where + " " + why);
       return;
     }
-    long numbers[16];
-    for (int k = 0; k < 16; ++k) {
-      numbers[k] = DigitsValue(line, static_cast<size_t>(4 * k), 4);
-      if (numbers[k] < 0 || numbers[k] >= (1L << 31)) {
-        Error(where + " holds a byte outside the code or a number too big");
-        return;
-      }
+    if (read->Number != PartLines) {
+      Error(where + " is numbered " + std::to_string(read->Number));
     }
-    const long numbered = DigitsValue(line, 64, 3);
-    if (numbered < 0 || (numbered & 0x3FFF) != (TestSevenPlusCheck(line.substr(0, 64)) & 0x3FFF)) {
-      Error(where + " fails its check");
-      return;
-    }
-    if (DigitsValue(line, 67, 2) != static_cast<long>(ReverseCheck(line, 66))) {
-      Error(where + " fails its reverse check");
-      return;
-    }
-    if (numbered >> 14 != PartLines) {
-      Error(where + " is numbered " + std::to_string(numbered >> 14));
-    }
-    // Sixteen 31-bit numbers, most significant bit first, make two groups of
-    // 248 bits: 62 bytes.
-    for (int k = 0; k < 16; ++k) {
-      PendingBits = (PendingBits << 31) | static_cast<uint64_t>(numbers[k]);
-      PendingCount += 31;
-      while (PendingCount >= 8) {
-        PendingCount -= 8;
-        PartBytes += static_cast<char>((PendingBits >> PendingCount) & 0xFF);
-      }
-      PendingBits &= (uint64_t{1} << PendingCount) - 1;
-    }
+    PartBytes += read->Bytes;
     ++PartLines;
   }
 
   void Footer(std::string_view line) {
     const std::string where = "footer of part " + std::to_string(Part);
     std::string why;
-    if (!FrameChecksHold(line, why)) Error(where + " " + why);
+    if (!SevenPlusFrameChecksHold(line, why)) Error(where + " " + why);
     if (static_cast<unsigned char>(line[65]) != 0xDB) Error(where + ": character 65 is not DBh");
     const std::vector<std::string> words = Words(line.substr(0, 62));
     if (words.size() != 3 || words[0] != "stop_7+." || words[2].size() != 10 || words[2].front() != '[' ||
@@ -293,6 +308,8 @@ std::string EveryByteValue() {
   return bytes;
 }
 
+const std::array<unsigned char, 216>& SevenPlusCodeBytes() { return Codes().ByteOf; }
+
 uint16_t TestSevenPlusCheck(std::string_view bytes) {
   uint16_t r = 0;
   for (char b : bytes) {
@@ -303,7 +320,7 @@ uint16_t TestSevenPlusCheck(std::string_view bytes) {
 
 DecodedSevenPlus DecodeSevenPlus(std::string_view text) {
   Decoder decoder;
-  for (std::string_view line : Lines(text)) {
+  for (std::string_view line : SevenPlusTextLines(text)) {
     if (line.substr(0, 7) == " go_7+.") {
       decoder.Header(line);
     } else if (line.substr(0, 9) == " stop_7+.") {

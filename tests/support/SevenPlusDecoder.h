@@ -6,7 +6,9 @@
 // fields must agree across the parts, which must all be there, in order.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,25 @@ struct DecodedSevenPlus {
 // send line, subject, greeting, signature) passed over, as a decoder reads the
 // messages a requester saved.
 DecodedSevenPlus DecodeSevenPlus(std::string_view text);
+
+// The lines of a text, each without its line end (LF, CR LF or CR).
+std::vector<std::string_view> SevenPlusTextLines(std::string_view text);
+
+// Whether a header or footer line is 69 characters, holds the marks at 62-64
+// and passes its check at 66 and its reverse check at 67-68; else `why` says
+// what is wrong.
+bool SevenPlusFrameChecksHold(std::string_view line, std::string& why);
+
+// A code line read: its number (characters 64-66) and its 62 bytes; nothing
+// when it is not 69 characters of code or fails either check (`why` says).
+struct SevenPlusCodeLine {
+  uint32_t Number = 0;
+  std::string Bytes;
+};
+std::optional<SevenPlusCodeLine> ReadSevenPlusCodeLine(std::string_view line, std::string& why);
+
+// The 216 code bytes, digit 0 first.
+const std::array<unsigned char, 216>& SevenPlusCodeBytes();
 
 // Inputs for round trips: `size` bytes from a seeded generator, and the 256
 // byte values in order.

@@ -261,8 +261,8 @@ bool SevenPlusCodeLineIsBbsCommand(const unsigned char* bytes) {
   return (second == 'E' && third == 'X') || (second == 'A' && third == 'B');
 }
 
-uint16_t SevenPlusCheck(std::string_view bytes) {
-  uint16_t r = 0;
+uint16_t SevenPlusCheck(std::string_view bytes, uint16_t from) {
+  uint16_t r = from;
   for (char b : bytes) r = StepByte(r, static_cast<unsigned char>(b));
   return r;
 }

@@ -83,7 +83,9 @@ void EncodeSevenPlusCodeLines(const unsigned char* bytes, size_t lines, uint32_t
 // case, which the BBS takes for a command. Only the first four bytes decide.
 bool SevenPlusCodeLineIsBbsCommand(const unsigned char* bytes);
 
-// The 16-bit check of the format over `bytes`, one byte at a time from 0.
-uint16_t SevenPlusCheck(std::string_view bytes);
+// The 16-bit check of the format over `bytes`, one byte at a time, the
+// register starting at `from` (0 for a check of its own; the register so far to
+// go on over more bytes).
+uint16_t SevenPlusCheck(std::string_view bytes, uint16_t from = 0);
 
 }  // namespace orvatrix

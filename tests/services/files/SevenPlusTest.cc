@@ -5,33 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "services/files/SevenPlusParts.h"
 #include "support/SevenPlusDecoder.h"
 
 namespace orvatrix {
 namespace {
 
+using filetests::EncodedParts;
 using testing::DecodeSevenPlus;
 using testing::DecodedSevenPlus;
 using testing::EveryByteValue;
 using testing::RandomBytes;
-
-// The parts of `bytes` as the encoder gives them, one after the other, with a
-// line of the BBS message between them that the decoder must pass over.
-std::string EncodedParts(const SevenPlusFile& file, const std::string& bytes) {
-  std::string text;
-  const SevenPlusLayout& layout = file.Layout;
-  for (uint32_t part = 1; part <= layout.Parts; ++part) {
-    text += "Split # " + std::to_string(part) + " > D1 FILE.BIN\r\n";
-    text += SevenPlusHeaderLine(file, part) + "\r\n";
-    std::string block = bytes.substr(layout.PartOffset(part), layout.PartBytes(part));
-    const uint32_t lines = layout.LinesInPart(part);
-    block.resize(lines * kSevenPlusLineBytes, '\0');
-    std::string out(lines * kSevenPlusWrittenLine, '?');
-    EncodeSevenPlusCodeLines(reinterpret_cast<const unsigned char*>(block.data()), lines, 0, out.data());
-    text += out + SevenPlusFooterLine(file, part) + "\r\n";
-  }
-  return text;
-}
 
 SevenPlusFile FileFor(const std::string& name, uint64_t size, uint32_t linesPerPart) {
   SevenPlusFile file;
