@@ -6,11 +6,9 @@ include(GNUInstallDirs)
 set(ORVATRIX_PACKAGE_MAINTAINER "Orvatrix developers <orvatrix@example.org>"
     CACHE STRING "Maintainer named in the Debian package")
 
-# `orvatrix --version` tells the project's version, `--help` where to report bugs:
-# the maintainer's address.
-string(REGEX REPLACE "^.*<(.*)>.*$" "\\1" ORVATRIX_BUG_REPORT "${ORVATRIX_PACKAGE_MAINTAINER}")
+# `orvatrix --version` tells the project's version.
 set_property(SOURCE src/run/CommandLineOptions.cc APPEND PROPERTY
-             COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"" "ORVATRIX_BUG_REPORT=\"${ORVATRIX_BUG_REPORT}\"")
+             COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"")
 set(ORVATRIX_SYSTEMD_UNIT_DIR "lib/systemd/system"
     CACHE STRING "Where the systemd units go, below the installation prefix")
 set(ORVATRIX_PACKAGE_DATE "Wed, 23 Dec 2026 08:00:00 +0000"
