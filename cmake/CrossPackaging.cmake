@@ -23,6 +23,19 @@ if(NOT ORVATRIX_TARGET_TRIPLET OR NOT ORVATRIX_DPKG_ARCHITECTURE)
 endif()
 execute_process(COMMAND ${ORVATRIX_DPKG_ARCHITECTURE} -t ${ORVATRIX_TARGET_TRIPLET} -qDEB_HOST_ARCH
                 OUTPUT_VARIABLE ORVATRIX_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+
+# A build for Debian's armel ABI (ARMv5TE, soft float) is linked statically and
+# packaged as armhf: the 32-bit Raspberry Pi OS is armhf built for ARMv6, while
+# Debian's armhf compiler and libraries are ARMv7 Thumb-2 code that the ARMv6
+# Pis (Zero, Zero W, 1) cannot run. A static program needs no loader or library
+# of its own ABI, and ARMv5TE code runs on every ARM core of every Pi.
+if(ORVATRIX_DEB_ARCH STREQUAL "armel")
+  target_link_options(orvatrix PRIVATE -static)
+  set(ORVATRIX_DEB_ARCH armhf)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  return()
+endif()
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ORVATRIX_DEB_ARCH})
 
 set(ORVATRIX_CROSS_SHLIBDEPS ${ORVATRIX_PACKAGING_DIR}/dpkg-shlibdeps-${ORVATRIX_DEB_ARCH})
