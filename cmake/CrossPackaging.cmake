@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package of a cross build, for example for a Raspberry Pi:
 #
 #   cmake -S . -B build-arm64 -DCMAKE_BUILD_TYPE=Release -DORVATRIX_TESTS=OFF \
@@ -5,7 +6,9 @@
 #         -DCMAKE_CXX_COMPILER=aarch64-linux-gnu-g++
 #   cmake --build build-arm64 && (cd build-arm64 && cpack -G DEB)
 #
-# The package's architecture is the one the compiler builds for. Its
+# The package's architecture is the one the compiler builds for, but for an
+# armel build (below: armhf, for every Raspberry Pi, from arm-linux-gnueabi-g++
+# with -DCMAKE_SYSTEM_PROCESSOR=arm). Its
 # dependencies come from the libraries of Debian's cross toolchain
 # (/usr/TRIPLET/lib, packages such as libc6-arm64-cross): dpkg-shlibdeps reads
 # them through a wrapper that names each as the target's own package (libc6,
@@ -31,7 +34,8 @@ execute_process(COMMAND ${ORVATRIX_DPKG_ARCHITECTURE} -t ${ORVATRIX_TARGET_TRIPL
 # of its own ABI, and ARMv5TE code runs on every ARM core of every Pi.
 if(ORVATRIX_DEB_ARCH STREQUAL "armel")
   target_link_options(orvatrix PRIVATE -static)
-  set(ORVATRIX_DEB_ARCH armhf)
+  install(FILES cmake/debian/static-lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+          RENAME orvatrix)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE armhf)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
   return()

@@ -77,22 +77,25 @@ add_custom_target(orvatrix_packaging_files ALL DEPENDS ${ORVATRIX_PACKAGING_FILE
 
 install(FILES cmake/debian/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES contrib/orvatrix.crontab contrib/orvatrix.logrotate contrib/orvatrix-fbb-server
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
+install(FILES contrib/orvatrix.logrotate contrib/orvatrix-fbb-server DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 
-# The units name the program and the README where this installation puts them;
-# the prefix is known only when installing (CPack installs below /usr). Each
-# destination gets its own copies, so that installations at the same time do
-# not share them.
-foreach(unit orvatrix@.service orvatrix@.path orvatrix@.timer)
+# The units and the crontab line name the program and the README where this
+# installation puts them; the prefix is known only when installing (CPack
+# installs below /usr). Each destination gets its own copies, so that
+# installations at the same time do not share them.
+foreach(placed orvatrix@.service:${ORVATRIX_SYSTEMD_UNIT_DIR} orvatrix@.path:${ORVATRIX_SYSTEMD_UNIT_DIR}
+               orvatrix@.timer:${ORVATRIX_SYSTEMD_UNIT_DIR} orvatrix.crontab:${CMAKE_INSTALL_DOCDIR}/contrib)
+  string(REPLACE ":" ";" placed ${placed})
+  list(GET placed 0 name)
+  list(GET placed 1 name_destination)
   install(CODE "
-    file(READ \"${PROJECT_SOURCE_DIR}/contrib/${unit}\" text)
+    file(READ \"${PROJECT_SOURCE_DIR}/contrib/${name}\" text)
     string(REPLACE \"/usr/bin/orvatrix\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvatrix\" text \"\${text}\")
     string(REPLACE \"/usr/share/doc/orvatrix/\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/\" text \"\${text}\")
     string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    file(WRITE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\" \"\${text}\")
-    file(INSTALL \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ORVATRIX_SYSTEMD_UNIT_DIR}\"
+    file(WRITE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${name}\" \"\${text}\")
+    file(INSTALL \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${name}\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${name_destination}\"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     file(REMOVE_RECURSE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}\")
   ")
