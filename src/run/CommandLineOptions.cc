@@ -53,6 +53,8 @@ Files in the working directory:
   .NAME.handover, .NAME.OUT.handing
                      a hand-over in progress (with .FILE.part beside FILE
                      and .ORVA.LOG.handing, .INPUT.TXT.handing beside the logs)
+  outbox/            where the units and the cron line hand over
+                     (outbox/REQFIL.IMP), for the BBS to import
 Files in the server directory (line 11 of ORVACONF.CFG):
   ORVA.LOG, INPUT.TXT  request log and input log, as messages to the BBS
   ORVATRIX.REP       the information text
