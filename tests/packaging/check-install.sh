@@ -157,7 +157,7 @@ check_deb() {
   dpkg-deb -I "$deb"
   [ "$(dpkg-deb -f "$deb" Package)" = orvatrix ] || fail "the package is not named orvatrix"
   [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "the package's section is not hamradio"
-  version=$("$build/orvatrix" --version | cut -d' ' -f2)
+  version=$("$build/orvatrix" --version | sed -n '1s/^orvatrix //p')
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not the program's $version"
   case $(dpkg-deb -f "$deb" Depends) in
     *"libc6 (>="*) ;;
