@@ -1,16 +1,34 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and packaging rules: the program, its manual page, the sample
 # setup and the systemd units in their FHS places, and a Debian package built by
 # CPack ("cpack -G DEB" in the build directory).
 include(GNUInstallDirs)
 
-set(ORVATRIX_PACKAGE_MAINTAINER "Orvatrix developers <orvatrix@example.org>"
-    CACHE STRING "Maintainer named in the Debian package")
+# The package's maintainer is whoever builds it, named as Debian's tools name
+# them (DEBFULLNAME and DEBEMAIL), else as the user and host that build it: the
+# project has no address of its own to name.
+if(NOT ORVATRIX_PACKAGE_MAINTAINER)
+  execute_process(COMMAND id -un OUTPUT_VARIABLE ORVATRIX_BUILDER OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT ORVATRIX_BUILDER)
+    set(ORVATRIX_BUILDER builder)
+  endif()
+  set(ORVATRIX_BUILDER_NAME "$ENV{DEBFULLNAME}")
+  if(NOT ORVATRIX_BUILDER_NAME)
+    set(ORVATRIX_BUILDER_NAME ${ORVATRIX_BUILDER})
+  endif()
+  set(ORVATRIX_BUILDER_ADDRESS "$ENV{DEBEMAIL}")
+  if(NOT ORVATRIX_BUILDER_ADDRESS)
+    cmake_host_system_information(RESULT ORVATRIX_BUILD_HOST QUERY FQDN)
+    set(ORVATRIX_BUILDER_ADDRESS ${ORVATRIX_BUILDER}@${ORVATRIX_BUILD_HOST})
+  endif()
+  set(ORVATRIX_PACKAGE_MAINTAINER "${ORVATRIX_BUILDER_NAME} <${ORVATRIX_BUILDER_ADDRESS}>")
+endif()
+set(ORVATRIX_PACKAGE_MAINTAINER "${ORVATRIX_PACKAGE_MAINTAINER}"
+    CACHE STRING "Maintainer named in the Debian package: \"Name <address>\" of whoever builds it")
 
-# `orvatrix --version` tells the project's version, `--help` where to report bugs:
-# the maintainer's address.
-string(REGEX REPLACE "^.*<(.*)>.*$" "\\1" ORVATRIX_BUG_REPORT "${ORVATRIX_PACKAGE_MAINTAINER}")
+# `orvatrix --version` tells the project's version.
 set_property(SOURCE src/run/CommandLineOptions.cc APPEND PROPERTY
-             COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"" "ORVATRIX_BUG_REPORT=\"${ORVATRIX_BUG_REPORT}\"")
+             COMPILE_DEFINITIONS "ORVATRIX_VERSION=\"${PROJECT_VERSION}\"")
 set(ORVATRIX_SYSTEMD_UNIT_DIR "lib/systemd/system"
     CACHE STRING "Where the systemd units go, below the installation prefix")
 set(ORVATRIX_PACKAGE_DATE "Wed, 23 Dec 2026 08:00:00 +0000"
@@ -30,18 +48,6 @@ file(WRITE ${ORVATRIX_PACKAGING_DIR}/changelog
     and systemd units for scheduled and file-triggered runs.
 
  -- ${ORVATRIX_PACKAGE_MAINTAINER}  ${ORVATRIX_PACKAGE_DATE}
-")
-
-file(WRITE ${ORVATRIX_PACKAGING_DIR}/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: orvatrix
-Upstream-Contact: ${ORVATRIX_PACKAGE_MAINTAINER}
-
-Files: *
-Copyright: 2026 The Orvatrix developers
-License: other
- The Orvatrix developers have not yet stated the terms under which this
- software may be copied; ask them before you redistribute it.
 ")
 
 foreach(page man/orvatrix.1)
@@ -69,23 +75,27 @@ endif()
 # The compressed files are built with the program, so that an install finds them.
 add_custom_target(orvatrix_packaging_files ALL DEPENDS ${ORVATRIX_PACKAGING_FILES})
 
-install(FILES ${ORVATRIX_PACKAGING_DIR}/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES cmake/debian/copyright README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/demo/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-install(FILES contrib/orvatrix.crontab contrib/orvatrix-fbb-server DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
+install(FILES contrib/orvatrix.logrotate contrib/orvatrix-fbb-server DESTINATION ${CMAKE_INSTALL_DOCDIR}/contrib)
 
-# The units name the program and the README where this installation puts them;
-# the prefix is known only when installing (CPack installs below /usr). Each
-# destination gets its own copies, so that installations at the same time do
-# not share them.
-foreach(unit orvatrix@.service orvatrix@.path orvatrix@.timer)
+# The units and the crontab line name the program and the README where this
+# installation puts them; the prefix is known only when installing (CPack
+# installs below /usr). Each destination gets its own copies, so that
+# installations at the same time do not share them.
+foreach(placed orvatrix@.service:${ORVATRIX_SYSTEMD_UNIT_DIR} orvatrix@.path:${ORVATRIX_SYSTEMD_UNIT_DIR}
+               orvatrix@.timer:${ORVATRIX_SYSTEMD_UNIT_DIR} orvatrix.crontab:${CMAKE_INSTALL_DOCDIR}/contrib)
+  string(REPLACE ":" ";" placed ${placed})
+  list(GET placed 0 name)
+  list(GET placed 1 name_destination)
   install(CODE "
-    file(READ \"${PROJECT_SOURCE_DIR}/contrib/${unit}\" text)
+    file(READ \"${PROJECT_SOURCE_DIR}/contrib/${name}\" text)
     string(REPLACE \"/usr/bin/orvatrix\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/orvatrix\" text \"\${text}\")
     string(REPLACE \"/usr/share/doc/orvatrix/\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}/\" text \"\${text}\")
     string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
-    file(WRITE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\" \"\${text}\")
-    file(INSTALL \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${unit}\"
-         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${ORVATRIX_SYSTEMD_UNIT_DIR}\"
+    file(WRITE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${name}\" \"\${text}\")
+    file(INSTALL \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}/${name}\"
+         DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${name_destination}\"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
     file(REMOVE_RECURSE \"${ORVATRIX_PACKAGING_DIR}/units-\${destination}\")
   ")

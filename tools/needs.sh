@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by run-demo and run-tests: installs the Debian packages that they need
 # when something is missing. As root it runs apt-get; otherwise it prints the one
 # command that installs them. A required package that stays missing ends the

@@ -1,7 +1,10 @@
 #include "run/CommandLineOptions.h"
 
-#if !defined(ORVATRIX_VERSION) || !defined(ORVATRIX_BUG_REPORT)
-#error "ORVATRIX_VERSION and ORVATRIX_BUG_REPORT are set for this file by cmake/Packaging.cmake"
+#include <optional>
+#include <string_view>
+
+#if !defined(ORVATRIX_VERSION)
+#error "ORVATRIX_VERSION is set for this file by cmake/Packaging.cmake"
 #endif
 
 namespace orvatrix {
@@ -15,38 +18,43 @@ server's working directory, it serves the request file that the BBS exported:
 every message gets its reply appended to the output file in the BBS's import
 format, every request is logged, and the request file is retired to the
 extension OLD. Without a request file it ends at once and touches nothing.
+Run it as the owner of the working directory (sudo -u bpq orvatrix).
 
 Server name:
   /XNAME   serve the server NAME: the character after "/" is passed over and
            the rest of the command line, upper-cased, is the name. Without an
            argument the server is REQFIL; an argument that is neither /XNAME
-           nor an option is refused.
+           nor an option, and a /X without a name, are refused.
 
 Options (a first argument that begins with "-", which no BBS passes; an
-option comes before the server name):
+option comes before the server name; a long option may be shortened to any
+beginning that no other option shares, as --ch or --hand):
   --check [/XNAME]  read ORVACONF.CFG, ORVAPART.CFG and the server directory as
                     a run would, write nothing, and report each finding on its
                     own line with its file and line number and the value a run
                     uses
-  --hand-over FILE [/XNAME]
+  --hand-over FILE [/XNAME], --hand-over=FILE [/XNAME]
                     give the BBS the replies of NAME.OUT and the closed logs
                     as FILE, whole and at once, for it to import and delete;
                     nothing is moved while FILE is still there
   -h, --help        show this text
-  -V, --version     show the version
+  -V, --version     show the version and the licence
 
 Files in the working directory:
   NAME.IN (or NAME)  the request file the BBS exports; retired as NAME.OLD
                      (NAMEOLD)
-  NAME.OUT           the replies, appended, for the BBS to import
-  <partsize>.OUT     replies to held requesters, for the sysop to release
+  NAME.OUT           the replies, appended, to be handed over to the BBS
+  <partsize>.OUT     replies to held requesters (2000.OUT), for the sysop
   ORVACONF.CFG       the setup: names, limits, server directory, databases
   ORVAPART.CFG       optional part sizes, size limits and holding by address
   ERROR.LOG          one record per failure that ended a run
   .NAME.lock, .NAME.journal, .NAME.IN.work
                      the lock and the claim of a run in progress
   .NAME.handover, .NAME.OUT.handing
-                     a hand-over in progress (with .FILE.part beside FILE)
+                     a hand-over in progress (with .FILE.part beside FILE
+                     and .ORVA.LOG.handing, .INPUT.TXT.handing beside the logs)
+  outbox/            where the units and the cron line hand over
+                     (outbox/REQFIL.IMP), for the BBS to import
 Files in the server directory (line 11 of ORVACONF.CFG):
   ORVA.LOG, INPUT.TXT  request log and input log, as messages to the BBS
   ORVATRIX.REP       the information text
@@ -55,16 +63,21 @@ Files in the server directory (line 11 of ORVACONF.CFG):
                      trailers; ORVATRIX.REJ the reject list; NAME.ERR the
                      advice for unrecognised requests; NAME.DAT the subject
                      database (its presence makes a database server)
+Files in each database directory: the files sent, INDEX (searched by FIND and
+  INDEX), and UPL, the upload subdirectory that "W db UPL" lists.
 
 Environment:
   ORVATRIX_CALLBOOK  a text file of calls and names that replies greet by
+  ORVATRIX_HAND_OVER the file the units hand over to; --check tests that its
+                     directory can be written
   SAMAPI             the callbook's multiplex number (default 153)
   TZ                 the time zone of the dates and times written
 
 Exit status of a run:
   0  a regular end, or no request file
   1  a failure ended the run: see ERROR.LOG; the request file is retired
-  2  ORVACONF.CFG could not be read; nothing was written
+  2  ORVACONF.CFG could not be read, or root in a working directory of
+     another user; nothing was written
   3  could not serve now (too little memory, or a failure of the host such as
      a permission, a full disk or a missing directory): the unanswered
      requests are kept for the next run; standard error says why
@@ -76,12 +89,12 @@ Exit status of --check:
   0  a run would serve (warnings may be listed)
   1  a run would not serve, or would do other than the setup says; the last
      line names the places to fix
-Exit status 64: an unknown option, or an argument that is neither an option nor
-/XNAME. Exit status 74: the text of --help, --version or --check could not be
-written.
+Exit status 64: an unknown or ambiguous option, an argument that is neither
+an option nor /XNAME, or /X without a name. Exit status 74: the text of
+--help, --version or --check could not be written.
 
-See orvatrix(1).
-Report bugs to: )" ORVATRIX_BUG_REPORT "\n";
+See orvatrix(1) and /usr/share/doc/orvatrix/README.md.
+)";
 
 // One option of the program. An option that takes values reads them from the
 // arguments after it; one that takes the server name reads the rest as a run's
@@ -126,11 +139,55 @@ ProgramCommand UsageError(const std::string& problem) {
   return command;
 }
 
-const OptionForm* FindOption(const std::string& argument) {
+// An option argument as GNU programs read it: a short form whole, or "--" and
+// a long name, whole or any beginning of it that no other long name shares,
+// with its value after "=" when it takes one ("--hand-over=FILE").
+struct OptionArgument {
+  const OptionForm* Option = nullptr;
+  std::optional<std::string> AttachedValue;
+  std::string Problem;
+};
+
+OptionArgument ReadOptionArgument(const std::string& argument) {
+  OptionArgument read;
   for (const OptionForm& option : Options()) {
-    if (argument == option.LongName || (option.ShortName != nullptr && argument == option.ShortName)) return &option;
+    if (option.ShortName != nullptr && argument == option.ShortName) {
+      read.Option = &option;
+      return read;
+    }
   }
-  return nullptr;
+  const size_t equals = argument.find('=');
+  const std::string name = argument.substr(0, equals);
+  if (!name.starts_with("--") || name.size() == 2) {
+    read.Problem = "unknown option '" + argument + "'";
+    return read;
+  }
+  std::vector<const OptionForm*> beginning;
+  for (const OptionForm& option : Options()) {
+    if (name == option.LongName) {
+      beginning = {&option};
+      break;
+    }
+    if (std::string_view(option.LongName).starts_with(name)) beginning.push_back(&option);
+  }
+  if (beginning.empty()) {
+    read.Problem = "unknown option '" + argument + "'";
+    return read;
+  }
+  if (beginning.size() > 1) {
+    read.Problem = "option '" + name + "' is ambiguous; possibilities:";
+    for (const OptionForm* option : beginning) read.Problem += std::string(" '") + option->LongName + "'";
+    return read;
+  }
+  read.Option = beginning.front();
+  if (equals != std::string::npos) {
+    if (read.Option->ValueNames.empty()) {
+      read.Problem = std::string("option '") + read.Option->LongName + "' doesn't allow an argument";
+      return read;
+    }
+    read.AttachedValue = argument.substr(equals + 1);
+  }
+  return read;
 }
 
 // The arguments from `from` on as a run's command line: nothing, or a first
@@ -144,6 +201,10 @@ std::string ServerNameProblem(const std::vector<std::string>& arguments, size_t 
   for (size_t i = from + 1; i < arguments.size(); ++i) {
     if (IsOption(arguments[i])) return "'" + arguments[i] + "' after the server name: an option comes first";
   }
+  // The name is what follows "/" and the character after it; a run of an empty
+  // or blank name would serve the files ".IN" and ".OUT".
+  const std::string line = Joined(arguments, from);
+  if (line.find_first_not_of(' ', 2) == std::string::npos) return "'" + line + "' names no server (/XNAME)";
   return "";
 }
 
@@ -171,12 +232,18 @@ ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments) 
     command.CommandLine = Joined(arguments, 0);
     return command;
   }
-  const OptionForm* option = FindOption(arguments[0]);
-  if (option == nullptr) return UsageError("unknown option '" + arguments[0] + "'");
+  const OptionArgument read = ReadOptionArgument(arguments[0]);
+  if (read.Option == nullptr || !read.Problem.empty()) return UsageError(read.Problem);
+  const OptionForm* option = read.Option;
   ProgramCommand command;
   command.Action = option->Action;
   size_t next = 1;
   for (const char* value : option->ValueNames) {
+    if (command.Values.empty() && read.AttachedValue) {
+      if (read.AttachedValue->empty()) return UsageError(std::string(option->LongName) + " needs " + value);
+      command.Values.push_back(*read.AttachedValue);
+      continue;
+    }
     if (next >= arguments.size() || IsOption(arguments[next])) {
       return UsageError(std::string(option->LongName) + " needs " + value);
     }
@@ -194,9 +261,16 @@ ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments) 
 
 std::string HelpText() { return UsageLines() + kHelpText; }
 
-// The first line as GNU programs give it (the version after the last blank);
-// copyright and licence lines follow once a licence is chosen.
-std::string VersionText() { return std::string("orvatrix ") + ORVATRIX_VERSION + "\n"; }
+// As GNU programs give it: the name and version (the version after the last
+// blank of the first line), the copyright, the licence and the warranty.
+std::string VersionText() {
+  return std::string("orvatrix ") + ORVATRIX_VERSION +
+         "\n"
+         "Copyright (C) 2026 The Orvatrix developers\n"
+         "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 std::string UsageErrorText(const ProgramCommand& command) {
   return "orvatrix: " + command.Problem + "\n" + UsageLines() + "Try 'orvatrix --help' for more information.\n";

@@ -35,9 +35,11 @@ doc=usr/share/doc/orvatrix
 
 # The files (not directories) of an installation below /usr, sorted: the
 # program, its manual page, the units, the package documents and the sample
-# setup exactly as it is in examples/demo.
+# setup exactly as it is in examples/demo; for the static armhf program also
+# lintian's note that it is static on purpose.
 expected_files() {
   {
+    [ "${1:-}" != armhf ] || echo usr/share/lintian/overrides/orvatrix
     printf '%s\n' usr/bin/orvatrix \
       usr/lib/systemd/system/orvatrix@.path \
       usr/lib/systemd/system/orvatrix@.service \
@@ -47,7 +49,8 @@ expected_files() {
       "$doc/changelog.gz" \
       "$doc/copyright" \
       "$doc/contrib/orvatrix-fbb-server" \
-      "$doc/contrib/orvatrix.crontab"
+      "$doc/contrib/orvatrix.crontab" \
+      "$doc/contrib/orvatrix.logrotate"
     (cd "$source/examples/demo" && find . -type f) | sed "s|^\./|$doc/examples/|"
   } | LC_ALL=C sort
 }
@@ -82,8 +85,8 @@ check_install() {
   # The crontab line: five time fields and a command that runs the program.
   grep -v -e '^#' -e '^$' "$source/contrib/orvatrix.crontab" >"$work/cron"
   [ "$(wc -l <"$work/cron")" -eq 1 ] || fail "contrib/orvatrix.crontab holds more than one line"
-  grep -Eq '^[0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ cd [^ ]+ && \{ /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over [^ ]+; \}$' "$work/cron" ||
-    fail "the crontab line is not of the form 'm h dom mon dow cd DIR && { /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over FILE; }'"
+  grep -Eq '^[0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ [0-9*/,-]+ cd [^ ]+ && mkdir -p outbox && \{ /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over outbox/[^ ]+; \}$' "$work/cron" ||
+    fail "the crontab line is not of the form 'm h dom mon dow cd DIR && mkdir -p outbox && { /usr/bin/orvatrix; /usr/bin/orvatrix --hand-over outbox/FILE; }'"
   # cron hands the line to sh: it must be one that sh reads.
   sed 's/^[^ ]* [^ ]* [^ ]* [^ ]* [^ ]* //' "$work/cron" | sh -n || fail "sh cannot read the crontab's command"
 }
@@ -154,7 +157,7 @@ check_deb() {
   dpkg-deb -I "$deb"
   [ "$(dpkg-deb -f "$deb" Package)" = orvatrix ] || fail "the package is not named orvatrix"
   [ "$(dpkg-deb -f "$deb" Section)" = hamradio ] || fail "the package's section is not hamradio"
-  version=$("$build/orvatrix" --version | cut -d' ' -f2)
+  version=$("$build/orvatrix" --version | sed -n '1s/^orvatrix //p')
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not the program's $version"
   case $(dpkg-deb -f "$deb" Depends) in
     *"libc6 (>="*) ;;
@@ -184,7 +187,11 @@ check_lintian() {
   command -v lintian >/dev/null 2>&1 || skip "lintian is missing: $(basename "$1") is not linted (the checks above passed)"
   echo "== lintian $(basename "$1")"
   status=0
-  lintian --allow-root --info --fail-on error,warning "$1" >"$work/lintian" 2>&1 || status=$?
+  # The maintainer is whoever builds the package: a check run as root, on a
+  # host without a domain name, is no fault of the package.
+  lintian --allow-root --info --fail-on error,warning \
+    --suppress-tags root-in-contact,bogus-mail-host,bogus-mail-host-in-debian-changelog \
+    "$1" >"$work/lintian" 2>&1 || status=$?
   cat "$work/lintian"
   [ "$status" -eq 0 ] || fail "lintian reports errors or warnings"
   echo "no errors, no warnings"
@@ -288,20 +295,23 @@ check_syscalls() {
 }
 
 # The package for another architecture, built with Debian's cross compiler,
-# and the demo's two runs (the file server and the database server) under
-# qemu-user-static compared byte for byte with the same runs of this build:
-# what they print, their exit statuses and every file they leave. The clock and
-# the free-memory figure are fixed in both (fixed-host.c).
+# and the demo's two runs (the file server and the database server) under qemu
+# compared byte for byte with the same runs of this build: what they print,
+# their exit statuses and every file they leave. The armhf package is the
+# static armel build: its runs are made on an ARMv6 (arm1176: Pi Zero, Zero W,
+# 1), an ARMv7 (cortex-a7: Pi 2) and an ARMv8 core in 32-bit mode (max: Pi 3,
+# 4, 5 under a 32-bit system). The clock and the free-memory figure are fixed
+# in every run (fixed-host.c, preloaded into this build and into qemu).
 check_cross() {
   arch=$1
   case $arch in
-    arm64) triplet=aarch64-linux-gnu processor=aarch64 qemu=qemu-aarch64-static ;;
-    armhf) triplet=arm-linux-gnueabihf processor=arm qemu=qemu-arm-static ;;
+    arm64) triplet=aarch64-linux-gnu processor=aarch64 qemu=qemu-aarch64 cpus=cortex-a53 ;;
+    armhf) triplet=arm-linux-gnueabi processor=arm qemu=qemu-arm cpus="arm1176 cortex-a7 max" ;;
     *) fail "no cross build for $arch" ;;
   esac
   host=$(dpkg --print-architecture 2>/dev/null || echo unknown)
   [ "$host" != "$arch" ] || skip "this machine is $arch: the package check of this build covers it"
-  for tool in "$triplet-g++" "$qemu" dpkg-deb dpkg-shlibdeps dpkg-architecture file; do
+  for tool in "$triplet-g++" "$qemu" dpkg-deb dpkg-shlibdeps dpkg-architecture file readelf; do
     command -v "$tool" >/dev/null 2>&1 || skip "$tool is missing: no $arch package (./run-tests as root installs it)"
   done
 
@@ -320,48 +330,72 @@ check_cross() {
   dpkg-deb -I "$deb"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "the package's architecture is not $arch"
   depends=$(dpkg-deb -f "$deb" Depends)
-  case $depends in
-    *"libc6 (>="*) ;;
-    *) fail "the dependencies were not computed from the $arch program" ;;
-  esac
-  case $depends in
-    *:* | *-cross*) fail "the dependencies name the cross toolchain's packages: $depends" ;;
+  dpkg-deb -x "$deb" "$work/unpacked"
+  program=$work/unpacked/usr/bin/orvatrix
+  echo "== file usr/bin/orvatrix"
+  file -b "$program"
+  case $arch in
+    armhf)
+      # Static, for the ABI that every Pi runs, so nothing but adduser is needed.
+      [ "$depends" = adduser ] || fail "the armhf package depends on more than adduser: $depends"
+      file -b "$program" | grep -q 'statically linked' || fail "the armhf program is not statically linked"
+      echo "== readelf -A usr/bin/orvatrix"
+      readelf -A "$program" | tee "$work/attributes"
+      grep -Eq 'Tag_CPU_arch: v(4T|5TE|5TEJ|6)$' "$work/attributes" || fail "the armhf program needs a newer core than ARMv6"
+      ! grep -q 'Thumb-2' "$work/attributes" || fail "the armhf program holds Thumb-2 code, which ARMv6 cannot run"
+      ;;
+    *)
+      case $depends in
+        *"libc6 (>="*) ;;
+        *) fail "the dependencies were not computed from the $arch program" ;;
+      esac
+      case $depends in
+        *:* | *-cross*) fail "the dependencies name the cross toolchain's packages: $depends" ;;
+      esac
+      ;;
   esac
   dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort >"$work/packaged"
-  expected_files >"$work/expected"
+  expected_files "$arch" >"$work/expected"
   diff -u "$work/expected" "$work/packaged" || fail "the $arch package's files are not the expected ones"
 
-  # The shim for each side, built with the compiler of the program it joins.
+  # One shim for this machine, preloaded into the native program and into
+  # qemu; the free-memory figure from a file of the sysroot that qemu reads
+  # in place of /proc/meminfo, with the target's libraries beside it.
   native_cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
-  "${native_cxx:-c++}" -x c -shared -fPIC -o "$work/fixed-host-native.so" "$source/tests/packaging/fixed-host.c" -ldl ||
+  "${native_cxx:-c++}" -x c -shared -fPIC -o "$work/fixed-host.so" "$source/tests/packaging/fixed-host.c" -ldl ||
     fail "the shim does not build for this machine"
-  "$triplet-g++" -x c -shared -fPIC -o "$work/fixed-host-$arch.so" "$source/tests/packaging/fixed-host.c" -ldl ||
-    fail "the shim does not build for $arch"
-  dpkg-deb -x "$deb" "$work/unpacked"
-  demo_runs "$work/demo-native" "$work/fixed-host-native.so" "$build/orvatrix"
-  demo_runs "$work/demo-$arch" "$work/fixed-host-$arch.so" "$qemu" -L "/usr/$triplet" "$work/unpacked/usr/bin/orvatrix"
-  echo "== the demo's runs of the packaged $arch program under $qemu:"
-  cat "$work/demo-$arch.transcript"
-  cmp "$work/demo-native.transcript" "$work/demo-$arch.transcript" ||
-    { diff -u "$work/demo-native.transcript" "$work/demo-$arch.transcript"; fail "the $arch runs print other lines than the $host runs"; }
-  diff -r "$work/demo-native" "$work/demo-$arch" || fail "the $arch runs leave other files than the $host runs"
-  echo "== the same lines, exit statuses and files, byte for byte, as the $host runs:"
-  (cd "$work/demo-$arch" && find . -type f | LC_ALL=C sort | xargs cksum)
+  sysroot=$work/sysroot
+  mkdir -p "$sysroot/proc"
+  printf 'MemTotal:        4000000 kB\nMemFree:         1000000 kB\nMemAvailable:    1487744 kB\n' >"$sysroot/proc/meminfo"
+  ln -s "/usr/$triplet/lib" "$sysroot/lib"
+  fixed="LD_PRELOAD=$work/fixed-host.so ORVATRIX_FIXED_MEMINFO=$sysroot/proc/meminfo"
+  demo_runs "$work/demo-native" env $fixed "$build/orvatrix"
+  for cpu in $cpus; do
+    demo_runs "$work/demo-$cpu" env $fixed "$qemu" -U LD_PRELOAD -U ORVATRIX_FIXED_MEMINFO -cpu "$cpu" -L "$sysroot" \
+      "$program"
+    echo "== the demo's runs of the packaged $arch program under $qemu -cpu $cpu:"
+    cat "$work/demo-$cpu.transcript"
+    cmp "$work/demo-native.transcript" "$work/demo-$cpu.transcript" ||
+      { diff -u "$work/demo-native.transcript" "$work/demo-$cpu.transcript"; fail "the $arch runs on $cpu print other lines than the $host runs"; }
+    diff -r "$work/demo-native" "$work/demo-$cpu" || fail "the $arch runs on $cpu leave other files than the $host runs"
+    echo "== the same lines, exit statuses and files, byte for byte, as the $host runs:"
+    (cd "$work/demo-$cpu" && find . -type f | LC_ALL=C sort | xargs cksum)
+  done
 
   check_lintian "$deb"
 }
 
-# demo_runs DIR SHIM COMMAND...: the two runs of ./run-demo on a scratch copy of
-# examples/demo in DIR, their output and exit statuses in DIR.transcript.
+# demo_runs DIR COMMAND...: the two runs of ./run-demo on a copy of
+# examples/demo in DIR, with the times of its files kept (a 7plus part's footer
+# holds its file's date), their output and exit statuses in DIR.transcript.
 demo_runs() {
   dir=$1
-  shim=$2
-  shift 2
-  cp -R "$source/examples/demo" "$dir"
+  shift
+  cp -pR "$source/examples/demo" "$dir"
   for server in "" /XITEMS; do
     echo "== orvatrix $server"
     status=0
-    (cd "$dir" && TZ=UTC ORVATRIX_CALLBOOK=CALLBOOK.TXT LD_PRELOAD=$shim "$@" $server 2>&1) || status=$?
+    (cd "$dir" && TZ=UTC ORVATRIX_CALLBOOK=CALLBOOK.TXT "$@" $server 2>&1) || status=$?
     echo "== exit status $status"
   done >"$dir.transcript"
 }

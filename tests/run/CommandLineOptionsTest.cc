@@ -33,7 +33,7 @@ TEST(CommandLineOptions, ReadsOptionsAndTheServerNameAndRefusesEverythingElse) {
       {{}, ProgramAction::Run, "", ""},
       {{"/XFILESRV"}, ProgramAction::Run, "/XFILESRV", ""},
       {{"/xfilesrv"}, ProgramAction::Run, "/xfilesrv", ""},
-      {{"/X"}, ProgramAction::Run, "/X", ""},
+      {{"/X"}, ProgramAction::UsageError, "", "'/X' names no server (/XNAME)"},
       {{"/X", "MY", "SERVER"}, ProgramAction::Run, "/X MY SERVER", ""},
       {{"--help"}, ProgramAction::Help, "", ""},
       {{"-h"}, ProgramAction::Help, "", ""},
@@ -63,7 +63,7 @@ TEST(CommandLineOptions, ReadsOptionsAndTheServerNameAndRefusesEverythingElse) {
       {{"-"}, ProgramAction::UsageError, "", "unknown option '-'"},
       {{"--"}, ProgramAction::UsageError, "", "unknown option '--'"},
       {{"--HELP"}, ProgramAction::UsageError, "", "unknown option '--HELP'"},
-      {{"--help=x"}, ProgramAction::UsageError, "", "unknown option '--help=x'"},
+      {{"--help=x"}, ProgramAction::UsageError, "", "option '--help' doesn't allow an argument"},
       {{"--serve", "/XNAME"}, ProgramAction::UsageError, "", "unknown option '--serve'"},
   };
   for (const Case& c : cases) {
@@ -105,9 +105,7 @@ TEST(CommandLineOptions, HelpNamesEveryExitStatus) {
   }
   EXPECT_NE(help.find("Exit status " + std::to_string(kExitUsage) + ":"), std::string::npos);
   EXPECT_NE(help.find("Exit status " + std::to_string(kExitOutputFailed) + ":"), std::string::npos);
-  const std::string lastLine = help.substr(help.rfind('\n', help.size() - 2) + 1);
-  EXPECT_TRUE(lastLine.starts_with("Report bugs to: ") && lastLine.find('@') != std::string::npos)
-      << "the last line, as GNU programs end: " << lastLine;
+  EXPECT_EQ(help.find('@'), std::string::npos) << "no address to report bugs to until a real one exists";
   for (const char* name : {"ORVATRIX_CALLBOOK", "SAMAPI", "ORVACONF.CFG", "ORVAPART.CFG", "ERROR.LOG", "ORVA.LOG"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
