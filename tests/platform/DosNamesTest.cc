@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
+#include "support/ListedDirectory.h"
 #include "support/Scratch.h"
 
 namespace orvatrix {
@@ -140,6 +141,46 @@ TEST(DirectoryPass, HandsOutALargeDirectoryInByteOrderFromOneRead) {
   // The first of the names that differ only in case, as HostPath takes it.
   EXPECT_EQ(pass.FoundName(), "Index");
   EXPECT_TRUE(pass.FoundIsOrdinaryFile());
+}
+
+// The names are packed into chunks of 64 KB, each with its end byte, none
+// across two: a chunk filled to its last byte, or to within one or two bytes of
+// it, must start the next name in a chunk of its own. 5,041 names of 12
+// characters take 65,533 bytes of the first.
+TEST(DirectoryPass, NamesThatFillAChunkToItsEdgeAreHandedOutWhole) {
+  struct Case {
+    size_t shortName;  // the length of the name that comes after the 5,041
+    const char* what;
+  };
+  const Case cases[] = {{1, "one byte left in the chunk"},
+                        {2, "the chunk filled to its last byte"},
+                        {3, "the name one byte too long for the chunk"},
+                        {12, "a name of the same length"}};
+  for (const Case& c : cases) {
+    Scratch scratch;
+    scratch.MakeDirectory("big");
+    std::vector<std::string> names;
+    char name[16];
+    for (int n = 0; n < 5041; ++n) {
+      std::snprintf(name, sizeof name, "N%07d.TXT", n);
+      names.push_back(name);
+    }
+    names.push_back(std::string(c.shortName, 'A'));
+    for (int n = 0; n < 300; ++n) {
+      std::snprintf(name, sizeof name, "Z%07d.TXT", n);
+      names.push_back(name);
+    }
+    // Read in an order of their own, not the order they are handed out in.
+    std::vector<std::string> listed = names;
+    std::reverse(listed.begin(), listed.begin() + 2000);
+    testing::ListedDirectory door(scratch.TheDoor(), "big/", listed, 7);
+    DirectoryPass pass(door, "BIG\\*.*", "");
+    std::vector<std::string> handedOut;
+    std::string_view next;
+    while (pass.Next(next)) handedOut.emplace_back(next);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(handedOut, names) << c.what;
+  }
 }
 
 TEST(DirectoryPass, FindsTheOtherNameAmongAllEntriesButOnlyFilesAreOrdinary) {

@@ -154,6 +154,13 @@ TEST(SubjectSizeRule, LinesLongerThanTheLimitAreNeverHeldWhole) {
        {"ITEM 5", "", 20000, 5000}, TooLarge("ITEM 5")},
       {"a long line inside an entry", "Subject: 5 Big\r\n" + huge + "\r\nafter\r\n", 0, {"ITEM 5", "", 20000, 5000},
        TooLarge("ITEM 5")},
+      // The most a line is held by is the limit and one byte: a last line of
+      // that length goes, unmeasured, as any last line does; one byte more and
+      // it is not held.
+      {"a last line of the size limit and one byte, with no trailer", "Subject: 5 Big\r\n" + std::string(201, 'z'), 0,
+       {"ITEM 5", "", 200, 5000}, Join({kItemStart, {std::string(201, 'z')}})},
+      {"a last line of the size limit and two bytes", "Subject: 5 Big\r\n" + std::string(202, 'z'), 0,
+       {"ITEM 5", "", 200, 5000}, TooLarge("ITEM 5")},
       {"a subject line in a list", "Subject: 1 A\r\nSubject:" + huge + "\r\n", 0, {"WHAT", "", 20000, 5000},
        TooLarge("WHAT")},
       {"a matching marker line whose number ends it", "Subject:" + huge + " 5\r\nbody\r\n", 0,

@@ -4,6 +4,7 @@
 
 #include "run/RunServer.h"
 #include "services/directory/DirectoryTestSupport.h"
+#include "support/ListedDirectory.h"
 
 namespace orvatrix {
 namespace {
@@ -43,6 +44,37 @@ TEST(DirectoryRun, AnswersEachDirectoryRequestAndLogsItsResult) {
                                                      "Accepted >FIND ANTENNA"}));
   EXPECT_NE(scratch.Read("REQFIL.OUT").find("README.TXT   7"), std::string::npos);
   EXPECT_NE(scratch.Read("REQFIL.OUT").find("README.TXT  About the antenna"), std::string::npos);
+}
+
+// A directory whose names fill the listing's first chunk of names to within a
+// byte (see DirectoryPass): the listing goes through, from the first name in
+// byte order, as far as a listing of a directory without an INDEX goes.
+TEST(DirectoryRun, AListingOfADirectoryThatFillsAChunkOfNamesGoesThrough) {
+  Scratch scratch;
+  SetupSpec setup;
+  setup.Databases = {{"Disk1", "D1\\", "First disk"}};
+  scratch.WriteSetup(setup);
+  scratch.MakeDirectory("D1");
+  std::vector<std::string> names;
+  char name[16];
+  for (int n = 0; n < 5041; ++n) {
+    std::snprintf(name, sizeof name, "N%07d.TXT", n);
+    names.push_back(name);
+  }
+  names.push_back("ABC");
+  for (int n = 0; n < 100; ++n) {
+    std::snprintf(name, sizeof name, "Z%07d.TXT", n);
+    names.push_back(name);
+  }
+  scratch.Write("REQFIL.IN", Message("W DISK1"));
+  ListedDirectory door(scratch.TheDoor(), "D1/", names, 10);
+  EXPECT_EQ(RunServer("", door), kExitRegular);
+  EXPECT_NE(scratch.Read("ORVA.LOG").find("W DISK1 ** OK **"), std::string::npos) << scratch.Read("ORVA.LOG");
+  const std::string reply = scratch.Read("REQFIL.OUT");
+  const size_t tooBig = reply.find("This directory was too big to transmit");
+  EXPECT_NE(tooBig, std::string::npos);
+  EXPECT_LT(tooBig, reply.find("\r\nABC "));
+  EXPECT_LT(reply.find("\r\nABC "), reply.find("N0000000.TXT")) << "the names in byte order";
 }
 
 }  // namespace
