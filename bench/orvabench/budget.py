@@ -85,3 +85,8 @@ TOTAL = {kind: sum(operations.values()) for kind, operations in BUDGET.items()}
 def mixed_total(kinds):
     """The budget per request of a run of the requests `kinds`."""
     return sum(TOTAL[kind] for kind in kinds) / len(kinds)
+
+
+def mixed_operations(kinds):
+    """{operation: calls} per request of a run of the requests `kinds`."""
+    return {op: sum(BUDGET[kind][op] for kind in kinds) / len(kinds) for op in BUDGET[kinds[0]]}

@@ -4,10 +4,10 @@ directory."""
 
 import os
 
-from .budget import BUDGET, TOTAL, mixed_total
+from .budget import BUDGET, TOTAL, mixed_operations, mixed_total
 from .common import median, verdict
 from .generate import KIND_SUBJECTS, KINDS
-from .syscalls import OPERATION_NAMES, SYNC_CALLS, by_operation, grouped_by_file
+from .syscalls import OPERATION_NAMES, SYNC_CALLS, by_operation, difference_per, grouped_by_file
 
 JOURNAL = ".REQFIL.journal"
 GOAL = 1.1  # system calls per request at most this times the budget
@@ -72,8 +72,9 @@ def timed_rows(rows):
     return out
 
 
-def figure(value):
-    return "%d" % value if value == int(value) else "%.3f" % value
+def figure(value, places=3):
+    """A whole number as one, any other with `places` decimals."""
+    return "%d" % value if value == int(value) else "%.*f" % (places, value)
 
 
 def syncs_section(syncs):
@@ -120,18 +121,26 @@ def budget_lines(calls, kinds_of_mix):
     return lines
 
 
-def operation_lines(calls):
-    """Per kind, the calls of each file operation beside the budget's."""
+def operation_cells(measured, budget, shown):
+    """measured/budget for an operation the budget names, else measured."""
+    return ["%.1f/%s" % (measured[op], figure(budget[op], 1)) if op in budget else "%.1f" % measured[op] for op in shown]
+
+
+def operation_lines(calls, kinds_of_mix):
+    """Per kind and for the mixed run, the calls of each file operation beside
+    the budget's."""
+    per_kind = {kind: by_operation(calls.per_kind[kind]) for kind in KINDS}
+    per_kind["mixed run"] = by_operation(difference_per(calls.mixed, calls.empty, calls.count))
+    budget = dict(BUDGET, **{"mixed run": mixed_operations(kinds_of_mix)})
     shown = [op for op in OPERATION_NAMES
-             if op in BUDGET[KINDS[0]] or any(by_operation(calls.per_kind[k])[op] >= 0.05 for k in KINDS)]
-    lines = ["System calls per request by file operation (the same counts; measured/budget where the budget "
+             if op in budget["mixed run"] or any(figures[op] >= 0.05 for figures in per_kind.values())]
+    widths = [max(len(op), 10) for op in shown]
+    lines = ["System calls per request by file operation (the same counts: measured/budget where the budget "
              "names the operation)",
-             "  %-15s " % "kind" + " ".join("%11s" % op for op in shown)]
-    for kind in KINDS:
-        measured = by_operation(calls.per_kind[kind])
-        cells = ["%5.1f/%-5d" % (measured[op], BUDGET[kind][op]) if op in BUDGET[kind] else "%5.1f      " % measured[op]
-                 for op in shown]
-        lines.append("  %-15s " % kind + " ".join("%11s" % cell for cell in cells))
+             "  %-15s " % "kind" + " ".join(op.rjust(width) for op, width in zip(shown, widths))]
+    for kind, measured in per_kind.items():
+        cells = operation_cells(measured, budget[kind], shown)
+        lines.append("  %-15s " % kind + " ".join(cell.rjust(width) for cell, width in zip(cells, widths)))
     return lines
 
 
@@ -162,7 +171,7 @@ def journal_lines(by_file):
 
 
 def mixed_sections(speed, calls, kinds_of_mix, by_file, traced):
-    parts = [speed_lines(speed), budget_lines(calls, kinds_of_mix), operation_lines(calls), top_call_lines(calls),
+    parts = [speed_lines(speed), budget_lines(calls, kinds_of_mix), operation_lines(calls, kinds_of_mix), top_call_lines(calls),
              by_file_lines(by_file, traced), journal_lines(by_file)]
     return "\n\n".join("\n".join(part) for part in parts)
 

@@ -8,7 +8,7 @@ import re
 from dataclasses import dataclass
 
 from .common import fail
-from .timing import program_env, run_measured
+from .timing import baseline_env, program_env, run_measured
 from .workdir import reset_run
 
 # The file operation each system call is, for the budget and the report.
@@ -92,11 +92,14 @@ CALL_LINE = re.compile(r"^(?:\d+\s+)?(\w+)\((.*)$")
 # The first argument: AT_FDCWD or a descriptor, with -y the path it stands for.
 DESCRIPTOR = re.compile(r'^(AT_FDCWD|\d+)(?:<([^>]*)>)?(?:, |\))')
 QUOTED = re.compile(r'^"((?:[^"\\]|\\.)*)"')
-# The calls whose first argument is a directory and whose second a path in it;
-# after another call's descriptor a quoted argument is data.
+# Where a call names a file: the calls whose first argument is a directory
+# and whose second a path in it, and those whose first argument is a path.
+# Any other quoted argument is data (what a write writes, getrandom's bytes).
 DIRECTORY_CALLS = {"openat", "openat2", "newfstatat", "fstatat64", "statx", "faccessat", "faccessat2", "unlinkat",
                    "renameat", "renameat2", "mkdirat", "mknodat", "linkat", "readlinkat", "fchmodat", "fchownat",
                    "utimensat", "name_to_handle_at"}
+PATH_CALLS = {"open", "creat", "stat", "lstat", "access", "execve", "rename", "unlink", "rmdir", "mkdir", "truncate",
+              "chdir", "readlink", "statfs", "chmod", "chown", "lchown", "utime", "utimes", "link", "symlink", "mknod"}
 
 
 def parse_call(line):
@@ -112,7 +115,7 @@ def parse_call(line):
         fd = None if descriptor.group(1) == "AT_FDCWD" else int(descriptor.group(1))
         directory = descriptor.group(2)
         rest = rest[descriptor.end():]
-    quoted = QUOTED.match(rest) if not descriptor or name in DIRECTORY_CALLS else None
+    quoted = QUOTED.match(rest) if name in (DIRECTORY_CALLS if descriptor else PATH_CALLS) else None
     if quoted and quoted.group(1):
         path = quoted.group(1)
         if directory and not path.startswith("/"):
@@ -186,6 +189,14 @@ def run_traced(bench, root, options, tag, program_args=()):
              (" ".join(program_args), result.status, result.stderr))
     with open(output, encoding="latin-1") as f:
         return f.read()
+
+
+def count_baseline_calls(bench, root, argv, tag):
+    """A baseline's argv run once in root under strace -c -f; {syscall: calls}."""
+    output = os.path.join(bench.scratch, "strace-c-%s.txt" % tag)
+    run_measured(["strace", "-c", "-f", "-o", output] + argv, root, env=baseline_env())
+    with open(output, encoding="latin-1") as f:
+        return parse_summary(f.read())
 
 
 def count_calls(bench, root, request_source, tag):

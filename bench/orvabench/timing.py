@@ -98,22 +98,26 @@ class Bench:
     sections: list = field(default_factory=list)  # text blocks after the table
     syncs: list = field(default_factory=list)     # (what, syncs) for the report's sync rows
 
+    def run_checked(self, root, args=(), rss=False):
+        """The program run once in root with args; a failed run ends the
+        benchmark."""
+        result = run_measured([self.program] + list(args), root, env=program_env(), rss=rss)
+        if result.status != 0:
+            fail("orvatrix %sended with status %d in %s:\n%s" %
+                 ("".join(a + " " for a in args), result.status, root, result.stderr))
+        return result
+
     def run_program(self, root, request_source, check=None, rss=False):
         """One whole program run on a fresh request file."""
         reset_run(root, request_source)
-        result = run_measured([self.program], root, env=program_env(), rss=rss)
-        if result.status != 0:
-            fail("orvatrix ended with status %d in %s:\n%s" % (result.status, root, result.stderr))
+        result = self.run_checked(root, rss=rss)
         if check is not None:
             check(root)
         return result
 
     def run_hand_over(self, root, target):
         """One `orvatrix --hand-over target` on what the last run left."""
-        result = run_measured([self.program, "--hand-over", target], root, env=program_env())
-        if result.status != 0:
-            fail("orvatrix --hand-over ended with status %d in %s:\n%s" % (result.status, root, result.stderr))
-        return result
+        return self.run_checked(root, ["--hand-over", target])
 
     def run_baseline(self, root, argv, stdout_name="out"):
         out = os.path.join(root, stdout_name)

@@ -4,6 +4,8 @@ reading what it wrote for the checks."""
 import os
 import shutil
 
+from .common import fail
+
 # What a run (or a hand-over) leaves in the working directory and the server
 # directory.
 RUN_OUTPUTS = ("REQFIL.IN", "REQFIL.OLD", "REQFIL.OUT", "ERROR.LOG")
@@ -41,3 +43,11 @@ def handed_over_sizes(root):
     """The bytes a hand-over of REQFIL takes: the replies and each request log."""
     paths = [os.path.join(root, "REQFIL.OUT")] + [os.path.join(root, "SERVER", name) for name in LOGS]
     return sum(os.path.getsize(path) for path in paths if os.path.exists(path))
+
+
+def check_logged(expected):
+    """A check after a run: the request log holds `expected` entries."""
+    def check(where):
+        if logged_requests(where) != expected:
+            fail("the request log holds %d entries, not %d" % (logged_requests(where), expected))
+    return check

@@ -31,6 +31,7 @@ TRACE = """\
 24046 newfstatat(7</tmp/orvabench.x/mixed/D1/README.TXT>, "", {st_mode=S_IFREG|0644, st_size=162, ...}, AT_EMPTY_PATH) = 0
 24046 newfstatat(3</tmp/orvabench.x/mixed/D1>, "FILE01.TXT", {st_mode=S_IFREG|0644, st_size=70, ...}, 0) = 0
 24046 write(1</dev/null>, "SRV>:Orvatrix V2.13A  processing"..., 81) = 81
+24046 getrandom("\\xf0\\x0b\\x53\\xf9\\xbd\\x67\\x52\\x0f", 8, GRND_NONBLOCK) = 8
 24046 mmap(NULL, 8192, PROT_READ|PROT_WRITE, MAP_PRIVATE|MAP_ANONYMOUS, -1, 0) = 0x7fa24b651000
 24046 rename("REQFIL.IN", ".REQFIL.IN.work") = 0
 24046 fsync(5</tmp/orvabench.x/mixed/.REQFIL.journal>) = 0
@@ -61,6 +62,7 @@ class TraceTest(unittest.TestCase):
             ("a stat of an open file names none", Call("newfstatat", ROOT + "/D1/README.TXT", 7, False)),
             ("a stat relative to a directory", Call("newfstatat", ROOT + "/D1/FILE01.TXT", 3, True)),
             ("the console", Call("write", "/dev/null", 1, False)),
+            ("getrandom's bytes are no path", Call("getrandom", None, None, False)),
             ("a call on no file", Call("mmap", None, None, False)),
             ("rename's first path, relative to the working directory", Call("rename", "REQFIL.IN", None, True)),
             ("fsync", Call("fsync", ROOT + "/.REQFIL.journal", 5, False)),

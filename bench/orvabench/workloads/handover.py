@@ -7,7 +7,7 @@ from dataclasses import dataclass
 from ..common import Stamp, fail, median, say
 from ..generate import make_small_bbs, small_requests, write_requests
 from ..syscalls import by_operation, parse_summary, run_traced, syncs_of
-from ..workdir import handed_over_sizes, logged_requests, reset_run
+from ..workdir import check_logged, handed_over_sizes, reset_run
 from .. import report
 
 TARGET = "HANDOVER.TXT"
@@ -22,8 +22,7 @@ class HandOver:
     user: float          # median CPU seconds of the hand-overs
     system: float
     moved: int           # bytes in FILE after a hand-over
-    run_calls: dict      # {syscall: calls} of one run (strace -c -f)
-    calls: dict          # {syscall: calls} of one hand-over
+    calls: dict          # {syscall: calls} of one hand-over (strace -c -f)
 
 
 def prepare(bench, count):
@@ -41,11 +40,7 @@ def run_and_hand_over(bench, root, count):
     """A run on a fresh request file, then a hand-over of what it wrote,
     checked: FILE holds every byte of the replies and logs, which are gone.
     (run result, hand-over result, bytes moved)"""
-    def check(where):
-        if logged_requests(where) != count:
-            fail("the request log holds %d entries, not %d" % (logged_requests(where), count))
-
-    run = bench.run_program(root, os.path.join(root, "request"), check)
+    run = bench.run_program(root, os.path.join(root, "request"), check_logged(count))
     expected = handed_over_sizes(root)
     target = os.path.join(root, TARGET)
     if os.path.exists(target):
@@ -57,8 +52,9 @@ def run_and_hand_over(bench, root, count):
     return run, result, moved
 
 
-def count_calls(bench, root):
-    """One run and one hand-over, each under strace -c -f."""
+def count_run_and_hand_over(bench, root):
+    """{syscall: calls} of one run and of one hand-over, each under
+    strace -c -f."""
     reset_run(root, os.path.join(root, "request"))
     run_calls = parse_summary(run_traced(bench, root, ["-c", "-f"], "c-handover-run"))
     os.remove(os.path.join(root, TARGET))
@@ -71,10 +67,10 @@ def bench_handover(bench):
     root = prepare(bench, count)
     run_and_hand_over(bench, root, count)
     timed = [run_and_hand_over(bench, root, count) for _ in range(bench.reps)]
-    run_calls, calls = count_calls(bench, root)
+    run_calls, calls = count_run_and_hand_over(bench, root)
     figures = HandOver(count, bench.reps, [r.wall for r, _, _ in timed], [h.wall for _, h, _ in timed],
                        median([h.user for _, h, _ in timed]), median([h.system for _, h, _ in timed]),
-                       timed[-1][2], run_calls, calls)
+                       timed[-1][2], calls)
     bench.sections.append(report.handover_section(figures, by_operation(calls)))
     bench.syncs.append(("a run of %d small requests before a hand-over" % count, syncs_of(run_calls)))
     bench.syncs.append(("a hand-over of what that run wrote", syncs_of(calls)))

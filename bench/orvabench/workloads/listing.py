@@ -9,8 +9,7 @@ import shutil
 
 from ..common import Stamp, fail, median, say
 from ..generate import message, write_listed_files, write_setup, write_text
-from ..syscalls import SIZE_CALLS, count_calls, files_sized_or_opened, parse_summary, trace_calls
-from ..timing import baseline_env, run_measured
+from ..syscalls import SIZE_CALLS, count_baseline_calls, count_calls, files_sized_or_opened, trace_calls
 from ..workdir import read_output
 from .. import report
 
@@ -72,13 +71,6 @@ def files_reached(root):
     return sum(1 for name in os.listdir(os.path.join(root, "D1")) if name <= last)
 
 
-def ls_directory_reads(bench, root):
-    summary = os.path.join(bench.scratch, "strace-wover-ls.txt")
-    run_measured(["strace", "-c", "-o", summary, "ls", "-1", "D1"], root, env=baseline_env())
-    with open(summary, encoding="latin-1") as f:
-        return parse_summary(f.read()).get("getdents64", 0)
-
-
 def bench_wover(bench):
     root = os.path.join(bench.scratch, "wover")
     count = bench.sizes["wover_files"]
@@ -99,7 +91,7 @@ def bench_wover(bench):
                 lambda: bench.run_program(root, request, check), lambda: bench.run_baseline(root, LS))
     program_calls = count_calls(bench, root, request, "wover")
     reached = files_reached(root)
-    ls_reads = ls_directory_reads(bench, root)
+    ls_reads = count_baseline_calls(bench, root, LS, "wover-ls").get("getdents64", 0)
     found = files_sized_or_opened(trace_calls(bench, root, request, "wover", SIZE_CALLS), "D1")
     sized = [name for call, name in found if call not in OPENS]
     opened = [name for call, name in found if call in OPENS]

@@ -4,10 +4,10 @@ calls of each kind against the file operations of the budget."""
 import os
 from dataclasses import dataclass
 
-from ..common import Stamp, fail, median, say
+from ..common import Stamp, median, say
 from ..generate import KINDS, make_small_bbs, small_requests, write_requests, write_text
 from ..syscalls import count_calls, difference_per, per_request_by_file, syncs_of, trace_calls
-from ..workdir import logged_requests
+from ..workdir import check_logged
 from .. import report
 
 
@@ -56,11 +56,7 @@ def measure_speed(bench, root, requests_dir, count):
     """Whole runs, no baseline: one untimed, then reps; the page faults from
     one more run of each under /usr/bin/time."""
     mixed, empty = os.path.join(requests_dir, "mixed"), os.path.join(requests_dir, "empty")
-
-    def check(where):
-        if logged_requests(where) != count:
-            fail("the request log holds %d entries, not %d" % (logged_requests(where), count))
-
+    check = check_logged(count)
     bench.run_program(root, mixed, check)
     runs = [bench.run_program(root, mixed, check) for _ in range(bench.reps)]
     empty_time = median([bench.run_program(root, empty).wall for _ in range(bench.reps)])

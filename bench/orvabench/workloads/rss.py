@@ -3,17 +3,10 @@ against a run on an empty request file."""
 
 import os
 
-from ..common import MB, Stamp, fail, median, say
+from ..common import MB, Stamp, median, say
 from ..generate import make_small_bbs, small_requests, write_huge_requests, write_requests, write_text
-from ..workdir import logged_requests
+from ..workdir import check_logged
 from .. import report
-
-
-def check_logged(expected):
-    def check(where):
-        if logged_requests(where) != expected:
-            fail("the request log holds %d entries, not %d" % (logged_requests(where), expected))
-    return check
 
 
 def bench_rss(bench):

@@ -9,7 +9,7 @@ from ..common import MB, Stamp, fail, median, remove_path, say
 from ..generate import (index_lines, lines_text, make_small_bbs, message, small_requests, write_get_text,
                         write_listed_files, write_repeated, write_request_units, write_requests, write_setup,
                         write_text)
-from ..workdir import logged_requests, read_output, reset_run
+from ..workdir import check_logged, read_output, reset_run
 from .. import report
 
 # A run that takes longer than SCALING_LONG_RUN is timed once (its first run);
@@ -58,13 +58,6 @@ def log_log_slope(points):
     ys = [math.log(t) for _, t in points]
     mx, my = sum(xs) / len(xs), sum(ys) / len(ys)
     return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
-
-
-def check_logged(expected):
-    def check(where):
-        if logged_requests(where) != expected:
-            fail("the request log holds %d entries, not %d" % (logged_requests(where), expected))
-    return check
 
 
 def requests_point(count):
