@@ -11,6 +11,9 @@ from .common import fail
 from .timing import baseline_env, program_env, run_measured
 from .workdir import reset_run
 
+# The calls that make written data durable, reported call by call.
+SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync")
+
 # The file operation each system call is, for the budget and the report.
 OPERATIONS = [
     ("open", ("openat", "open", "creat", "openat2")),
@@ -21,7 +24,7 @@ OPERATIONS = [
     ("directory read", ("getdents64", "getdents")),
     ("rename", ("rename", "renameat", "renameat2")),
     ("delete", ("unlink", "unlinkat", "rmdir")),
-    ("sync", ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync")),
+    ("sync", SYNC_CALLS),
     ("seek", ("lseek",)),
     ("lock", ("flock", "fcntl")),
     ("truncate", ("ftruncate", "truncate")),
@@ -29,9 +32,6 @@ OPERATIONS = [
 ]
 OPERATION_OF = {call: operation for operation, calls in OPERATIONS for call in calls}
 OPERATION_NAMES = [operation for operation, _ in OPERATIONS] + ["other"]
-
-# The calls that make written data durable, reported call by call.
-SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync")
 
 # The calls that take a file's size or open it, for strace -e trace=.
 SIZE_CALLS = ["openat", "open", "newfstatat", "stat", "lstat", "statx", "fstatat64"]
@@ -79,9 +79,10 @@ def parse_summary(text):
 @dataclass(frozen=True)
 class Call:
     """One system call of a trace made with -y: its name, the path of the file
-    it acts on (None for a call on no file), the descriptor it was made on
-    (None when it names the file by a path), and whether it names the file by
-    a path of its own (an open, a stat of a name) rather than a descriptor."""
+    it acts on (None for a call on no file), the descriptor in its first
+    argument (for an *at call the directory's; None for AT_FDCWD and for a
+    call that takes a path alone), and whether it names the file by a path of
+    its own (an open, a stat of a name) rather than by a descriptor."""
     name: str
     path: object
     fd: object
