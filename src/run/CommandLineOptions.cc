@@ -70,7 +70,6 @@ Environment:
   ORVATRIX_CALLBOOK  a text file of calls and names that replies greet by
   ORVATRIX_HAND_OVER the file the units hand over to; --check tests that its
                      directory can be written
-  SAMAPI             the callbook's multiplex number (default 153)
   TZ                 the time zone of the dates and times written
 
 Exit status of a run:

@@ -106,7 +106,7 @@ TEST(CommandLineOptions, HelpNamesEveryExitStatus) {
   EXPECT_NE(help.find("Exit status " + std::to_string(kExitUsage) + ":"), std::string::npos);
   EXPECT_NE(help.find("Exit status " + std::to_string(kExitOutputFailed) + ":"), std::string::npos);
   EXPECT_EQ(help.find('@'), std::string::npos) << "no address to report bugs to until a real one exists";
-  for (const char* name : {"ORVATRIX_CALLBOOK", "SAMAPI", "ORVACONF.CFG", "ORVAPART.CFG", "ERROR.LOG", "ORVA.LOG"}) {
+  for (const char* name : {"ORVATRIX_CALLBOOK", "ORVACONF.CFG", "ORVAPART.CFG", "ERROR.LOG", "ORVA.LOG"}) {
     EXPECT_NE(help.find(name), std::string::npos) << name;
   }
 }

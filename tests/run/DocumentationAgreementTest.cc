@@ -183,7 +183,7 @@ TEST(DocumentationAgreement, EveryFileNameAndVariableIsInAllThree) {
     EXPECT_NE(Plain(docs.Help).find(name), std::string::npos) << name << " is not in --help";
   }
   const std::set<std::string> variables = Matches(Between(docs.Help, "Environment:", "Exit status"), R"(^  ([A-Z_]+) )", 1);
-  ASSERT_GE(variables.size(), 4u);
+  ASSERT_GE(variables.size(), 3u);
   for (const std::string& variable : variables) {
     EXPECT_TRUE(HasWord(docs.Readme, variable)) << variable << " is not in the README";
     EXPECT_TRUE(HasWord(ManualSection(docs.Manual, "ENVIRONMENT"), variable))
