@@ -61,9 +61,11 @@ DirectoryPass::DirectoryPass(Door& door, std::string_view fileSpec, std::string_
     const size_t used = chunk + 1 == chunks_.size() ? chunkUsed_ : kChunk;
     for (size_t at = 0; at < used && chunks_[chunk][at] != '\0';) {
       const char* name = chunks_[chunk].get() + at;
+      // No byte after the name's end is read: a name may end a chunk.
       uint64_t start = 0;
-      for (size_t k = 0, ended = 0; k < 8; ++k) {
-        ended |= name[k] == '\0';
+      bool ended = false;
+      for (size_t k = 0; k < 8; ++k) {
+        ended = ended || name[k] == '\0';
         start = start << 8 | (ended ? 0u : static_cast<unsigned char>(name[k]));
       }
       heap_.push_back({start, static_cast<uint32_t>(chunk * kChunk + at)});

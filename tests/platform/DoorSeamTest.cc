@@ -99,6 +99,9 @@ TEST(DoorSeam, EveryFileCallOfRunsAndAHandOverPassesTheSeam) {
     RunTracedAndCount(child);
     return;
   }
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+  GTEST_SKIP() << "the sanitizers' runtime makes system calls of its own (a pipe that tests memory, and more)";
+#endif
   if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   Scratch scratch;
   PrepareMixedBbs(scratch.Root());
