@@ -1,5 +1,7 @@
 #include "text/VectorInstructions.h"
 
+#include "text/VectorWays.h"
+
 #if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 // The header's inline readers are C and use _Bool, which g++ takes as bool
 // and clang's strict C++ does not know.
@@ -17,7 +19,13 @@
 
 namespace orvatrix {
 
+// The tables of VectorWays.cc, one a width the build made.
+extern const VectorWays kBaseWays;
+extern const VectorWays kPlainWays;
 #if defined(__x86_64__)
+extern const VectorWays kAvx2Ways;
+extern const VectorWays kAvx512Ways;
+
 namespace {
 
 // The C library has asked the processor already, as it starts every program;
@@ -32,35 +40,58 @@ namespace {
 #endif
 
 bool BitInstructions() {
-  return ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") &&
-         ORVATRIX_HAS(LZCNT, "lzcnt");
+  return ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") && ORVATRIX_HAS(LZCNT, "lzcnt");
 }
 
 }  // namespace
 #endif
 
 bool ProcessorHas(VectorInstructions instructions) {
-  if (instructions == VectorInstructions::Plain) return true;
-#if defined(__x86_64__)
   switch (instructions) {
+    case VectorInstructions::Plain:
+      return true;
+#if defined(__x86_64__)
     case VectorInstructions::Sse2:
       return true;
-    // The ways built for these also count bits and find the first and last
-    // set bit with their own instructions (POPCNT, BMI1's TZCNT, LZCNT).
-    case VectorInstructions::Sse2Popcnt:
-      return BitInstructions();
     case VectorInstructions::Avx2:
       return BitInstructions() && ORVATRIX_HAS(AVX2, "avx2");
     case VectorInstructions::Avx512:
-      return BitInstructions() && ORVATRIX_HAS(AVX512BW, "avx512bw");
-    case VectorInstructions::Plain:
-    case VectorInstructions::Neon:
-      break;
-  }
+      return BitInstructions() && ORVATRIX_HAS(AVX2, "avx2") && ORVATRIX_HAS(AVX512BW, "avx512bw");
 #elif defined(__aarch64__)
-  if (instructions == VectorInstructions::Neon) return true;
+    case VectorInstructions::Neon:
+      return true;
 #endif
-  return false;
+    default:
+      return false;
+  }
+}
+
+const VectorWays* WaysFor(VectorInstructions instructions) {
+  if (!ProcessorHas(instructions)) return nullptr;
+  switch (instructions) {
+    case VectorInstructions::Plain:
+      return &kPlainWays;
+#if defined(__x86_64__)
+    case VectorInstructions::Avx2:
+      return &kAvx2Ways;
+    case VectorInstructions::Avx512:
+      return &kAvx512Ways;
+#endif
+    default:
+      // The target's own width (SSE2, Neon).
+      return &kBaseWays;
+  }
+}
+
+const VectorWays& BestWays() {
+  static const VectorWays& best = []() -> const VectorWays& {
+    for (const auto widest : {VectorInstructions::Avx512, VectorInstructions::Avx2, VectorInstructions::Neon,
+                              VectorInstructions::Sse2}) {
+      if (const VectorWays* ways = WaysFor(widest)) return *ways;
+    }
+    return kPlainWays;
+  }();
+  return best;
 }
 
 }  // namespace orvatrix

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "services/directory/CaseBlindFinder.h"
+#include "text/CaseBlindFinder.h"
 
 namespace orvatrix {
 
