@@ -12,10 +12,7 @@ void ClassifyWindows(const char* bytes, size_t windows, WindowMasks* into) {
 }
 
 bool ClassifyWindowsWith(VectorInstructions instructions, const char* bytes, size_t windows, WindowMasks* into) {
-  const VectorWays* ways = WaysFor(instructions);
-  if (ways == nullptr) return false;
-  ways->ClassifyWindows(bytes, windows, into);
-  return true;
+  return WithWays(instructions, [&](const VectorWays& ways) { ways.ClassifyWindows(bytes, windows, into); });
 }
 
 WindowMasks ClassifyShortWindow(const char* bytes, size_t length) {

@@ -20,10 +20,9 @@ const char* FindBytePair(const char* begin, const char* end, char first, size_t 
 
 bool FindBytePairWith(VectorInstructions instructions, const char* begin, const char* end, char first,
                       size_t distance, char second, char stop, const char*& found) {
-  const VectorWays* ways = WaysFor(instructions);
-  if (ways == nullptr) return false;
-  found = FindWith(*ways, begin, end, first, distance, second, stop);
-  return true;
+  return WithWays(instructions, [&](const VectorWays& ways) {
+    found = FindWith(ways, begin, end, first, distance, second, stop);
+  });
 }
 
 }  // namespace orvatrix

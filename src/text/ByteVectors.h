@@ -1,23 +1,27 @@
-// The portable vector layer under the searches of this folder, on
-// std::experimental::simd. A Lane is the widest byte vector the compile
-// offers (16 bytes with SSE2 or Neon, 32 with AVX2, 64 with AVX-512, one byte
-// in the plain build); a Block is 64 bytes as whole lanes, a Byte one byte.
-// The three take the same operations, so that a search is written once for
-// any of them (EachStep), and each VectorWays.cc build (VectorWays.h) makes it
-// for one width.
+// The portable vector layer of the searches in VectorWays.cc, over
+// std::experimental::simd. A Lane is the widest byte vector of the compile (16
+// bytes with SSE2 or Neon, 32 with AVX2, 64 with AVX-512, one in the plain
+// build), a Block 64 bytes as whole lanes, a Byte one byte; the three take the
+// same operations, so that a search is written once for all (EachStep).
 //
-// Only VectorWays.cc and the ways it includes include this. Everything here
-// has internal linkage and is inlined, the library's simd operations
-// included, and the ways call compiler built-ins rather than library
-// functions: no copy built for a wider build can stand in for the base one.
+// Everything here has internal linkage and is inlined, the library's simd
+// operations too, and the searches use compiler built-ins, not library
+// functions: no copy built for a wider width can stand in for the base one.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <experimental/simd>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #define ORVATRIX_VECTOR [[gnu::always_inline]] inline
-// Each lane of a block, unrolled so that the lanes stay in registers.
+// For the steps given to EachStep, which are lambdas.
+#define ORVATRIX_STEP __attribute__((always_inline))
+// Unrolled, so that the lanes of a block stay in registers.
 #define ORVATRIX_EACH_LANE _Pragma("GCC unroll 64") for (size_t lane = 0; lane < kLanesInBlock; ++lane)
 
 namespace orvatrix {
@@ -42,43 +46,22 @@ struct BlockMask {
 struct Block {
   Lane Lanes[kLanesInBlock];
 
-  static constexpr size_t size() { return kBlockBytes; }
   Block() = default;
-  ORVATRIX_VECTOR explicit Block(uint8_t byte) {
-    ORVATRIX_EACH_LANE Lanes[lane] = Lane(byte);
-  }
+  ORVATRIX_VECTOR explicit Block(uint8_t byte) { ORVATRIX_EACH_LANE Lanes[lane] = Lane(byte); }
 };
 
-// The vector of `V` bytes from `at`, and one holding `byte` in every place.
-template <typename V>
-ORVATRIX_VECTOR V Load(const char* at) {
-  V bytes;
-  bytes.copy_from(reinterpret_cast<const uint8_t*>(at), stdx::element_aligned);
-  return bytes;
-}
-template <>
-ORVATRIX_VECTOR Block Load<Block>(const char* at) {
-  Block bytes;
-  ORVATRIX_EACH_LANE bytes.Lanes[lane] = Load<Lane>(at + lane * kLaneBytes);
-  return bytes;
-}
-template <typename V>
-ORVATRIX_VECTOR V Splat(char byte) {
-  return V(static_cast<uint8_t>(byte));
-}
-
-#define ORVATRIX_BLOCK_OPERATOR(Result, op, Left, Right)                     \
-  ORVATRIX_VECTOR Result operator op(const Left& left, const Right& right) { \
-    Result result;                                                           \
-    ORVATRIX_EACH_LANE result.Lanes[lane] = left.Lanes[lane] op right.Lanes[lane]; \
-    return result;                                                           \
+#define ORVATRIX_BLOCK_OPERATOR(Result, op, Operand)                                         \
+  ORVATRIX_VECTOR Result operator op(const Operand& left, const Operand& right) {            \
+    Result result;                                                                           \
+    ORVATRIX_EACH_LANE result.Lanes[lane] = left.Lanes[lane] op right.Lanes[lane];           \
+    return result;                                                                           \
   }
-ORVATRIX_BLOCK_OPERATOR(BlockMask, ==, Block, Block)
-ORVATRIX_BLOCK_OPERATOR(BlockMask, <, Block, Block)
-ORVATRIX_BLOCK_OPERATOR(Block, |, Block, Block)
-ORVATRIX_BLOCK_OPERATOR(Block, -, Block, Block)
-ORVATRIX_BLOCK_OPERATOR(BlockMask, |, BlockMask, BlockMask)
-ORVATRIX_BLOCK_OPERATOR(BlockMask, &, BlockMask, BlockMask)
+ORVATRIX_BLOCK_OPERATOR(BlockMask, ==, Block)
+ORVATRIX_BLOCK_OPERATOR(BlockMask, <, Block)
+ORVATRIX_BLOCK_OPERATOR(Block, |, Block)
+ORVATRIX_BLOCK_OPERATOR(Block, -, Block)
+ORVATRIX_BLOCK_OPERATOR(BlockMask, |, BlockMask)
+ORVATRIX_BLOCK_OPERATOR(BlockMask, &, BlockMask)
 #undef ORVATRIX_BLOCK_OPERATOR
 
 ORVATRIX_VECTOR BlockMask operator!(const BlockMask& mask) {
@@ -87,42 +70,71 @@ ORVATRIX_VECTOR BlockMask operator!(const BlockMask& mask) {
   return result;
 }
 
-// Whether a mask has a place set, and its places as bits from the lowest.
-template <typename Mask>
-ORVATRIX_VECTOR bool Any(const Mask& mask) {
-  return stdx::any_of(mask);
+// The bytes from `at`, and `byte` in every place.
+template <typename V>
+ORVATRIX_VECTOR V Load(const char* at) {
+  V bytes;
+  if constexpr (std::is_same_v<V, Block>) {
+    ORVATRIX_EACH_LANE bytes.Lanes[lane] = Load<Lane>(at + lane * kLaneBytes);
+  } else {
+    bytes.copy_from(reinterpret_cast<const uint8_t*>(at), stdx::element_aligned);
+  }
+  return bytes;
 }
-template <>
-ORVATRIX_VECTOR bool Any<BlockMask>(const BlockMask& mask) {
-  Lane::mask_type any = mask.Lanes[0];
-  ORVATRIX_EACH_LANE any = any | mask.Lanes[lane];
-  return stdx::any_of(any);
+template <typename V>
+ORVATRIX_VECTOR V Splat(char byte) {
+  return V(static_cast<uint8_t>(byte));
 }
+
+// The places of a mask as bits from the lowest.
 template <typename Mask>
 ORVATRIX_VECTOR uint64_t Bits(const Mask& mask) {
-  return mask.__to_bitset().to_ullong();
+  if constexpr (std::is_same_v<Mask, BlockMask>) {
+    uint64_t bits = 0;
+    ORVATRIX_EACH_LANE bits |= Bits(mask.Lanes[lane]) << (lane * kLaneBytes);
+    return bits;
+  } else {
+    return mask.__to_bitset().to_ullong();
+  }
 }
-template <>
-ORVATRIX_VECTOR uint64_t Bits<BlockMask>(const BlockMask& mask) {
-  uint64_t bits = 0;
-  ORVATRIX_EACH_LANE bits |= Bits(mask.Lanes[lane]) << (lane * kLaneBytes);
-  return bits;
+template <typename Mask>
+ORVATRIX_VECTOR bool Any(const Mask& mask) {
+  if constexpr (std::is_same_v<Mask, BlockMask>) {
+    Lane::mask_type any = mask.Lanes[0];
+    ORVATRIX_EACH_LANE any = any | mask.Lanes[lane];
+    return stdx::any_of(any);
+  } else {
+    return stdx::any_of(mask);
+  }
 }
 
-// The lowest set bit and the highest (64 when there is none).
-ORVATRIX_VECTOR int LowestBit(uint64_t bits) { return bits != 0 ? __builtin_ctzll(bits) : 64; }
-ORVATRIX_VECTOR int BitsAboveHighest(uint64_t bits) { return bits != 0 ? __builtin_clzll(bits) : 64; }
+// The lowest set bit and the bits above the highest (64 when none is set),
+// without a branch on whether one is: TZCNT and LZCNT where the width has them.
+ORVATRIX_VECTOR int LowestBit(uint64_t bits) {
+#if defined(__BMI__)
+  return static_cast<int>(_tzcnt_u64(bits));
+#else
+  return __builtin_ctzll(bits | uint64_t{1} << 63) + (bits == 0);
+#endif
+}
+ORVATRIX_VECTOR int BitsAboveHighest(uint64_t bits) {
+#if defined(__LZCNT__)
+  return static_cast<int>(_lzcnt_u64(bits));
+#else
+  return __builtin_clzll(bits | 1) + (bits == 0);
+#endif
+}
 ORVATRIX_VECTOR int BitCount(uint64_t bits) { return __builtin_popcountll(bits); }
 
-// The first place in `mask` of the bytes from `at`, or null.
+// The first place of `mask` in the bytes from `at`, or null.
 template <typename Mask>
 ORVATRIX_VECTOR const char* FirstSet(const char* at, const Mask& mask) {
   return Any(mask) ? at + LowestBit(Bits(mask)) : nullptr;
 }
 
-// Calls step.template operator()<V>(place) over [at, end), a block at a time,
-// then a lane, then a byte, each place with a whole V before `end`; the first
-// answer that is not null, else null.
+// step.template operator()<V>(place) over [at, end) a block a step, then a
+// lane, then a byte, each place with a whole V before `end`: the first answer
+// that is not null, else null.
 template <typename Step>
 ORVATRIX_VECTOR const char* EachStep(const char* at, const char* end, Step&& step) {
   for (; end - at >= static_cast<ptrdiff_t>(kBlockBytes); at += kBlockBytes) {
@@ -137,13 +149,62 @@ ORVATRIX_VECTOR const char* EachStep(const char* at, const char* end, Step&& ste
   return nullptr;
 }
 
-// IsUncarriedByte (UncarriedBytes.h) of each byte: a control byte but TAB,
-// LF, FF and CR (9, 10, 12, 13: 9 to 13 but 11), or DEL.
-template <typename V>
-ORVATRIX_VECTOR auto Uncarried(const V& bytes) {
-  const auto control = bytes < V(0x20);
-  const auto allowed = ((bytes - V(9)) < V(5)) & !(bytes == V(11));
-  return (control & !allowed) | (bytes == V(0x7F));
+// The first place in [at, end) where matches.template operator()<V>(place), a
+// mask of the V bytes from a place, sets one: two blocks a step under one
+// test, then as EachStep; null when none.
+template <typename Matches>
+ORVATRIX_VECTOR const char* FirstMatch(const char* at, const char* end, Matches&& matches) {
+  for (; end - at >= static_cast<ptrdiff_t>(2 * kBlockBytes); at += 2 * kBlockBytes) {
+    const BlockMask low = matches.template operator()<Block>(at);
+    const BlockMask high = matches.template operator()<Block>(at + kBlockBytes);
+    if (Any(low | high)) return at + (Any(low) ? LowestBit(Bits(low)) : kBlockBytes + LowestBit(Bits(high)));
+  }
+  return EachStep(at, end, [&]<typename V>(const char* place) ORVATRIX_STEP {
+    return FirstSet(place, matches.template operator()<V>(place));
+  });
+}
+
+// Each byte's entry in `table` at its low four bits, with the processor's
+// byte shuffle where the width has one (not SSE2 alone), else byte by byte.
+ORVATRIX_VECTOR Lane LookUpLowNibbles(const uint8_t (&table)[16], const Lane& bytes) {
+  const Lane nibbles = bytes & Lane(0x0F);
+#if defined(ORVATRIX_PLAIN_LANES) || !(defined(__SSSE3__) || defined(__aarch64__))
+  return Lane([&](auto place) { return table[nibbles[place]]; });
+#else
+  const Lane entries([&](auto place) { return table[place % 16]; });
+#if defined(__AVX512BW__)
+  return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(entries), static_cast<__m512i>(nibbles)));
+#elif defined(__AVX2__)
+  return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(entries), static_cast<__m256i>(nibbles)));
+#elif defined(__SSSE3__)
+  return Lane(_mm_shuffle_epi8(static_cast<__m128i>(entries), static_cast<__m128i>(nibbles)));
+#else
+  return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(entries), static_cast<uint8x16_t>(nibbles)));
+#endif
+#endif
+}
+
+// Not zero in each byte that is uncarried (IsUncarriedByte, UncarriedBytes.h),
+// zero in the others: the byte's high four bits pick a row (0x, 1x or 7x), its
+// low four bits the bytes of that row that are uncarried.
+ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
+  // Rows: 1 for 0x, 2 for 1x, 4 for 7x. Of 0x all but TAB, LF, FF and CR; all
+  // of 1x; of 7x only DEL.
+  static constexpr uint8_t kRows[16] = {1, 2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+  static constexpr uint8_t kColumns[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 2, 2, 3, 7};
+  return LookUpLowNibbles(kRows, bytes >> 4) & LookUpLowNibbles(kColumns, bytes);
+}
+
+// The uncarried bytes of a block; and not zero where a byte of it is.
+ORVATRIX_VECTOR BlockMask Uncarried(const Block& bytes) {
+  BlockMask result;
+  ORVATRIX_EACH_LANE result.Lanes[lane] = UncarriedBytes(bytes.Lanes[lane]) != Lane(0);
+  return result;
+}
+ORVATRIX_VECTOR Lane HoldsUncarried(const Block& bytes) {
+  Lane any(0);
+  ORVATRIX_EACH_LANE any = any | UncarriedBytes(bytes.Lanes[lane]);
+  return any;
 }
 
 }  // namespace

@@ -85,10 +85,7 @@ const char* FindCaseBlindInText(const CaseBlindFinder& finder, const char* begin
 
 bool FindCaseBlindWith(VectorInstructions instructions, bool inText, const CaseBlindFinder& finder,
                        const char* begin, const char* end, const char*& found) {
-  const VectorWays* ways = WaysFor(instructions);
-  if (ways == nullptr) return false;
-  found = FindWith(*ways, inText, finder, begin, end);
-  return true;
+  return WithWays(instructions, [&](const VectorWays& ways) { found = FindWith(ways, inText, finder, begin, end); });
 }
 
 }  // namespace orvatrix

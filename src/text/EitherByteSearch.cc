@@ -6,8 +6,8 @@ namespace orvatrix {
 
 namespace {
 
-// The way for the two bytes and what it takes for them: of two bytes one bit
-// apart, that bit and the two ORed together (EitherByteWay.h).
+// The way for two bytes and what it takes for them: of two bytes one bit
+// apart, that bit and the two ORed together (VectorWays.cc).
 struct EitherWay {
   const char* (*Find)(const char*, const char*, char, char);
   char First;
@@ -33,11 +33,10 @@ EitherByteFinder::EitherByteFinder(char one, char other) {
 
 bool FindEitherByteWith(VectorInstructions instructions, const char* begin, const char* end, char one, char other,
                         const char*& found) {
-  const VectorWays* ways = WaysFor(instructions);
-  if (ways == nullptr) return false;
-  const EitherWay way = EitherWayFor(*ways, one, other);
-  found = way.Find(begin, end, way.First, way.Second);
-  return true;
+  return WithWays(instructions, [&](const VectorWays& ways) {
+    const EitherWay way = EitherWayFor(ways, one, other);
+    found = way.Find(begin, end, way.First, way.Second);
+  });
 }
 
 }  // namespace orvatrix

@@ -10,10 +10,8 @@ PlainLineStretch ScanPlainLines(const char* text, size_t length, size_t longestL
 
 bool ScanPlainLinesWith(VectorInstructions instructions, const char* text, size_t length, size_t longestLine,
                         PlainLineStretch& stretch) {
-  const VectorWays* ways = WaysFor(instructions);
-  if (ways == nullptr) return false;
-  stretch = ways->ScanPlainLines(text, length, longestLine);
-  return true;
+  return WithWays(instructions,
+                  [&](const VectorWays& ways) { stretch = ways.ScanPlainLines(text, length, longestLine); });
 }
 
 }  // namespace orvatrix

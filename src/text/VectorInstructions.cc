@@ -14,84 +14,57 @@
 #undef _Bool
 #undef ORVATRIX_BOOL_FOR_C_HEADER
 #endif
-#define ORVATRIX_GLIBC_CPU_FEATURES 1
-#endif
-
-namespace orvatrix {
-
-// The tables of VectorWays.cc, one a width the build made.
-extern const VectorWays kBaseWays;
-extern const VectorWays kPlainWays;
-#if defined(__x86_64__)
-extern const VectorWays kAvx2Ways;
-extern const VectorWays kAvx512Ways;
-
-namespace {
-
 // The C library has asked the processor already, as it starts every program;
 // its answer is read where it is there, since each CPUID costs a trap to the
 // hypervisor on a virtual machine (some microseconds each, and the compiler's
 // own feature probe makes a dozen). "Active" means the system has enabled the
 // registers as well.
-#if defined(ORVATRIX_GLIBC_CPU_FEATURES)
 #define ORVATRIX_HAS(glibcName, compilerName) x86_cpu_active(x86_cpu_##glibcName)
 #else
 #define ORVATRIX_HAS(glibcName, compilerName) (__builtin_cpu_init(), __builtin_cpu_supports(compilerName))
 #endif
 
-bool BitInstructions() {
-  return ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") && ORVATRIX_HAS(LZCNT, "lzcnt");
-}
+namespace orvatrix {
 
-}  // namespace
-#endif
-
-bool ProcessorHas(VectorInstructions instructions) {
-  switch (instructions) {
-    case VectorInstructions::Plain:
-      return true;
-#if defined(__x86_64__)
-    case VectorInstructions::Sse2:
-      return true;
-    case VectorInstructions::Avx2:
-      return BitInstructions() && ORVATRIX_HAS(AVX2, "avx2");
-    case VectorInstructions::Avx512:
-      return BitInstructions() && ORVATRIX_HAS(AVX2, "avx2") && ORVATRIX_HAS(AVX512BW, "avx512bw");
-#elif defined(__aarch64__)
-    case VectorInstructions::Neon:
-      return true;
-#endif
-    default:
-      return false;
-  }
-}
+// The tables of VectorWays.cc, one a width the build made.
+extern const VectorWays kBaseWays, kPlainWays, kAvx2Ways, kAvx512Ways;
 
 const VectorWays* WaysFor(VectorInstructions instructions) {
-  if (!ProcessorHas(instructions)) return nullptr;
   switch (instructions) {
     case VectorInstructions::Plain:
       return &kPlainWays;
 #if defined(__x86_64__)
+    case VectorInstructions::Sse2:
+      return &kBaseWays;
     case VectorInstructions::Avx2:
-      return &kAvx2Ways;
-    case VectorInstructions::Avx512:
-      return &kAvx512Ways;
+    case VectorInstructions::Avx512: {
+      // Both ways also count and find bits with POPCNT, TZCNT and LZCNT.
+      const bool wide = ORVATRIX_HAS(AVX2, "avx2") && ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") &&
+                        ORVATRIX_HAS(LZCNT, "lzcnt");
+      if (instructions == VectorInstructions::Avx2) return wide ? &kAvx2Ways : nullptr;
+      return wide && ORVATRIX_HAS(AVX512BW, "avx512bw") ? &kAvx512Ways : nullptr;
+    }
+#elif defined(__aarch64__)
+    case VectorInstructions::Neon:
+      return &kBaseWays;
 #endif
     default:
-      // The target's own width (SSE2, Neon).
-      return &kBaseWays;
+      return nullptr;
   }
 }
 
+bool ProcessorHas(VectorInstructions instructions) { return WaysFor(instructions) != nullptr; }
+
 const VectorWays& BestWays() {
-  static const VectorWays& best = []() -> const VectorWays& {
+  static const VectorWays* const best = [] {
+    const VectorWays* ways = nullptr;
     for (const auto widest : {VectorInstructions::Avx512, VectorInstructions::Avx2, VectorInstructions::Neon,
-                              VectorInstructions::Sse2}) {
-      if (const VectorWays* ways = WaysFor(widest)) return *ways;
+                              VectorInstructions::Sse2, VectorInstructions::Plain}) {
+      if (ways == nullptr) ways = WaysFor(widest);
     }
-    return kPlainWays;
+    return ways;
   }();
-  return best;
+  return *best;
 }
 
 }  // namespace orvatrix

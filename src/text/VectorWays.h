@@ -1,9 +1,8 @@
-// The ways of the searches of this folder at one vector width. Each search is
-// written once, over the vector layer (ByteVectors.h), in its own *Way.h;
-// VectorWays.cc gathers them into one table, and the build compiles it once
-// for each width the processor may have (the base one of the target: SSE2 on
-// x86-64, Neon on arm64; plain one byte at a time; AVX2 and AVX-512 on x86-64),
-// each time with the compiler's options for that width.
+// The searches of this folder at one vector width. Each is written once, in
+// VectorWays.cc, over the vector layer (ByteVectors.h), and the build compiles
+// that file once for each width the processor may have (the target's base one:
+// SSE2 on x86-64, Neon on arm64; plain, a byte at a time; AVX2 and AVX-512 on
+// x86-64), each time with the compiler's options for it.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +20,9 @@ struct VectorWays {
   // `last`: the last place that can begin a pair.
   const char* (*FindBytePair)(const char* begin, const char* last, char first, size_t distance, char second,
                               char stop);
-  // [folded] (EitherByteWay.h).
+  // [folded]: see VectorWays.cc and EitherByteSearch.cc.
   const char* (*FindEitherByte[2])(const char* begin, const char* end, char first, char second);
-  // [to the text end] over the starts in [begin, last] (CaseBlindWay.h).
+  // [to the text end]: over the starts in [begin, last], null when none.
   const char* (*FindCaseBlind[2])(const CaseBlindFinder& finder, const char* begin, const char* last);
 };
 
@@ -33,5 +32,14 @@ const VectorWays* WaysFor(VectorInstructions instructions);
 
 // The ways of the widest instructions the processor has, chosen once.
 const VectorWays& BestWays();
+
+// Calls `use` with the ways built for those instructions, for a search's
+// ...With function; false (nothing called) when there are none.
+template <typename Use>
+bool WithWays(VectorInstructions instructions, Use&& use) {
+  const VectorWays* ways = WaysFor(instructions);
+  if (ways != nullptr) use(*ways);
+  return ways != nullptr;
+}
 
 }  // namespace orvatrix
