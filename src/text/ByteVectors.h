@@ -164,11 +164,22 @@ ORVATRIX_VECTOR const char* FirstMatch(const char* at, const char* end, Matches&
   });
 }
 
-// Each byte's entry in `table` at its low four bits, with the processor's
-// byte shuffle where the width has one (not SSE2 alone), else byte by byte.
+#if defined(__SSE2__) && !defined(__SSSE3__) && !defined(ORVATRIX_PLAIN_LANES)
+// All ones in each byte that is uncarried (IsUncarriedByte, UncarriedBytes.h),
+// zero in the others. SSE2 alone has no byte shuffle: a control byte but TAB,
+// LF, FF and CR (9 to 13 but 11), or DEL.
+ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
+  const auto allowed = ((bytes - Lane(9)) < Lane(5)) & !(bytes == Lane(11));
+  Lane uncarried(0);
+  where(((bytes < Lane(0x20)) & !allowed) | (bytes == Lane(0x7F)), uncarried) = Lane(0xFF);
+  return uncarried;
+}
+#else
+// Each byte's entry in `table` at its low four bits, with the byte shuffle of
+// the width (one byte at a time in the plain build).
 ORVATRIX_VECTOR Lane LookUpLowNibbles(const uint8_t (&table)[16], const Lane& bytes) {
   const Lane nibbles = bytes & Lane(0x0F);
-#if defined(ORVATRIX_PLAIN_LANES) || !(defined(__SSSE3__) || defined(__aarch64__))
+#if defined(ORVATRIX_PLAIN_LANES)
   return Lane([&](auto place) { return table[nibbles[place]]; });
 #else
   const Lane entries([&](auto place) { return table[place % 16]; });
@@ -186,14 +197,14 @@ ORVATRIX_VECTOR Lane LookUpLowNibbles(const uint8_t (&table)[16], const Lane& by
 
 // Not zero in each byte that is uncarried (IsUncarriedByte, UncarriedBytes.h),
 // zero in the others: the byte's high four bits pick a row (0x, 1x or 7x), its
-// low four bits the bytes of that row that are uncarried.
+// low four bits the bytes of that row that are uncarried. Rows: 1 for 0x, 2 for
+// 1x, 4 for 7x; of 0x all but TAB, LF, FF and CR, all of 1x, of 7x only DEL.
 ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
-  // Rows: 1 for 0x, 2 for 1x, 4 for 7x. Of 0x all but TAB, LF, FF and CR; all
-  // of 1x; of 7x only DEL.
   static constexpr uint8_t kRows[16] = {1, 2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0};
   static constexpr uint8_t kColumns[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 2, 2, 3, 7};
   return LookUpLowNibbles(kRows, bytes >> 4) & LookUpLowNibbles(kColumns, bytes);
 }
+#endif
 
 // The uncarried bytes of a block; and not zero where a byte of it is.
 ORVATRIX_VECTOR BlockMask Uncarried(const Block& bytes) {
