@@ -176,10 +176,10 @@ ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
 }
 #else
 // Each byte's entry in `table` at its low four bits, with the byte shuffle of
-// the width (one byte at a time in the plain build).
+// the width (one byte at a time where it has none, as the plain build).
 ORVATRIX_VECTOR Lane LookUpLowNibbles(const uint8_t (&table)[16], const Lane& bytes) {
   const Lane nibbles = bytes & Lane(0x0F);
-#if defined(ORVATRIX_PLAIN_LANES)
+#if defined(ORVATRIX_PLAIN_LANES) || !(defined(__SSSE3__) || defined(__aarch64__))
   return Lane([&](auto place) { return table[nibbles[place]]; });
 #else
   const Lane entries([&](auto place) { return table[place % 16]; });
