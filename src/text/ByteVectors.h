@@ -57,9 +57,7 @@ struct Block {
     return result;                                                                           \
   }
 ORVATRIX_BLOCK_OPERATOR(BlockMask, ==, Block)
-ORVATRIX_BLOCK_OPERATOR(BlockMask, <, Block)
 ORVATRIX_BLOCK_OPERATOR(Block, |, Block)
-ORVATRIX_BLOCK_OPERATOR(Block, -, Block)
 ORVATRIX_BLOCK_OPERATOR(BlockMask, |, BlockMask)
 ORVATRIX_BLOCK_OPERATOR(BlockMask, &, BlockMask)
 #undef ORVATRIX_BLOCK_OPERATOR
