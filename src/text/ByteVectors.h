@@ -173,22 +173,29 @@ ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
   return uncarried;
 }
 #else
-// Each byte's entry in `table` at its low four bits, with the byte shuffle of
-// the width (one byte at a time where it has none, as the plain build).
-ORVATRIX_VECTOR Lane LookUpLowNibbles(const uint8_t (&table)[16], const Lane& bytes) {
-  const Lane nibbles = bytes & Lane(0x0F);
+// Each byte's entry in `table` at its low four bits, or its high four (`High`),
+// with the byte shuffle of the width (one byte at a time where it has none, as
+// the plain build). The shift is the processor's own: the library's shift of
+// bytes does not compile unoptimised for x86.
+template <bool High>
+ORVATRIX_VECTOR Lane LookUpNibbles(const uint8_t (&table)[16], const Lane& bytes) {
 #if defined(ORVATRIX_PLAIN_LANES) || !(defined(__SSSE3__) || defined(__aarch64__))
-  return Lane([&](auto place) { return table[nibbles[place]]; });
+  return Lane([&](auto place) { return table[(bytes[place] >> (High ? 4 : 0)) & 0x0F]; });
 #else
   const Lane entries([&](auto place) { return table[place % 16]; });
+  const Lane nibble(0x0F);
 #if defined(__AVX512BW__)
-  return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(entries), static_cast<__m512i>(nibbles)));
+  const __m512i at = _mm512_and_si512(_mm512_srli_epi16(static_cast<__m512i>(bytes), High ? 4 : 0), static_cast<__m512i>(nibble));
+  return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(entries), at));
 #elif defined(__AVX2__)
-  return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(entries), static_cast<__m256i>(nibbles)));
+  const __m256i at = _mm256_and_si256(_mm256_srli_epi16(static_cast<__m256i>(bytes), High ? 4 : 0), static_cast<__m256i>(nibble));
+  return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(entries), at));
 #elif defined(__SSSE3__)
-  return Lane(_mm_shuffle_epi8(static_cast<__m128i>(entries), static_cast<__m128i>(nibbles)));
+  const __m128i at = _mm_and_si128(_mm_srli_epi16(static_cast<__m128i>(bytes), High ? 4 : 0), static_cast<__m128i>(nibble));
+  return Lane(_mm_shuffle_epi8(static_cast<__m128i>(entries), at));
 #else
-  return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(entries), static_cast<uint8x16_t>(nibbles)));
+  const uint8x16_t shifted = High ? vshrq_n_u8(static_cast<uint8x16_t>(bytes), 4) : static_cast<uint8x16_t>(bytes);
+  return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(entries), vandq_u8(shifted, static_cast<uint8x16_t>(nibble))));
 #endif
 #endif
 }
@@ -200,7 +207,7 @@ ORVATRIX_VECTOR Lane LookUpLowNibbles(const uint8_t (&table)[16], const Lane& by
 ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
   static constexpr uint8_t kRows[16] = {1, 2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0};
   static constexpr uint8_t kColumns[16] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 3, 2, 2, 3, 7};
-  return LookUpLowNibbles(kRows, bytes >> 4) & LookUpLowNibbles(kColumns, bytes);
+  return LookUpNibbles<true>(kRows, bytes) & LookUpNibbles<false>(kColumns, bytes);
 }
 #endif
 
