@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "BenchFiles.h"
-#include "services/directory/CaseBlindFinder.h"
+#include "text/CaseBlindFinder.h"
 #include "services/directory/MatchingLines.h"
 
 namespace orvatrix::bench {

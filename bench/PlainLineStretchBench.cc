@@ -66,7 +66,7 @@ void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
 BENCHMARK(BM_PlainLineStretches)
     ->ArgName("way")
     ->Arg(static_cast<int>(VectorInstructions::Plain))
-    ->Arg(static_cast<int>(VectorInstructions::Sse2Popcnt))
+    ->Arg(static_cast<int>(VectorInstructions::Sse2))
     ->Arg(static_cast<int>(VectorInstructions::Avx2))
     ->Arg(static_cast<int>(VectorInstructions::Avx512));
 BENCHMARK(BM_MemchrLineFeedsBaseline);

@@ -1,8 +1,7 @@
 // The line feeds, carriage returns, slashes and uncarried bytes (see
-// UncarriedBytes.h) of text, found a 64-byte window
-// at a time with the widest vector instructions the processor has (AVX2 or the
-// SSE2 of every x86-64, chosen once at run time; plain code elsewhere). What
-// splits and cuts lines reads these masks instead of the bytes.
+// UncarriedBytes.h) of text, found a 64-byte window at a time with the widest
+// vector instructions the processor has (VectorWays.h). What splits and cuts
+// lines reads these masks instead of the bytes.
 #pragma once
 
 #include <cstddef>

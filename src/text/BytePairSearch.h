@@ -1,9 +1,8 @@
 // The first place in a buffer where one byte stands and another a fixed
 // distance after it, or where a byte that ends the search stands that distance
 // after it: a marker found by two of its bytes in a text that a third byte may
-// end, in one pass. It looks at 32 places at a time with AVX2 where the
-// processor has it (chosen once at run time), 16 with the SSE2 of every
-// x86-64, one at a time elsewhere.
+// end, in one pass, 64 places a step with the widest vector instructions the
+// processor has (VectorWays.h).
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,8 @@
 // The first place in a buffer that holds either of two bytes: a search for one
 // byte (as memchr) that also stops at a second, so that one pass over a text
-// finds what it looks for and the byte that ends the text. It looks at 64
-// bytes or more a step with AVX-512 (its byte instructions, BW) or AVX2 where
-// the processor has them (chosen once at run time), 16 at a time with the SSE2
-// of every x86-64 or the Neon of every arm64, and one byte at a time elsewhere.
+// finds what it looks for and the byte that ends the text. It looks at one
+// vector first, then 64 bytes a step, with the widest vector instructions the
+// processor has (VectorWays.h).
 #pragma once
 
 #include <cstddef>

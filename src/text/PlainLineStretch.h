@@ -3,7 +3,8 @@
 // BBS could read a command (at the start of a line, or 79 bytes or more into
 // it, where a piece after the first may begin), and none longer than a given
 // length. Such lines go out as the file holds them, many at a time; the look
-// runs 64 bytes at a time with the widest vector instructions the processor has.
+// runs 64 bytes at a time with the widest vector instructions the processor has
+// (VectorWays.h).
 #pragma once
 
 #include <cstddef>

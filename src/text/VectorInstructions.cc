@@ -1,5 +1,7 @@
 #include "text/VectorInstructions.h"
 
+#include "text/VectorWays.h"
+
 #if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
 // The header's inline readers are C and use _Bool, which g++ takes as bool
 // and clang's strict C++ does not know.
@@ -12,55 +14,57 @@
 #undef _Bool
 #undef ORVATRIX_BOOL_FOR_C_HEADER
 #endif
-#define ORVATRIX_GLIBC_CPU_FEATURES 1
-#endif
-
-namespace orvatrix {
-
-#if defined(__x86_64__)
-namespace {
-
 // The C library has asked the processor already, as it starts every program;
 // its answer is read where it is there, since each CPUID costs a trap to the
 // hypervisor on a virtual machine (some microseconds each, and the compiler's
 // own feature probe makes a dozen). "Active" means the system has enabled the
 // registers as well.
-#if defined(ORVATRIX_GLIBC_CPU_FEATURES)
 #define ORVATRIX_HAS(glibcName, compilerName) x86_cpu_active(x86_cpu_##glibcName)
 #else
 #define ORVATRIX_HAS(glibcName, compilerName) (__builtin_cpu_init(), __builtin_cpu_supports(compilerName))
 #endif
 
-bool BitInstructions() {
-  return ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") &&
-         ORVATRIX_HAS(LZCNT, "lzcnt");
+namespace orvatrix {
+
+// The tables of VectorWays.cc, one a width the build made.
+extern const VectorWays kBaseWays, kPlainWays, kAvx2Ways, kAvx512Ways;
+
+const VectorWays* WaysFor(VectorInstructions instructions) {
+  switch (instructions) {
+    case VectorInstructions::Plain:
+      return &kPlainWays;
+#if defined(__x86_64__)
+    case VectorInstructions::Sse2:
+      return &kBaseWays;
+    case VectorInstructions::Avx2:
+    case VectorInstructions::Avx512: {
+      // Both ways also count and find bits with POPCNT, TZCNT and LZCNT.
+      const bool wide = ORVATRIX_HAS(AVX2, "avx2") && ORVATRIX_HAS(POPCNT, "popcnt") && ORVATRIX_HAS(BMI1, "bmi") &&
+                        ORVATRIX_HAS(LZCNT, "lzcnt");
+      if (instructions == VectorInstructions::Avx2) return wide ? &kAvx2Ways : nullptr;
+      return wide && ORVATRIX_HAS(AVX512BW, "avx512bw") ? &kAvx512Ways : nullptr;
+    }
+#elif defined(__aarch64__)
+    case VectorInstructions::Neon:
+      return &kBaseWays;
+#endif
+    default:
+      return nullptr;
+  }
 }
 
-}  // namespace
-#endif
+bool ProcessorHas(VectorInstructions instructions) { return WaysFor(instructions) != nullptr; }
 
-bool ProcessorHas(VectorInstructions instructions) {
-  if (instructions == VectorInstructions::Plain) return true;
-#if defined(__x86_64__)
-  switch (instructions) {
-    case VectorInstructions::Sse2:
-      return true;
-    // The ways built for these also count bits and find the first and last
-    // set bit with their own instructions (POPCNT, BMI1's TZCNT, LZCNT).
-    case VectorInstructions::Sse2Popcnt:
-      return BitInstructions();
-    case VectorInstructions::Avx2:
-      return BitInstructions() && ORVATRIX_HAS(AVX2, "avx2");
-    case VectorInstructions::Avx512:
-      return BitInstructions() && ORVATRIX_HAS(AVX512BW, "avx512bw");
-    case VectorInstructions::Plain:
-    case VectorInstructions::Neon:
-      break;
-  }
-#elif defined(__aarch64__)
-  if (instructions == VectorInstructions::Neon) return true;
-#endif
-  return false;
+const VectorWays& BestWays() {
+  static const VectorWays* const best = [] {
+    const VectorWays* ways = nullptr;
+    for (const auto widest : {VectorInstructions::Avx512, VectorInstructions::Avx2, VectorInstructions::Neon,
+                              VectorInstructions::Sse2, VectorInstructions::Plain}) {
+      if (ways == nullptr) ways = WaysFor(widest);
+    }
+    return ways;
+  }();
+  return *best;
 }
 
 }  // namespace orvatrix

@@ -1,38 +1,15 @@
-// The vector instructions a search may use, found out once at run time, and the
-// choice among the ways a job is built for them: the widest the processor has,
-// or (for tests that hold each way against the plain one) a given one.
+// The vector instructions that the searches of this folder are built for
+// (VectorWays.h).
 #pragma once
-
-#include <cstddef>
-#include <utility>
 
 namespace orvatrix {
 
 // Plain code runs everywhere; SSE2 on every x86-64 and Neon (Advanced SIMD) on
 // every arm64; the others where the processor says so (Avx512: AVX-512 with
-// its byte instructions, BW). The x86 ways but the plain and SSE2 ones may
-// count and find bits with POPCNT, TZCNT and LZCNT.
-enum class VectorInstructions { Plain, Sse2, Sse2Popcnt, Avx2, Neon, Avx512 };
+// its byte instructions, BW).
+enum class VectorInstructions { Plain, Sse2, Avx2, Neon, Avx512 };
 
+// Whether the build has ways for those instructions and the processor them.
 bool ProcessorHas(VectorInstructions instructions);
-
-// `ways` lists a job's ways, the widest first and a plain one last.
-template <typename Way, size_t N>
-Way WidestWay(const std::pair<VectorInstructions, Way> (&ways)[N]) {
-  for (const auto& [instructions, way] : ways) {
-    if (ProcessorHas(instructions)) return way;
-  }
-  return ways[N - 1].second;
-}
-
-// The way built for `wanted`, or null when there is none or the processor
-// lacks its instructions.
-template <typename Way, size_t N>
-Way WayFor(const std::pair<VectorInstructions, Way> (&ways)[N], VectorInstructions wanted) {
-  for (const auto& [instructions, way] : ways) {
-    if (instructions == wanted) return ProcessorHas(instructions) ? way : nullptr;
-  }
-  return nullptr;
-}
 
 }  // namespace orvatrix

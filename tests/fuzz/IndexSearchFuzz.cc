@@ -14,7 +14,7 @@
 #include "intake/Dispatch.h"
 #include "intake/RequestReader.h"
 #include "reply/ReplyWriter.h"
-#include "services/directory/CaseBlindFinder.h"
+#include "text/CaseBlindFinder.h"
 #include "services/directory/DirectoryService.h"
 #include "services/directory/MatchingLines.h"
 #include "text/AsciiText.h"

@@ -39,8 +39,9 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
     VectorInstructions instructions;
     const char* name;
   } ways[] = {{VectorInstructions::Sse2, "SSE2"},
-              {VectorInstructions::Sse2Popcnt, "SSE2 and POPCNT"},
-              {VectorInstructions::Avx2, "AVX2"}};
+              {VectorInstructions::Avx2, "AVX2"},
+              {VectorInstructions::Avx512, "AVX-512"},
+              {VectorInstructions::Neon, "Neon"}};
   for (const auto& way : ways) {
     std::vector<WindowMasks> masks(windows);
     if (!ClassifyWindowsWith(way.instructions, bytes.data(), windows, masks.data())) continue;

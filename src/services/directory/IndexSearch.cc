@@ -2,7 +2,7 @@
 
 #include "platform/FileSystem.h"
 #include "reply/ReplyWriter.h"
-#include "services/directory/CaseBlindFinder.h"
+#include "text/CaseBlindFinder.h"
 #include "services/directory/MatchingLines.h"
 #include "text/BbsLineGuard.h"
 

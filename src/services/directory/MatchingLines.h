@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/Door.h"
-#include "services/directory/CaseBlindFinder.h"
+#include "text/CaseBlindFinder.h"
 
 namespace orvatrix {
 

@@ -1,9 +1,8 @@
 // Finding a text inside a buffer with ASCII letters compared without regard to
 // case, without copying or case-folding the buffer: two of the needle's bytes,
-// the rarest in text, are looked for together 64 (AVX-512), 32 (AVX2) or 16
-// (SSE2, arm64's Advanced SIMD) places at a time, and only where both stand is the whole needle
-// compared. The vector width is chosen once at run time; a processor without
-// any takes a plain loop of the same shape.
+// the rarest in text, are looked for together 64 places a step with the widest
+// vector instructions the processor has (VectorWays.h), and only where both
+// stand is the whole needle compared.
 #pragma once
 
 #include <cstddef>

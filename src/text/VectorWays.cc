@@ -1,0 +1,190 @@
+// Every search of this folder at the vector width that the compiler's options
+// give (VectorWays.h); ORVATRIX_WAYS names the table (cmake/VectorWays.cmake).
+#include "text/VectorWays.h"
+
+#include "text/AsciiText.h"
+#include "text/BbsLineGuard.h"
+#include "text/ByteVectors.h"
+
+#if !defined(ORVATRIX_WAYS)
+#define ORVATRIX_WAYS kBaseWays
+#endif
+
+namespace orvatrix {
+namespace {
+
+// ClassifyWindows (ByteMasks.h).
+
+void ClassifyWindowsWay(const char* bytes, size_t windows, WindowMasks* into) {
+  static_assert(kMaskWindow == kBlockBytes);
+  for (size_t k = 0; k < windows; ++k, bytes += kMaskWindow) {
+    const Block block = Load<Block>(bytes);
+    WindowMasks& found = into[k];
+    found.LineFeeds = Bits(block == Splat<Block>('\n'));
+    found.CarriageReturns = Bits(block == Splat<Block>('\r'));
+    found.Slashes = Bits(block == Splat<Block>('/'));
+    found.Uncarried = Bits(Uncarried(block));
+    found.LineFeedCount = static_cast<uint32_t>(BitCount(found.LineFeeds));
+  }
+}
+
+// ScanPlainLines (PlainLineStretch.h).
+
+// Where a stretch's walk stands: the last line feed taken (-1 is the one before
+// the stretch) and the lines taken.
+struct StretchWalk {
+  int64_t LastLineFeed = -1;
+  uint32_t Lines = 0;
+};
+
+// Takes the window at `base` whose lines all end with CR LF and begin without
+// a slash; false when a line of it breaks the rule in another way. Only a
+// window's first line can be long: the others begin inside it. `CheckLength`:
+// whether a line of the stretch may be longer than the longest, which none is
+// when the stretch is not.
+template <bool CheckLength>
+inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint64_t slashes, size_t longestLine) {
+  // A slash inside a line needs a look when it stands where a piece after the
+  // first may begin.
+  for (uint64_t rest = slashes; rest != 0; rest &= rest - 1) {
+    const int at = LowestBit(rest);
+    const uint64_t before = lineFeeds & ((uint64_t{1} << at) - 1);
+    const int64_t lineStart = before != 0 ? base + 64 - BitsAboveHighest(before) : walk.LastLineFeed + 1;
+    if (base + at - lineStart >= static_cast<int64_t>(kBbsLinePiece)) return false;
+  }
+  // Without a branch on whether the window has a line feed, which text makes
+  // hard to foresee: with none, the first is "at" base + 64 and the last does
+  // not move.
+  if constexpr (CheckLength) {
+    const int64_t firstLineFeed = base + LowestBit(lineFeeds);
+    // The first line's text, its CR left out.
+    if (firstLineFeed - 1 - (walk.LastLineFeed + 1) > static_cast<int64_t>(longestLine) && lineFeeds != 0) {
+      return false;
+    }
+  }
+  const int64_t lastLineFeed = base + 63 - BitsAboveHighest(lineFeeds);
+  walk.LastLineFeed = lineFeeds != 0 ? lastLineFeed : walk.LastLineFeed;
+  walk.Lines += static_cast<uint32_t>(BitCount(lineFeeds));
+  return true;
+}
+
+template <bool CheckLength>
+PlainLineStretch ScanLines(const char* text, size_t length, size_t longestLine) {
+  static_assert(kStretchWindow == kBlockBytes);
+  StretchWalk walk;
+  bool broken = false;
+  Lane uncarried(0);
+  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
+    const Block bytes = Load<Block>(text + base);
+    const Block before = Load<Block>(text + base - 1);
+    const BlockMask lineFeeds = bytes == Splat<Block>('\n');
+    const BlockMask slashes = bytes == Splat<Block>('/');
+    // A line feed without its CR, a slash that begins a line.
+    const BlockMask bad = (lineFeeds & !(before == Splat<Block>('\r'))) | (slashes & (before == Splat<Block>('\n')));
+    uncarried = uncarried | HoldsUncarried(bytes);
+    if (Any(bad) || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), Bits(lineFeeds),
+                                             Any(slashes) ? Bits(slashes) : 0, longestLine)) {
+      broken = true;
+      break;
+    }
+  }
+  return {static_cast<size_t>(walk.LastLineFeed + 1), walk.Lines, broken, Any(uncarried != Lane(0))};
+}
+
+// A stretch no longer than the longest line holds no line too long: the look
+// then leaves out the test.
+PlainLineStretch ScanPlainLinesWay(const char* text, size_t length, size_t longestLine) {
+  return length <= longestLine ? ScanLines<false>(text, length, longestLine) : ScanLines<true>(text, length, longestLine);
+}
+
+// FindBytePair (BytePairSearch.h).
+
+// `last` is the last place that can begin a pair: end - distance - 1.
+const char* FindBytePairWay(const char* begin, const char* last, char first, size_t distance, char second,
+                            char stop) {
+  return FirstMatch(begin, last + 1, [&]<typename V>(const char* at) ORVATRIX_STEP {
+    const V here = Load<V>(at);
+    const V there = Load<V>(at + distance);
+    return ((here == Splat<V>(first)) & (there == Splat<V>(second))) | (there == Splat<V>(stop));
+  });
+}
+
+// EitherByteFinder (EitherByteSearch.h).
+
+// Of two bytes one bit apart (as ':' and Ctrl-Z, or LF and Ctrl-Z), a byte is
+// either exactly when, ORed with that bit, it gives the two ORed together: one
+// compare a byte instead of two. The way built `Folded` takes that bit and the
+// two ORed together in place of the bytes.
+template <bool Folded>
+const char* FindEitherByteWay(const char* begin, const char* end, char first, char second) {
+  auto either = [&]<typename V>(const char* at) ORVATRIX_STEP {
+    const V bytes = Load<V>(at);
+    if constexpr (Folded) return (bytes | Splat<V>(first)) == Splat<V>(second);
+    return (bytes == Splat<V>(first)) | (bytes == Splat<V>(second));
+  };
+  // The first lane alone: the byte is often near.
+  if (end - begin >= static_cast<ptrdiff_t>(kLaneBytes)) {
+    if (const char* found = FirstSet(begin, either.template operator()<Lane>(begin))) return found;
+    begin += kLaneBytes;
+  }
+  return FirstMatch(begin, end, either);
+}
+
+// FindCaseBlind and FindCaseBlindInText (CaseBlindFinder.h).
+
+// Whether the needle (lower-cased) starts at `at`, its bytes all there.
+inline bool NeedleAt(const char* folded, size_t length, const char* at) {
+  for (size_t k = 0; k < length; ++k) {
+    const unsigned byte = static_cast<unsigned char>(at[k]);
+    if ((byte - 'A' < 26u ? byte | 0x20u : byte) != static_cast<unsigned char>(folded[k])) return false;
+  }
+  return true;
+}
+
+// Of the candidate starts `hits` (bit k: the place at + k) and the Ctrl-Z bytes
+// `ends` of one step, the first start where the whole needle stands if it comes
+// before the first Ctrl-Z, else that Ctrl-Z; null when neither.
+inline const char* FirstInStep(const CaseBlindFinder& finder, const char* at, uint64_t hits, uint64_t ends) {
+  if (ends != 0) hits &= (ends & (~ends + 1)) - 1;
+  for (; hits != 0; hits &= hits - 1) {
+    const char* candidate = at + LowestBit(hits);
+    if (NeedleAt(finder.Folded.data(), finder.Folded.size(), candidate)) return candidate;
+  }
+  return ends != 0 ? at + LowestBit(ends) : nullptr;
+}
+
+// A letter is compared with its 0x20 bit set, which makes both of its cases
+// the lower one and touches no other byte's match: only a letter and its other
+// case differ in that bit alone.
+inline char CaseBit(char folded) { return folded >= 'a' && folded <= 'z' ? 0x20 : 0; }
+
+// Looks at the starts in [begin, last] (the last place a needle fits), the
+// two bytes of the finder first, and returns the first where the needle
+// starts, else null. Built `ToTextEnd` it also stops at the first Ctrl-Z of
+// [begin, last] and returns the earlier of the two; it is only asked for a
+// needle without a Ctrl-Z, so a needle found lies wholly before the Ctrl-Z.
+template <bool ToTextEnd>
+const char* FindCaseBlindWay(const CaseBlindFinder& finder, const char* begin, const char* last) {
+  const char first = finder.Folded[finder.First];
+  const char second = finder.Folded[finder.Second];
+  return EachStep(begin, last + 1, [&]<typename V>(const char* at) ORVATRIX_STEP -> const char* {
+    const auto hits = ((Load<V>(at + finder.First) | Splat<V>(CaseBit(first))) == Splat<V>(first)) &
+                      ((Load<V>(at + finder.Second) | Splat<V>(CaseBit(second))) == Splat<V>(second));
+    if constexpr (ToTextEnd) {
+      const auto ends = Load<V>(at) == Splat<V>(kTextEndByte);
+      return Any(hits | ends) ? FirstInStep(finder, at, Bits(hits), Bits(ends)) : nullptr;
+    }
+    return Any(hits) ? FirstInStep(finder, at, Bits(hits), 0) : nullptr;
+  });
+}
+
+}  // namespace
+
+extern const VectorWays ORVATRIX_WAYS;
+const VectorWays ORVATRIX_WAYS = {ClassifyWindowsWay,
+                                  ScanPlainLinesWay,
+                                  FindBytePairWay,
+                                  {FindEitherByteWay<false>, FindEitherByteWay<true>},
+                                  {FindCaseBlindWay<false>, FindCaseBlindWay<true>}};
+
+}  // namespace orvatrix
