@@ -2,6 +2,7 @@
 // information text, checked, then sent or rejected with a reason.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "reply/ReplyWriter.h"
@@ -24,6 +25,9 @@ struct FileRequestArguments {
   // The NoRequestMark of a database server's information request: its accepted
   // reply then reads "No request > Sent Information".
   bool NoRequestMark = false;
+  // For a request of chosen parts of the reply: the text after the word PART
+  // that follows the file name ("3", "2-4,7"), as the requester wrote it.
+  std::optional<std::string> PartList = std::nullopt;
 };
 
 // Answers one file request or information request with one reply, or one per
