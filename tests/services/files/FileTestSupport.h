@@ -85,6 +85,26 @@ inline void RunMessages(Scratch& scratch, std::initializer_list<std::vector<std:
   ASSERT_EQ(scratch.Run(), 0);
 }
 
+// What one run answers to one request from N0CALL: the output file, emptied
+// before the run.
+inline std::string ReplyTo(Scratch& scratch, const std::string& subject, const std::vector<std::string>& body = {}) {
+  scratch.Write("REQFIL.OUT", "");
+  scratch.Write("REQFIL.IN", Crlf(Message(subject, body)));
+  EXPECT_EQ(scratch.Run(), 0);
+  return scratch.Read("REQFIL.OUT");
+}
+
+// The messages of a reply file, each its bytes from its send line to "/EX"
+// and its line end.
+inline std::vector<std::string> MessageTexts(const std::string& reply) {
+  std::vector<std::string> messages;
+  size_t start = 0;
+  for (size_t end; (end = reply.find("\r\n/EX\r\n", start)) != std::string::npos; start = end + 7) {
+    messages.push_back(reply.substr(start, end + 7 - start));
+  }
+  return messages;
+}
+
 // The subject lines (the line after each header line) of the replies in a file.
 inline std::vector<std::string> ReplySubjects(const std::string& text) {
   std::vector<std::string> subjects;

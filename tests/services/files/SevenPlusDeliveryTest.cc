@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "SevenPlusParts.h"
 #include "support/SevenPlusDecoder.h"
 
 namespace orvatrix::filetests {
@@ -159,15 +160,6 @@ TEST(SevenPlusDelivery, TheInformationTextGoesAsTextWhateverItHolds) {
   RunMessages(scratch, {Message("INFO")});
   EXPECT_EQ(scratch.Read("REQFIL.OUT"),
             Crlf(Lines({{kHeader, "Accepted > Information", "\x1B[1mWelcome\x1B[0m"}, Ending()})));
-}
-
-// 62 bytes whose code line begins with "/EX": the first 31 bits are the number
-// with the digits of "/", "E" and "X" (13, 35 and 54) from the lowest.
-std::string LineBytesBeginningWithEnd() {
-  const uint32_t number = 13 + 216 * 35 + 216 * 216 * 54;
-  std::string bytes(62, '\0');
-  for (int k = 0; k < 4; ++k) bytes[static_cast<size_t>(k)] = static_cast<char>((number << 1) >> (24 - 8 * k));
-  return bytes;
 }
 
 TEST(SevenPlusDelivery, RefusesWhatItCannotSendWithAReasonLine) {
