@@ -6,11 +6,7 @@
 // Reports that do not fit the file as it stands are refused, saying why.
 #include "services/files/CorrectionReply.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -31,18 +27,9 @@ using testing::RandomBytes;
 using testing::SevenPlusCopy;
 using testing::SevenPlusErrorReportText;
 
-// Sets the file's modification time to 2020-05-17 10:20:30 plus `seconds`.
-void SetModified(Scratch& scratch, const std::string& path, int seconds = 0) {
-  struct tm local {};
-  local.tm_year = 2020 - 1900;
-  local.tm_mon = 5 - 1;
-  local.tm_mday = 17;
-  local.tm_hour = 10;
-  local.tm_min = 20;
-  local.tm_sec = 30 + seconds;
-  local.tm_isdst = -1;
-  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (scratch.Root() + "/" + path).c_str(), times, 0), 0);
+// The file's modification time: 2020-05-17 10:20:30, `seconds` later.
+void SetExampleTime(Scratch& scratch, const std::string& path, int seconds = 0) {
+  SetModified(scratch, path, 2020, 5, 17, 10, 20, 30 + seconds);
 }
 
 // The lines of a message body that carries `text` (lines ended by CR LF).
@@ -57,7 +44,7 @@ struct Server {
   explicit Server(const std::string& partSize = "5000") {
     WriteStandardSetup(TheScratch, partSize);
     TheScratch.Write("FILES/RANDOM.BIN", Bytes);
-    SetModified(TheScratch, "FILES/RANDOM.BIN");
+    SetExampleTime(TheScratch, "FILES/RANDOM.BIN");
   }
   std::string Whole() { return ReplyTo(TheScratch, "GET D1 RANDOM.BIN"); }
   std::string Answer(const std::string& mail, const std::string& subject = "GET D1 RANDOM.BIN") {
@@ -261,9 +248,9 @@ TEST(CorrectionReply, RefusesAReportThatDoesNotFitTheFileAsItStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
-    if (c.Touch) SetModified(server.TheScratch, "FILES/RANDOM.BIN", 4);
+    if (c.Touch) SetExampleTime(server.TheScratch, "FILES/RANDOM.BIN", 4);
     const std::string reply = server.Answer(InAMail(c.Mail), c.Subject);
-    if (c.Touch) SetModified(server.TheScratch, "FILES/RANDOM.BIN");
+    if (c.Touch) SetExampleTime(server.TheScratch, "FILES/RANDOM.BIN");
     const std::string requested = c.Subject.substr(c.Subject.find("D"));
     EXPECT_EQ(SplitCrlf(reply),
               Lines({{kHeader, "Rejected > " + requested, "Sorry, we were unable to process your request because",

@@ -2,7 +2,11 @@
 // messages for whole runs, and the replies they are compared with.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <map>
 #include <string>
@@ -49,6 +53,21 @@ inline RunState& StateSendingToOut(Scratch& scratch, const std::string& contents
   state.Current.PartSize = 5000;
   state.Writer.Destination.Open(scratch.TheDoor(), "OUT.TXT");
   return state;
+}
+
+// Sets a file's modification time (host path in the scratch) to a local time.
+inline void SetModified(Scratch& scratch, const std::string& path, int year, int month, int day, int hour, int minute,
+                        int second) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (scratch.Root() + "/" + path).c_str(), times, 0), 0);
 }
 
 // Writes files (host paths in the scratch); kMakeDirectory makes a directory.

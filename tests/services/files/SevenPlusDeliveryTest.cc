@@ -1,9 +1,5 @@
 #include "services/files/SevenPlusDelivery.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-
 #include <string>
 #include <vector>
 
@@ -225,16 +221,7 @@ TEST(SevenPlusDelivery, TheFooterDateIsTheFilesModificationTime) {
   Scratch scratch;
   WriteStandardSetup(scratch);
   scratch.Write("FILES/DATA.BIN", std::string("\0data", 5));
-  struct tm local {};
-  local.tm_year = 2020 - 1900;
-  local.tm_mon = 5 - 1;
-  local.tm_mday = 17;
-  local.tm_hour = 10;
-  local.tm_min = 20;
-  local.tm_sec = 31;
-  local.tm_isdst = -1;
-  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (scratch.Root() + "/FILES/DATA.BIN").c_str(), times, 0), 0);
+  SetModified(scratch, "FILES/DATA.BIN", 2020, 5, 17, 10, 20, 31);
   RunMessages(scratch, {Message("GET D1 DATA.BIN")});
   const DecodedSevenPlus decoded = DecodeSevenPlus(scratch.Read("REQFIL.OUT"));
   ASSERT_TRUE(decoded.Ok()) << decoded.Errors.front();

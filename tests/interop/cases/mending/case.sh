@@ -7,17 +7,8 @@
 # takes them.
 OUTPUTS="SERVER/ORVA.LOG REQFIL.OUT"
 
-# bytes COUNT SEED: COUNT bytes of every value 0-255 from a small fixed
-# generator, so that the parts are the same on every run.
-bytes() {
-  LC_ALL=C awk -v count="$1" -v seed="$2" 'BEGIN {
-    x = seed
-    for (i = 0; i < count; i++) { x = (x * 1103515245 + 12345) % 2147483648; printf "%c", int(x / 65536) % 256 }
-  }'
-}
-
 prepare() {
-  bytes 20000 25 > FILES/RANDOM.BIN
+  fixture_bytes 20000 25 > FILES/RANDOM.BIN
   # The date word of the parts' footers, 50B1528F, is the one the report copies.
   touch -d '2020-05-17 10:20:30' FILES/RANDOM.BIN
   awk 'BEGIN { for (i = 1; i <= 120; i++) printf "line %03d of a text in Split parts, some words to fill it\r\n", i }' \
