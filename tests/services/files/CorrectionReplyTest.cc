@@ -262,6 +262,21 @@ TEST(CorrectionReply, RefusesAReportThatDoesNotFitTheFileAsItStands) {
   }
 }
 
+TEST(CorrectionReply, AReportRightAfterTheSubjectOfAMessageWithoutRoutingLines) {
+  Server server;
+  SevenPlusCopy copy = DecodeSevenPlusCopy(ArrivedAfter(server.Whole(), {Lost(1, 0)}));
+  // The report's frame line is the message's first body line.
+  const std::string mail = InAMail(SevenPlusErrorReportText(copy));
+  server.TheScratch.Write("REQFIL.OUT", "");
+  server.TheScratch.Write("REQFIL.IN", Crlf(Lines({{"SP REQFIL < N0CALL ", "D1 RANDOM.BIN", ""},
+                                                   Body(mail.substr(mail.find(" go_text."))), {"/EX"}})));
+  ASSERT_EQ(server.TheScratch.Run(), 0);
+  const std::string reply = server.TheScratch.Read("REQFIL.OUT");
+  EXPECT_EQ(server.Outcome(), "OK correction of 1 line");
+  ApplySevenPlusCorrections(copy, reply);
+  EXPECT_TRUE(copy.File() == server.Bytes);
+}
+
 TEST(CorrectionReply, ABodyWithoutAReportChangesNothing) {
   Server server;
   const std::string whole = server.Whole();

@@ -26,16 +26,20 @@ std::string Chosen(const std::vector<std::string>& messages, const std::vector<s
 }
 
 // A text file of `lines` lines of 0 to 150 characters from a seeded generator,
-// with lines the BBS would take for commands, LF ends among the CR LF ones,
-// and a last line without its end.
+// with lines the BBS would take for commands, TAB, FF, 8-bit bytes and a CR
+// inside lines, LF and CR CR LF ends among the CR LF ones, and a last line
+// without its end.
 std::string TextFile(size_t lines, unsigned seed) {
   std::mt19937 random(seed);
+  const char* const ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r\r\n"};
+  const char odd[] = {'\t', '\f', '\r', '\xE9', '\xB1'};
   std::string text;
   for (size_t k = 0; k < lines; ++k) {
     std::string line = "line " + std::to_string(k);
     line.resize(random() % 151, static_cast<char>('a' + random() % 26));
     if (random() % 9 == 0) line.replace(0, std::min<size_t>(3, line.size()), "/EX");
-    text += line + (k + 1 == lines ? "" : random() % 4 == 0 ? "\n" : "\r\n");
+    if (random() % 7 == 0 && !line.empty()) line[random() % line.size()] = odd[random() % 5];
+    text += line + (k + 1 == lines ? "" : ends[random() % 5]);
   }
   return text;
 }
@@ -85,6 +89,58 @@ TEST(PartRequest, TheChosenMessagesOfATextReplyByteForByte) {
     const std::vector<std::string> outcomes = LoggedOutcomes(scratch);
     EXPECT_EQ(outcomes.at(1), "OK parts 1-" + std::to_string(n) + " of " + std::to_string(n));
     EXPECT_EQ(outcomes.at(2), "OK part 1 of " + std::to_string(n));
+  }
+}
+
+TEST(PartRequest, EveryCutIsTheWholeReplys) {
+  // Files, part sizes, greetings and trailer allowances of many kinds: the
+  // reply to PART 1- is the whole reply, and each part alone its message.
+  std::mt19937 random(17);
+  for (unsigned seed = 0; seed < 40; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Scratch scratch;
+    const std::string partSize = std::to_string(150 + random() % 3000);
+    WriteStandardSetup(scratch, partSize, "9000000");
+    if (random() % 2) scratch.SetCallbook({{"N0CALL", "ALICE"}});
+    scratch.Write("SERVER/REQ1.TRL", std::string(random() % 600, 't') + "\r\n");
+    scratch.Write("SERVER/ORVATRIX.TRL", std::string(random() % 300, 's') + "\r\n");
+    scratch.Write("FILES/BIG.TXT", TextFile(20 + random() % 400, seed));
+    const std::string whole = ReplyTo(scratch, "GET D1 BIG.TXT");
+    const std::vector<std::string> messages = MessageTexts(whole);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(ReplyTo(scratch, "GET D1 BIG.TXT PART 1-") == whole);
+    const size_t k = 1 + random() % messages.size();
+    EXPECT_TRUE(ReplyTo(scratch, "GET D1 BIG.TXT PART " + std::to_string(k)) == messages[k - 1]) << "part " << k;
+  }
+}
+
+TEST(PartRequest, TextOr7plusAsTheWholeReplyDecides) {
+  const std::string longest(8000, 'x');
+  struct Case {
+    const char* What;
+    std::string File;
+    bool SevenPlus;
+  };
+  const std::vector<Case> cases = {
+      {"a line of 8,000 bytes", "a\r\n" + longest + "\r\nb\r\n", false},
+      {"8,000 bytes and a CR before the LF", longest + "\r\n", false},
+      {"8,000 bytes and a CR at the very end", longest + "\r", true},
+      {"a line of 8,001 bytes", "a\r\n" + longest + "y\r\nb\r\n", true},
+      {"a Ctrl-Z as the last byte", TextFile(50, 1) + "\x1A", false},
+      {"a Ctrl-Z before the last byte", TextFile(50, 2) + "\x1A\r\n", true},
+      {"a NUL near the end", TextFile(80, 3) + std::string(1, '\0'), true},
+      {"a control byte at the start", "\x01" + TextFile(80, 4), true},
+      {"DEL", TextFile(30, 5) + "\x7F\r\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Scratch scratch;
+    WriteStandardSetup(scratch, "2000", "9000000");
+    scratch.Write("FILES/FILE.DAT", c.File);
+    const std::string whole = ReplyTo(scratch, "GET D1 FILE.DAT");
+    EXPECT_EQ(whole.find("\r\n go_7+. ") != std::string::npos, c.SevenPlus);
+    EXPECT_TRUE(ReplyTo(scratch, "GET D1 FILE.DAT PART 1-") == whole);
+    EXPECT_TRUE(ReplyTo(scratch, "GET D1 FILE.DAT PART 1") == MessageTexts(whole).at(0));
   }
 }
 
