@@ -90,7 +90,9 @@ size_t Room(double characters) {
 struct CorrectionSet {
   std::string Notice;
   std::vector<SevenPlusCorrectionPlan> Plans;
+  uint32_t Files = 0;
   size_t Characters = 0;  // of the correction files and the notice
+  uint64_t Bytes = 0;     // of the file, in the lines they carry
 };
 
 // The correction files of the orders cut to the requester's part size, with
@@ -103,18 +105,27 @@ std::optional<CorrectionSet> PlanCorrections(const Request& request, const FileR
   for (const bool severalFiles : {false, true}) {
     CorrectionSet set;
     set.Notice = CorrectionNotice(original.Name, lines, severalFiles);
-    const CorrectionBudget budget{Room(fit.PartSize - fit.Greeting - static_cast<float>(set.Notice.size())),
-                                  Room(fit.PartSize), Room(fit.TrailerAllowance)};
     set.Characters = set.Notice.size();
-    size_t files = 0;
     for (const SevenPlusCorrectionOrder& order : orders) {
+      // The sets of several orders follow one another in the reply: only the
+      // first starts with the greeting and the notice, only the last is
+      // followed by the trailer and the Signature.
+      const bool first = set.Files == 0;
+      const bool last = &order == &orders.back();
+      const CorrectionBudget budget{
+          Room(first ? fit.PartSize - fit.Greeting - static_cast<float>(set.Notice.size()) : fit.PartSize),
+          Room(fit.PartSize), last ? Room(fit.TrailerAllowance) : 0};
       std::optional<SevenPlusCorrectionPlan> plan = PlanSevenPlusCorrection(original, order, budget);
       if (!plan) return std::nullopt;
       set.Characters += plan->Characters();
-      files += plan->Files.size();
+      set.Files += static_cast<uint32_t>(plan->Files.size());
+      for (const SevenPlusLineAt at : plan->Lines) {
+        const uint64_t offset = plan->File.Layout.PartOffset(at.Part) + uint64_t{at.Line} * kSevenPlusLineBytes;
+        set.Bytes += std::min<uint64_t>(kSevenPlusLineBytes, original.Size - offset);
+      }
       set.Plans.push_back(std::move(*plan));
     }
-    if (files == 1 || severalFiles) return set;
+    if (set.Files == 1 || severalFiles) return set;
   }
   return std::nullopt;
 }
@@ -137,6 +148,67 @@ std::string SendWholeFile(const RunContext& context, const Request& request, Rep
   return "OK whole file for a report";
 }
 
+// Why the reports are not answered with a correction of the file, and the
+// outcome; nothing when they are.
+struct ReportRefusal {
+  std::string Why;
+  const char* Outcome;
+};
+std::optional<ReportRefusal> RefusalOf(const FoundErrorReports& found, const SevenPlusOriginal& original) {
+  if (found.MoreThanRead) {
+    return ReportRefusal{"Comes with more than " + std::to_string(kMostErrorReports) +
+                             " 7plus error reports: send at most that many in one request",
+                         kReportDamaged};
+  }
+  for (const SevenPlusErrorReport& report : found.Reports) {
+    if (report.Fault != ErrorReportFault::None) return ReportRefusal{FaultText(report.Fault), kReportDamaged};
+  }
+  for (const SevenPlusErrorReport& report : found.Reports) {
+    const CorrectionRefusal refusal = CheckReportAgainst(report, original);
+    if (refusal == CorrectionRefusal::None) continue;
+    return ReportRefusal{RefusalText(refusal, report, original),
+                         refusal == CorrectionRefusal::OtherDate ? kReportOfAChangedFile : kReportOfAnotherFile};
+  }
+  return std::nullopt;
+}
+
+// Writes the correction files, one message each, after the header line; a
+// code line that the BBS would take for a command refuses the correction, as
+// it refuses the whole file, found as the lines are read.
+std::string WriteCorrection(const RunContext& context, const Request& request, ReplyWriter& writer,
+                            FileRequestCall& call, const CorrectionSet& set, size_t lines) {
+  BlockReader& file = call.File;
+  bool bbsCommand = false;
+  file.CutAtCtrlZ(false);
+  const SevenPlusBytesAt read = [&](uint64_t offset, size_t count, unsigned char* into) {
+    file.Seek(offset);
+    if (ReadFully(file, reinterpret_cast<char*>(into), count) != count) {
+      throw RunError(kInputPastEndOfFile, "the file corrected ended before its length at open");
+    }
+    unsigned char line[kSevenPlusLineBytes] = {};
+    std::copy(into, into + count, line);
+    bbsCommand = bbsCommand || SevenPlusCodeLineIsBbsCommand(line);
+  };
+  const FileReplyMessages messages{set.Files, AcceptedSubject(call), SubjectTail(call), set.Notice,
+                                   call.RequestTrailer};
+  const ChosenParts every = ChooseParts(PartList{{{1, set.Files}}}, set.Files);
+  ChosenMessageWriter chosen(request, writer, messages, every, call.ReplyStart);
+  uint32_t message = 0;
+  for (const SevenPlusCorrectionPlan& plan : set.Plans) {
+    for (size_t k = 0; k < plan.Files.size(); ++k) {
+      chosen.Begin(++message);
+      for (const std::string& line : SevenPlusCorrectionFileLines(plan, k, read)) WriteBodyLine(writer, line);
+    }
+  }
+  if (bbsCommand) {
+    call.Reason = ReasonCode::SevenPlusBbsCommand;
+    return WriteRejectionAnew(context, request, writer, call);
+  }
+  chosen.End();
+  file.Close();
+  return "OK correction of " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+}
+
 }  // namespace
 
 FoundErrorReports ErrorReportsInBody(const Request& request) {
@@ -153,29 +225,12 @@ FoundErrorReports ErrorReportsInBody(const Request& request) {
 
 std::string AnswerErrorReports(const RunContext& context, const Request& request, ReplyWriter& writer,
                                FileRequestCall& call) {
-  const FoundErrorReports& found = call.Reports;
-  if (found.MoreThanRead) {
-    return RefuseReport(context, request, writer, call,
-                        "Comes with more than " + std::to_string(kMostErrorReports) +
-                            " 7plus error reports: send at most that many in one request",
-                        kReportDamaged);
+  const SevenPlusOriginal original{SevenPlusDosName(call.FileName), call.File.LengthAtOpen(),
+                                   DosDateWord(call.File.ModifiedLocalTime())};
+  if (const std::optional<ReportRefusal> refusal = RefusalOf(call.Reports, original)) {
+    return RefuseReport(context, request, writer, call, refusal->Why, refusal->Outcome);
   }
-  for (const SevenPlusErrorReport& report : found.Reports) {
-    if (report.Fault != ErrorReportFault::None) {
-      return RefuseReport(context, request, writer, call, FaultText(report.Fault), kReportDamaged);
-    }
-  }
-  BlockReader& file = call.File;
-  const SevenPlusOriginal original{SevenPlusDosName(call.FileName), file.LengthAtOpen(),
-                                   DosDateWord(file.ModifiedLocalTime())};
-  for (const SevenPlusErrorReport& report : found.Reports) {
-    const CorrectionRefusal refusal = CheckReportAgainst(report, original);
-    if (refusal == CorrectionRefusal::None) continue;
-    return RefuseReport(context, request, writer, call, RefusalText(refusal, report, original),
-                        refusal == CorrectionRefusal::OtherDate ? kReportOfAChangedFile : kReportOfAnotherFile);
-  }
-
-  std::vector<SevenPlusCorrectionOrder> orders = JoinReports(found.Reports);
+  std::vector<SevenPlusCorrectionOrder> orders = JoinReports(call.Reports.Reports);
   std::erase_if(orders, [](const SevenPlusCorrectionOrder& order) { return order.Lines.empty(); });
   size_t lines = 0;
   for (const SevenPlusCorrectionOrder& order : orders) {
@@ -189,49 +244,8 @@ std::string AnswerErrorReports(const RunContext& context, const Request& request
   const std::optional<CorrectionSet> set = PlanCorrections(request, call, original, orders, lines);
   const std::optional<size_t> whole = WholeReplyCharacters(request, call, original.Size);
   if (!set || (whole && set->Characters >= *whole)) return SendWholeFile(context, request, writer, call);
-
-  uint64_t bytes = 0;
-  for (const SevenPlusCorrectionPlan& plan : set->Plans) {
-    for (const SevenPlusLineAt at : plan.Lines) {
-      const uint64_t offset = plan.File.Layout.PartOffset(at.Part) + uint64_t{at.Line} * kSevenPlusLineBytes;
-      bytes += std::min<uint64_t>(kSevenPlusLineBytes, original.Size - offset);
-    }
-  }
-  if (!PassesSizeLimit(request, call, bytes)) return WriteRejection(context, request, writer, call);
-
-  // A code line that the BBS would take for a command refuses the correction,
-  // as it refuses the whole file; it is found as the lines are read.
-  bool bbsCommand = false;
-  file.CutAtCtrlZ(false);
-  const SevenPlusBytesAt read = [&](uint64_t offset, size_t count, unsigned char* into) {
-    file.Seek(offset);
-    if (ReadFully(file, reinterpret_cast<char*>(into), count) != count) {
-      throw RunError(kInputPastEndOfFile, "the file corrected ended before its length at open");
-    }
-    unsigned char line[kSevenPlusLineBytes] = {};
-    std::copy(into, into + count, line);
-    bbsCommand = bbsCommand || SevenPlusCodeLineIsBbsCommand(line);
-  };
-  size_t files = 0;
-  for (const SevenPlusCorrectionPlan& plan : set->Plans) files += plan.Files.size();
-  const FileReplyMessages messages{static_cast<uint32_t>(files), AcceptedSubject(call), SubjectTail(call),
-                                   set->Notice, call.RequestTrailer};
-  const ChosenParts every = ChooseParts(PartList{{{1, static_cast<uint32_t>(files)}}}, static_cast<uint32_t>(files));
-  ChosenMessageWriter chosen(request, writer, messages, every, call.ReplyStart);
-  uint32_t message = 0;
-  for (const SevenPlusCorrectionPlan& plan : set->Plans) {
-    for (size_t k = 0; k < plan.Files.size(); ++k) {
-      chosen.Begin(++message);
-      for (const std::string& line : SevenPlusCorrectionFileLines(plan, k, read)) WriteBodyLine(writer, line);
-    }
-  }
-  if (bbsCommand) {
-    call.Reason = ReasonCode::SevenPlusBbsCommand;
-    return WriteRejectionAnew(context, request, writer, call);
-  }
-  chosen.End();
-  file.Close();
-  return "OK correction of " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
+  if (!PassesSizeLimit(request, call, set->Bytes)) return WriteRejection(context, request, writer, call);
+  return WriteCorrection(context, request, writer, call, *set, lines);
 }
 
 }  // namespace orvatrix

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "SevenPlusParts.h"
 #include "SevenPlusMendingTesting.h"
 #include "support/SevenPlusDecoder.h"
 #include "support/SevenPlusMending.h"
@@ -100,11 +101,12 @@ TEST(CorrectionReply, LostAndDamagedLinesComeBackByteForByteAsWholeRuns) {
     ASSERT_EQ(copy.Stopped, "");
     const uint64_t lost = copy.Lacking();
     ASSERT_GT(lost, 0u);
-    const std::string report = SevenPlusErrorReportText(copy);
+    std::string report = SevenPlusErrorReportText(copy);
     std::string mail = InAMail(report);
     std::vector<SevenPlusCopy> copies = {copy};
     if (c.TwoRequesters) {
       copies.push_back(DecodeSevenPlusCopy(ArrivedAfter(whole, {Lost(3, 10), Lost(5, 46)})));
+      report += SevenPlusErrorReportText(copies.back());
       mail += InAMail(SevenPlusErrorReportText(copies.back()));
     }
     if (c.CrLineEnds) {
@@ -275,6 +277,29 @@ TEST(CorrectionReply, AReportRightAfterTheSubjectOfAMessageWithoutRoutingLines) 
   EXPECT_EQ(server.Outcome(), "OK correction of 1 line");
   ApplySevenPlusCorrections(copy, reply);
   EXPECT_TRUE(copy.File() == server.Bytes);
+}
+
+TEST(CorrectionReply, ACodeLineTheBbsWouldTakeForACommandIsNeverSent) {
+  // Line 40 of the one part begins with /EX: the whole file is refused, and so
+  // is a correction that would carry that line. The parts come from elsewhere,
+  // cut as any encoder may cut them.
+  Server server;
+  const std::string bytes = RandomBytes(62 * 40, 8) + LineBytesBeginningWithEnd() + "\x01";
+  server.TheScratch.Write("FILES/COMMAND.BIN", bytes);
+  SetExampleTime(server.TheScratch, "FILES/COMMAND.BIN");
+  const SevenPlusFile parts{SevenPlusDosName("COMMAND.BIN"), DosDateWord({2020, 5, 17, 10, 20, 30}),
+                            *SevenPlusLayoutFor(bytes.size(), 69)};
+  const std::string sent = EncodedParts(parts, bytes);
+  const std::string refusal = "Cannot be carried by the BBS: a line of its 7plus parts would read as a BBS command";
+  EXPECT_EQ(SplitCrlf(ReplyTo(server.TheScratch, "GET D1 COMMAND.BIN")).at(4), refusal);
+  const std::string withCommand =
+      server.Answer(InAMail(SevenPlusErrorReportText(DecodeSevenPlusCopy(ArrivedAfter(sent, {Lost(1, 40)})))),
+                    "GET D1 COMMAND.BIN");
+  EXPECT_EQ(SplitCrlf(withCommand).at(4), refusal);
+  EXPECT_EQ(SevenPlusLines(withCommand), 0u);
+  SevenPlusCopy copy = DecodeSevenPlusCopy(ArrivedAfter(sent, {Lost(1, 3)}));
+  ApplySevenPlusCorrections(copy, server.Answer(InAMail(SevenPlusErrorReportText(copy)), "GET D1 COMMAND.BIN"));
+  EXPECT_TRUE(copy.File() == bytes) << "a correction without that line goes";
 }
 
 TEST(CorrectionReply, ABodyWithoutAReportChangesNothing) {
