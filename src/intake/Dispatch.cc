@@ -1,5 +1,6 @@
 #include "intake/Dispatch.h"
 
+#include "intake/RequestReader.h"
 #include "platform/FileSystem.h"
 #include "text/AsciiText.h"
 
@@ -8,6 +9,20 @@ namespace orvatrix {
 namespace {
 
 FileRequestArguments InformationRequest() { return {"Information", "I", kInformationKind}; }
+
+// The word after a file name that asks for chosen parts of the reply.
+constexpr const char* kPartWord = "PART";
+
+// A request for the file named by the word after the database word (words
+// counted from 0): the whole reply, or, when the next word is PART, the parts
+// that the rest of the subject lists. The list is taken from the subject, not
+// from the words, which end at the seventh: "2 - 4, 7" has blanks.
+FileRequestArguments NamedFileRequest(const Request& request, size_t databaseWord) {
+  const auto& words = request.Words;
+  FileRequestArguments arguments{words[databaseWord], words[databaseWord + 1], kNamedFileKind};
+  if (words[databaseWord + 2] == kPartWord) arguments.PartList = SubjectAfterWords(request.Subject, databaseWord + 3);
+  return arguments;
+}
 
 // The outcome of each service as the request log shows it. A database server's
 // information request gives the NoRequestMark in place of the result, so its
@@ -53,10 +68,8 @@ DispatchDecision DecideDispatch(const Request& request, bool databaseMode) {
     }
     return SubjectSearchArguments{keyword, request.Number};
   }
-  if (keyword.size() == 2 && keyword[0] == 'D') return FileRequestArguments{words[0], words[1], kNamedFileKind};
-  if (keyword == "GET" || keyword == "D" || keyword == "REQFIL") {
-    return FileRequestArguments{words[1], words[2], kNamedFileKind};
-  }
+  if (keyword.size() == 2 && keyword[0] == 'D') return NamedFileRequest(request, 0);
+  if (keyword == "GET" || keyword == "D" || keyword == "REQFIL") return NamedFileRequest(request, 1);
   if (!keyword.empty() && keyword[0] == 'W') return DirectoryRequestArguments{words[1], words[2], false};
   if (keyword == "FIND" || keyword == "INDEX") return DirectoryRequestArguments{words[1], SearchText(request), true};
   if ((!keyword.empty() && keyword[0] == 'I') || keyword == "H" || keyword == "HELP") return InformationRequest();

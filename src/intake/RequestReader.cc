@@ -1,5 +1,7 @@
 #include "intake/RequestReader.h"
 
+#include <algorithm>
+
 #include "intake/SenderCheck.h"
 #include "text/AsciiText.h"
 
@@ -62,25 +64,62 @@ std::string HomeAddress(const std::string& routingLine) {
   return std::string(address);
 }
 
+namespace {
+
+// Goes through the subject, with one blank appended, as its words are split:
+// a character other than a blank goes into the current word (upper-cased), and
+// a blank finishes the word when it is not empty and begins with a character
+// above 32 (otherwise it is passed over and the word goes on). `finished` is
+// told each finished word, its digits and the position of the blank after it
+// (the subject's length for the appended one), and stops the walk by returning
+// false. Gives the word that the walk was still in when it ended, unfinished
+// ("" when none).
+template <typename Finished>
+std::string WalkSubjectWords(const std::string& subject, Finished finished) {
+  std::string word;
+  std::string digits;
+  for (size_t at = 0; at <= subject.size(); ++at) {
+    const char c = at < subject.size() ? UpperAscii(subject[at]) : ' ';
+    if (c != ' ') {
+      word += c;
+      if (c >= '0' && c <= '9') digits += c;
+      continue;
+    }
+    if (word.empty() || !IsAboveBlank(word.front())) continue;
+    if (!finished(word, digits, at)) return "";
+    word.clear();
+    digits.clear();
+  }
+  return word;
+}
+
+}  // namespace
+
 void SplitSubjectWords(const std::string& subject, std::array<std::string, 7>& words, std::string& number) {
   for (std::string& word : words) word.clear();
   number.clear();
   size_t current = 0;
-  std::string digits;
-  const std::string text = subject + " ";
-  for (const char raw : text) {
-    const char c = UpperAscii(raw);
-    if (c != ' ') {
-      words[current] += c;
-      if (c >= '0' && c <= '9') digits += c;
-      continue;
-    }
-    const std::string& word = words[current];
-    if (word.empty() || !IsAboveBlank(word.front())) continue;
-    if (!digits.empty()) number = digits;
-    digits.clear();
-    if (++current == words.size()) break;
-  }
+  const std::string unfinished =
+      WalkSubjectWords(subject, [&](const std::string& word, const std::string& digits, size_t) {
+        words[current] = word;
+        if (!digits.empty()) number = digits;
+        return ++current < words.size();
+      });
+  // A word that begins with a control character is never finished,
+  // and stays as far as it got.
+  if (current < words.size()) words[current] = unfinished;
+}
+
+std::string SubjectAfterWords(const std::string& subject, size_t count) {
+  if (count == 0) return subject;
+  size_t end = subject.size();
+  size_t seen = 0;
+  WalkSubjectWords(subject, [&](const std::string&, const std::string&, size_t blank) {
+    if (++seen < count) return true;
+    end = blank;
+    return false;
+  });
+  return seen < count ? std::string() : subject.substr(std::min(end + 1, subject.size()));
 }
 
 bool ReadNextRequest(const RunContext& context, LineReader& file, Request& request) {

@@ -25,4 +25,8 @@ std::string HomeAddress(const std::string& routingLine);
 // last word that holds any.
 void SplitSubjectWords(const std::string& subject, std::array<std::string, 7>& words, std::string& number);
 
+// The subject after its first `count` words as SplitSubjectWords counts them
+// and the blank that ends the last of them; "" when it has fewer words.
+std::string SubjectAfterWords(const std::string& subject, size_t count);
+
 }  // namespace orvatrix

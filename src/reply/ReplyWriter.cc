@@ -72,16 +72,20 @@ void FinishReplyWrite(ReplyWriter& writer) {
 
 // The block for part `number` (its text) after part `previous`, whose header
 // lines are `guardedHeader` as AppendReplyLine gives them; `line` is room.
-void AssembleContinuationBlock(std::string& into, std::string& line, const ContinuationTexts& texts,
-                               std::string_view guardedHeader, std::string_view subjectTail, size_t subjectWidth,
-                               std::string_view number, std::string_view previous) {
+// Gives where in the block the next message starts.
+size_t AssembleContinuationBlock(std::string& into, std::string& line, const ContinuationTexts& texts,
+                                 std::string_view guardedHeader, std::string_view subjectTail, size_t subjectWidth,
+                                 std::string_view number, std::string_view previous) {
   into.assign(kCRLF);
   AppendReplyLine(into, line.assign(texts.ContinuedIn).append(number));
-  into.append(kEndOfMessageLine).append(kCRLF).append(guardedHeader);
+  into.append(kEndOfMessageLine).append(kCRLF);
+  const size_t nextMessage = into.size();
+  into.append(guardedHeader);
   line.assign(texts.PartLabel).append(number).append(texts.Separator).append(subjectTail);
   AppendReplyLine(into, std::string_view(line).substr(0, subjectWidth));
   AppendReplyLine(into, line.assign(texts.ContinuedFrom).append(previous));
   into += kCRLF;
+  return nextMessage;
 }
 
 // A number text that is a blank and digits, the text of a part number.
@@ -155,12 +159,24 @@ void ContinuationBlockWriter::Write(ReplyWriter& writer, float partNumber) {
 }
 
 void WriteContinuationBlock(const Request& request, ReplyWriter& writer, const ContinuationTexts& texts,
-                            float partNumber, std::string_view subjectTail, size_t subjectWidth) {
+                            float partNumber, std::string_view subjectTail, size_t subjectWidth,
+                            ContinuationLines lines) {
   std::string guardedHeader, block, line;
   AppendReplyLine(guardedHeader, request.ReplyHeader);
-  AssembleContinuationBlock(block, line, texts, guardedHeader, subjectTail, subjectWidth, NumberText(partNumber),
-                            NumberText(partNumber - 1.0f));
-  writer.Destination.Write(block);
+  const size_t nextMessage = AssembleContinuationBlock(block, line, texts, guardedHeader, subjectTail, subjectWidth,
+                                                       NumberText(partNumber), NumberText(partNumber - 1.0f));
+  const std::string_view whole = block;
+  switch (lines) {
+    case ContinuationLines::All:
+      writer.Destination.Write(whole);
+      break;
+    case ContinuationLines::EndOfMessage:
+      writer.Destination.Write(whole.substr(0, nextMessage));
+      break;
+    case ContinuationLines::StartOfMessage:
+      writer.Destination.Write(whole.substr(nextMessage));
+      break;
+  }
 }
 
 void CopyTrailerLines(ReplyWriter& writer, const std::string& fileName) {
@@ -180,6 +196,8 @@ void EndReply(ReplyWriter& writer, bool emptyLineBeforeSignature) {
   WriteEndOfMessage(writer);
   FinishReplyWrite(writer);
 }
+
+void FinishReply(ReplyWriter& writer) { FinishReplyWrite(writer); }
 
 void AbandonReply(ReplyWriter& writer) { writer.Destination.Abandon(); }
 

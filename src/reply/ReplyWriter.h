@@ -59,12 +59,20 @@ void BeginReply(const Request& request, ReplyWriter& writer, std::string_view su
 // Signature) is written line by line. Every line is guarded.
 void WriteReplyLine(ReplyWriter& writer, std::string_view text);
 
+// The lines of a ContinuationBlock that a call writes: all seven; the three
+// that end the current message (its empty line, the continued-in line and
+// "/EX"); or the four that start the next (its header, subject and
+// continued-from lines and the empty line). A reply that carries chosen
+// messages of a longer one writes a half alone where it leaves a message out.
+enum class ContinuationLines { All, EndOfMessage, StartOfMessage };
+
 // Ends the current message and starts message `partNumber` with its header,
 // subject line (part label, number, separator and tail, cut to `subjectWidth`
-// characters) and the continued-from line.
+// characters) and the continued-from line; or writes one half of that.
 void WriteContinuationBlock(const Request& request, ReplyWriter& writer, const ContinuationTexts& texts,
                             float partNumber, std::string_view subjectTail,
-                            size_t subjectWidth = std::string_view::npos);
+                            size_t subjectWidth = std::string_view::npos,
+                            ContinuationLines lines = ContinuationLines::All);
 
 // The continuation blocks of one reply, one after another, as
 // WriteContinuationBlock writes each. A block differs from the one before only
@@ -114,6 +122,10 @@ void CopyTrailerLines(ReplyWriter& writer, const std::string& fileName);
 // Signature, an empty line and "/EX", and writes all of the reply out: the
 // output file stays open for the next reply, a hold file is closed.
 void EndReply(ReplyWriter& writer, bool emptyLineBeforeSignature = true);
+
+// Writes all of the reply out as EndReply does, adding no line of its own: for
+// a reply whose last message the end half of a ContinuationBlock ended.
+void FinishReply(ReplyWriter& writer);
 
 // Drops what the destination has taken of the reply being written and closes
 // it: an unfinished reply is no message the BBS can import. The replies written

@@ -16,7 +16,8 @@ Request RequestWith(const std::string& subject, const std::string& firstBodyLine
 }
 
 std::string Describe(const FileRequestArguments& d) {
-  return "file(" + d.DatabaseName + "," + d.FileName + "," + d.RequestKind + (d.NoRequestMark ? ",NC" : "") + ")";
+  return "file(" + d.DatabaseName + "," + d.FileName + "," + d.RequestKind + (d.NoRequestMark ? ",NC" : "") +
+         (d.PartList ? ",PART[" + *d.PartList + "]" : "") + ")";
 }
 std::string Describe(const BatchRequestArguments&) { return "batch"; }
 std::string Describe(const UnrecognizedRequestArguments&) { return "unrecognized"; }
@@ -64,6 +65,32 @@ TEST(Dispatch, FileServerModeTable) {
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(DecideDispatch(RequestWith(c.subject, c.firstBodyLine), false)), c.expected)
         << "subject \"" << c.subject << "\"";
+  }
+}
+
+TEST(Dispatch, APartListFollowsTheFileNameAfterTheWordPart) {
+  struct Case {
+    const char* What;
+    const char* Subject;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"one part", "D1 BIG.TXT PART 3", "file(D1,BIG.TXT,N,PART[3])"},
+      {"after GET", "GET D1 RANDOM.BIN PART 2-4,7", "file(D1,RANDOM.BIN,N,PART[2-4,7])"},
+      {"after REQFIL", "REQFIL D1 RANDOM.BIN PART -3", "file(D1,RANDOM.BIN,N,PART[-3])"},
+      {"blanks kept for the list to read", "GET D1 RANDOM.BIN PART  2 - 4, 7 ", "file(D1,RANDOM.BIN,N,PART[ 2 - 4, 7 ])"},
+      {"past the seventh word: the list is read from the subject",
+       "GET D1 RANDOM.BIN PART 1 , 2 , 3 , 4", "file(D1,RANDOM.BIN,N,PART[1 , 2 , 3 , 4])"},
+      {"the word alone: a list that names none", "D1 BIG.TXT PART", "file(D1,BIG.TXT,N,PART[])"},
+      {"whatever follows the word", "D1 BIG.TXT PART THREE", "file(D1,BIG.TXT,N,PART[THREE])"},
+      {"any case: the words are upper-cased", "d1 big.txt part 3", "file(D1,BIG.TXT,N,PART[3])"},
+      {"PARTS is another word: the whole file", "D1 BIG.TXT PARTS 3", "file(D1,BIG.TXT,N)"},
+      {"PART3 is another word", "D1 BIG.TXT PART3", "file(D1,BIG.TXT,N)"},
+      {"PART in another place", "GET D1 PART 3", "file(D1,PART,N)"},
+      {"other words after the name, as before", "D1 BIG.TXT PLEASE", "file(D1,BIG.TXT,N)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Describe(DecideDispatch(RequestWith(c.Subject), false)), c.Expected) << c.What;
   }
 }
 

@@ -22,6 +22,7 @@
 #   prepare   makes fixture files in $work (the current directory)
 #   serve     the runs (default: one run of orvatrix that ends regularly)
 #   check     the imports and comparisons (default: as said for OUTPUTS)
+# with the helpers below (orvatrix_run, check_import, fixture_bytes, ...).
 # Exit status 0 when every case passed, 1 when one failed, 77 when the test
 # cannot run here (no xfbbd, or no way to keep it off the network).
 set -eu
@@ -110,6 +111,15 @@ expect_messages() {
     echo "$case_name: $1 holds $count messages instead of $2"
     return 1
   fi
+}
+
+# fixture_bytes COUNT SEED: COUNT bytes of every value 0-255 from a small
+# fixed generator, for binary fixtures that are the same on every run.
+fixture_bytes() {
+  LC_ALL=C awk -v count="$1" -v seed="$2" 'BEGIN {
+    x = seed
+    for (i = 0; i < count; i++) { x = (x * 1103515245 + 12345) % 2147483648; printf "%c", int(x / 65536) % 256 }
+  }'
 }
 
 default_serve() { orvatrix_run 0; }

@@ -4,10 +4,6 @@
 
 namespace orvatrix {
 
-namespace {
-
-constexpr float kGreetingSize = 60;
-
 std::string AcceptedSubject(const FileRequestCall& call) {
   if (!call.Information) return "Accepted > " + call.DatabaseName + " " + call.FileName;
   return call.NoRequestMark ? "No request > Sent Information" : "Accepted > Information";
@@ -17,14 +13,12 @@ std::string SubjectTail(const FileRequestCall& call) {
   return call.Information ? "Information ORVATRIX.REP" : call.DatabaseName + " " + call.FileName;
 }
 
-}  // namespace
-
 void WriteGreetingIfDue(const Request& request, ReplyWriter& writer, FileReplyCounter& counter) {
   const std::string& name = request.SenderName;
   if (!GreetingIsDue(name)) return;
   WriteReplyLine(writer, "Hello, " + name + " here is the information you requested");
   WriteReplyLine(writer, "");
-  counter.RunningSize += kGreetingSize;
+  counter.RunningSize += kGreetingCount;
 }
 
 bool DeliverRequestedFile(const RunContext& context, const Request& request, ReplyWriter& writer,

@@ -15,6 +15,14 @@
 
 namespace orvatrix {
 
+// The characters the greeting and its empty line count towards the part size.
+inline constexpr float kGreetingCount = 60;
+
+// The subject line of the accepted reply, and what the "Split #" subjects of
+// its later messages carry after the part number.
+std::string AcceptedSubject(const FileRequestCall& call);
+std::string SubjectTail(const FileRequestCall& call);
+
 // Writes the greeting and its empty line when the sender's name is due one; the
 // counter then starts at 60 characters.
 void WriteGreetingIfDue(const Request& request, ReplyWriter& writer, FileReplyCounter& counter);

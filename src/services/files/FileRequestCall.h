@@ -3,18 +3,23 @@
 // was refused, and the counters by which its replies are cut.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/BlockReader.h"
 #include "services/files/FileReplyCounter.h"
+#include "services/files/SevenPlusErrorReport.h"
 
 namespace orvatrix {
 
 // Why a request is refused. None is the not-found rejection (or no rejection at
-// all when every check passed). The last three refuse a file that would go as
+// all when every check passed). The next three refuse a file that would go as
 // 7plus: empty, more than 255 parts at the requester's part size, or a code
-// line that the BBS would take for a command.
-enum class ReasonCode { None, DIR, W, B, RJ, SevenPlusEmpty, SevenPlusParts, SevenPlusBbsCommand };
+// line that the BBS would take for a command. Mending refuses a request for
+// parts, or with an error report, in lines of its own.
+enum class ReasonCode { None, DIR, W, B, RJ, SevenPlusEmpty, SevenPlusParts, SevenPlusBbsCommand, Mending };
 
 struct FileRequestCall {
   // As the requester (or the dispatcher, or a batch line) gave them; the file
@@ -25,6 +30,14 @@ struct FileRequestCall {
   // The dispatcher gave the NoRequestMark.
   bool NoRequestMark = false;
   bool StartsSeries = false;
+  // What a request that mends an earlier reply asks for: chosen parts (the
+  // text after PART), or corrections for the error reports of its body. Such
+  // a request is held to the size limit by what is sent.
+  std::optional<std::string> PartList;
+  FoundErrorReports Reports;
+  bool Mends() const { return PartList.has_value() || !Reports.Reports.empty(); }
+  // Where the reply began in the destination (Taken() before its header line).
+  uint64_t ReplyStart = 0;
 
   // The database directory (upper-cased, ending with its separator) or the
   // server directory; the database number, 0 for an information request.
@@ -38,6 +51,9 @@ struct FileRequestCall {
   ReasonCode Reason = ReasonCode::None;
   std::string SizeText;
   std::string MatchedEntry;
+  // The reason lines and the outcome of a Mending refusal.
+  std::vector<std::string> MendingLines;
+  std::string MendingOutcome;
 
   // TrailerAllowance and EstimatedParts are set by the checks; PartNumber and
   // RunningSize restart for every reply.

@@ -50,6 +50,17 @@ bool OpensRequestedFile(Door& door, FileRequestCall& call) {
 
 }  // namespace
 
+bool WithinSizeLimit(const Request& request, uint64_t bytes) {
+  return ToSingle(static_cast<double>(bytes)) <= request.SizeLimit;
+}
+
+bool PassesSizeLimit(const Request& request, FileRequestCall& call, uint64_t bytes) {
+  if (WithinSizeLimit(request, bytes)) return true;
+  call.Reason = ReasonCode::B;
+  call.SizeText = " < " + BareNumberText(ToSingle(static_cast<double>(bytes)) / 1000.0f) + " K >";
+  return false;
+}
+
 bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call) {
   if (call.Information) {
     call.Directory = context.Setup.ServerDir;
@@ -77,11 +88,7 @@ bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWr
   if (!OpensRequestedFile(context.TheDoor, call)) return false;
 
   const float length = ToSingle(static_cast<double>(call.File.LengthAtOpen()));
-  if (length > request.SizeLimit) {
-    call.Reason = ReasonCode::B;
-    call.SizeText = " < " + BareNumberText(length / 1000.0f) + " K >";
-    return false;
-  }
+  if (!call.Mends() && !PassesSizeLimit(request, call, call.File.LengthAtOpen())) return false;
   call.Counter.EstimatedParts = EstimatedParts(length, call.Counter.TrailerAllowance, request.PartSize);
 
   if (const std::optional<std::string> entry = MatchedRejectEntry(context, call.FileName)) {
@@ -90,6 +97,13 @@ bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWr
     return false;
   }
   return true;
+}
+
+std::string WriteRejectionAnew(const RunContext& context, const Request& request, ReplyWriter& writer,
+                                FileRequestCall& call) {
+  writer.Destination.CutBackTo(call.ReplyStart);
+  WriteReplyLine(writer, request.ReplyHeader);
+  return WriteRejection(context, request, writer, call);
 }
 
 std::string WriteRejection(const RunContext& context, const Request& request, ReplyWriter& writer,
@@ -124,6 +138,10 @@ std::string WriteRejection(const RunContext& context, const Request& request, Re
     case ReasonCode::SevenPlusBbsCommand:
       WriteReplyLine(writer, SevenPlusRefusalLine(request, call.Reason));
       result = SevenPlusRefusalOutcome(call.Reason);
+      break;
+    case ReasonCode::Mending:
+      for (const std::string& line : call.MendingLines) WriteReplyLine(writer, line);
+      result = call.MendingOutcome;
       break;
     case ReasonCode::None:
       WriteReplyLine(writer, call.Information ? "Has not been provided by the sysop at this time"

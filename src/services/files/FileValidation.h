@@ -2,6 +2,7 @@
 // reply that refuses it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "reply/ReplyWriter.h"
@@ -24,10 +25,21 @@ inline constexpr const char* kInformationFile = "ORVATRIX.REP";
 // FIFO, nothing at all), is not found, and nothing else is opened.
 bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call);
 
+// The size check: false, with ReasonCode B and the size text, when `bytes` are
+// more than the requester's size limit. A request that mends an earlier reply
+// is not held to it by the file's length in the checks, but by what it sends.
+bool PassesSizeLimit(const Request& request, FileRequestCall& call, uint64_t bytes);
+bool WithinSizeLimit(const Request& request, uint64_t bytes);
+
 // Writes the subject line and the body of the rejection (the header line is
 // already written) and ends the reply; gives the outcome text of the call's
 // reason. The requested file is closed first.
 std::string WriteRejection(const RunContext& context, const Request& request, ReplyWriter& writer,
                            FileRequestCall& call);
+
+// The same, after whatever was written of the reply since its header line,
+// the header line included, has been dropped and the header line written anew.
+std::string WriteRejectionAnew(const RunContext& context, const Request& request, ReplyWriter& writer,
+                               FileRequestCall& call);
 
 }  // namespace orvatrix

@@ -122,4 +122,14 @@ ChosenParts ChooseParts(const PartList& list, uint32_t count) {
   return chosen;
 }
 
+std::string PartsShown(const ChosenParts& parts) {
+  std::string shown;
+  for (const PartRange& range : parts.Ranges) {
+    if (!shown.empty()) shown += ',';
+    shown += std::to_string(range.First);
+    if (range.Last != range.First) shown += "-" + std::to_string(range.Last);
+  }
+  return shown;
+}
+
 }  // namespace orvatrix

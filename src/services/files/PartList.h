@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +49,8 @@ struct ChosenParts {
   uint64_t Count() const;
 };
 ChosenParts ChooseParts(const PartList& list, uint32_t count);
+
+// The parts as a part list writes them: "2-4,7".
+std::string PartsShown(const ChosenParts& parts);
 
 }  // namespace orvatrix

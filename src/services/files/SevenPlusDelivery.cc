@@ -16,7 +16,6 @@ namespace orvatrix {
 
 namespace {
 
-constexpr float kGreetingCount = 60;
 // The look at a file's bytes reads this much at a time; a multiple of the bytes
 // of a code line.
 constexpr size_t kLookBlock = kSevenPlusLineBytes * 4096;
@@ -24,17 +23,6 @@ constexpr size_t kLookBlock = kSevenPlusLineBytes * 4096;
 // Characters a message counts for a part of `lines` code lines.
 float PartCount(uint32_t lines) {
   return static_cast<float>((static_cast<size_t>(lines) + 2) * kSevenPlusLineLength);
-}
-
-// Reads up to `size` bytes, as many as the file still has.
-size_t ReadFully(BlockReader& file, char* into, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const size_t more = file.Read(into + got, size - got);
-    if (more == 0) break;
-    got += more;
-  }
-  return got;
 }
 
 // Whether any code line of the file, the last one filled up with zero bytes,
@@ -56,50 +44,34 @@ void SendSevenPlusParts(const Request& request, ReplyWriter& writer, BlockReader
                         FileReplyCounter& counter, std::string_view subjectTail, size_t subjectWidth) {
   const SevenPlusLayout& layout = sevenPlus.Layout;
   WriteReplyLine(writer, SevenPlusNoticeLine(layout.Parts));
-  const size_t most = static_cast<size_t>(layout.LinesPerPart) * kSevenPlusLineBytes;
-  const std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(most);
-  std::string out;
+  SevenPlusPartWriter parts(sevenPlus);
   for (uint32_t part = 1; part <= layout.Parts; ++part) {
     if (part > 1) {
       counter.PartNumber = static_cast<float>(part);
       WriteContinuationBlock(request, writer, kFileRequestContinuation, counter.PartNumber, subjectTail, subjectWidth);
     }
-    const uint32_t lines = layout.LinesInPart(part);
-    const size_t wanted = static_cast<size_t>(layout.PartBytes(part));
-    if (ReadFully(file, bytes.get(), wanted) != wanted) {
-      throw RunError(kInputPastEndOfFile, "the file sent as 7plus ended before its length at open");
-    }
-    std::memset(bytes.get() + wanted, 0, static_cast<size_t>(lines) * kSevenPlusLineBytes - wanted);
-    out = SevenPlusHeaderLine(sevenPlus, part) + kCRLF;
-    const size_t codeStart = out.size();
-    out.resize(codeStart + static_cast<size_t>(lines) * kSevenPlusWrittenLine);
-    EncodeSevenPlusCodeLines(reinterpret_cast<const unsigned char*>(bytes.get()), lines, 0, out.data() + codeStart);
-    out += SevenPlusFooterLine(sevenPlus, part) + kCRLF;
-    // No line of a part needs the guard: header and footer begin with a blank,
-    // and a file with a code line that the BBS would take for a command is
-    // refused before anything is sent.
-    writer.Destination.Write(out);
+    parts.Write(writer, file, part);
   }
   counter.RunningSize = 0;
 }
 
-// How a file that cannot go as text goes as 7plus: opened again uncut at its
-// start, and `sevenPlus` says how it is cut, named after the requested name; or
-// the reason it cannot.
+}  // namespace
+
 ReasonCode ChooseSevenPlus(const RunContext& context, const Request& request, const FileReplyForm& form,
                            const FileReplyCounter& counter, std::optional<SevenPlusFile>& sevenPlus) {
   BlockReader& file = form.File;
   file.OpenOrdinary(context.TheDoor, form.Path, false);
   if (file.LengthAtOpen() == 0) return ReasonCode::SevenPlusEmpty;
-  const SevenPlusFit fit{request.PartSize, GreetingIsDue(request.SenderName) ? kGreetingCount : 0,
-                         counter.TrailerAllowance};
-  const std::optional<SevenPlusLayout> layout = FitSevenPlusLayout(file.LengthAtOpen(), fit);
+  const std::optional<SevenPlusLayout> layout =
+      FitSevenPlusLayout(file.LengthAtOpen(), SevenPlusFitFor(request, counter.TrailerAllowance));
   if (!layout) return ReasonCode::SevenPlusParts;
   if (HasBbsCommandLine(file)) return ReasonCode::SevenPlusBbsCommand;
   file.Seek(0);
   sevenPlus = SevenPlusFile{SevenPlusDosName(form.FileName), DosDateWord(file.ModifiedLocalTime()), *layout};
   return ReasonCode::None;
 }
+
+namespace {
 
 // The subject line and the greeting, the counter at the start of a reply.
 void WriteAcceptedStart(const Request& request, ReplyWriter& writer, const std::string& subjectLine,
@@ -112,9 +84,47 @@ void WriteAcceptedStart(const Request& request, ReplyWriter& writer, const std::
 
 }  // namespace
 
+SevenPlusPartWriter::SevenPlusPartWriter(const SevenPlusFile& sevenPlus)
+    : sevenPlus_(sevenPlus),
+      bytes_(static_cast<size_t>(sevenPlus.Layout.LinesPerPart) * kSevenPlusLineBytes, '\0') {}
+
+void SevenPlusPartWriter::Write(ReplyWriter& writer, BlockReader& file, uint32_t part) {
+  const SevenPlusLayout& layout = sevenPlus_.Layout;
+  const uint32_t lines = layout.LinesInPart(part);
+  const size_t wanted = static_cast<size_t>(layout.PartBytes(part));
+  file.Seek(layout.PartOffset(part));
+  if (ReadFully(file, bytes_.data(), wanted) != wanted) {
+    throw RunError(kInputPastEndOfFile, "the file sent as 7plus ended before its length at open");
+  }
+  std::memset(bytes_.data() + wanted, 0, static_cast<size_t>(lines) * kSevenPlusLineBytes - wanted);
+  out_ = SevenPlusHeaderLine(sevenPlus_, part) + kCRLF;
+  const size_t codeStart = out_.size();
+  out_.resize(codeStart + static_cast<size_t>(lines) * kSevenPlusWrittenLine);
+  EncodeSevenPlusCodeLines(reinterpret_cast<const unsigned char*>(bytes_.data()), lines, 0, out_.data() + codeStart);
+  out_ += SevenPlusFooterLine(sevenPlus_, part) + kCRLF;
+  // No line of a part needs the guard: header and footer begin with a blank,
+  // and a file with a code line that the BBS would take for a command is
+  // refused before anything is sent.
+  writer.Destination.Write(out_);
+}
+
 std::string SevenPlusNoticeLine(uint32_t parts) {
   return "This file comes as 7plus in " + std::to_string(parts) + (parts == 1 ? " part" : " parts") +
          ": you need a 7plus decoder to rebuild it";
+}
+
+size_t ReadFully(BlockReader& file, char* into, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const size_t more = file.Read(into + got, size - got);
+    if (more == 0) break;
+    got += more;
+  }
+  return got;
+}
+
+SevenPlusFit SevenPlusFitFor(const Request& request, float trailerAllowance) {
+  return {request.PartSize, GreetingIsDue(request.SenderName) ? kGreetingCount : 0, trailerAllowance};
 }
 
 std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlusFit& fit) {

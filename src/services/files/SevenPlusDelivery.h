@@ -30,12 +30,19 @@ namespace orvatrix {
 // The first body line of a 7plus reply, after the greeting.
 std::string SevenPlusNoticeLine(uint32_t parts);
 
+// Reads up to `size` bytes, as many as the file still has.
+size_t ReadFully(BlockReader& file, char* into, size_t size);
+
 // What the messages of a 7plus reply count besides their parts' lines.
 struct SevenPlusFit {
   float PartSize = 0;
   float Greeting = 0;  // 60 when the reply carries the greeting
   float TrailerAllowance = 0;
 };
+
+// What the messages of a 7plus reply to this requester count besides their
+// parts' lines, with this TrailerAllowance.
+SevenPlusFit SevenPlusFitFor(const Request& request, float trailerAllowance);
 
 // The layout with the most code lines a part (up to 512) for which every
 // message fits the part size; nothing for 0 bytes, or when no layout of at most
@@ -56,6 +63,27 @@ struct FileReplyForm {
   size_t SubjectWidth = std::string_view::npos;
   // The information text is the sysop's own and goes as text whatever it holds.
   bool AlwaysText = false;
+};
+
+// How a file that cannot go as text goes as 7plus: opened again uncut at its
+// start, and `sevenPlus` says how it is cut at the requester's part size with
+// the counter's TrailerAllowance, named after the requested name; or the
+// reason it cannot (empty, too many parts, a code line the BBS would take for
+// a command).
+ReasonCode ChooseSevenPlus(const RunContext& context, const Request& request, const FileReplyForm& form,
+                           const FileReplyCounter& counter, std::optional<SevenPlusFile>& sevenPlus);
+
+// Writes the lines of one 7plus part (header, code lines, footer) of a file
+// open uncut, read at the part's offset.
+class SevenPlusPartWriter {
+ public:
+  explicit SevenPlusPartWriter(const SevenPlusFile& sevenPlus);
+  void Write(ReplyWriter& writer, BlockReader& file, uint32_t part);
+
+ private:
+  const SevenPlusFile& sevenPlus_;
+  std::string bytes_;
+  std::string out_;
 };
 
 // Writes a file reply whose header line is written, from its subject line to

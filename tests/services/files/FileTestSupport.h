@@ -2,7 +2,11 @@
 // messages for whole runs, and the replies they are compared with.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <map>
 #include <string>
@@ -51,6 +55,21 @@ inline RunState& StateSendingToOut(Scratch& scratch, const std::string& contents
   return state;
 }
 
+// Sets a file's modification time (host path in the scratch) to a local time.
+inline void SetModified(Scratch& scratch, const std::string& path, int year, int month, int day, int hour, int minute,
+                        int second) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (scratch.Root() + "/" + path).c_str(), times, 0), 0);
+}
+
 // Writes files (host paths in the scratch); kMakeDirectory makes a directory.
 inline void Present(Scratch& scratch, const std::map<std::string, std::string>& files) {
   for (const auto& [path, contents] : files) {
@@ -83,6 +102,26 @@ inline std::vector<std::string> Lines(std::initializer_list<std::vector<std::str
 inline void RunMessages(Scratch& scratch, std::initializer_list<std::vector<std::string>> messages) {
   scratch.Write("REQFIL.IN", Crlf(Lines(messages)));
   ASSERT_EQ(scratch.Run(), 0);
+}
+
+// What one run answers to one request from N0CALL: the output file, emptied
+// before the run.
+inline std::string ReplyTo(Scratch& scratch, const std::string& subject, const std::vector<std::string>& body = {}) {
+  scratch.Write("REQFIL.OUT", "");
+  scratch.Write("REQFIL.IN", Crlf(Message(subject, body)));
+  EXPECT_EQ(scratch.Run(), 0);
+  return scratch.Read("REQFIL.OUT");
+}
+
+// The messages of a reply file, each its bytes from its send line to "/EX"
+// and its line end.
+inline std::vector<std::string> MessageTexts(const std::string& reply) {
+  std::vector<std::string> messages;
+  size_t start = 0;
+  for (size_t end; (end = reply.find("\r\n/EX\r\n", start)) != std::string::npos; start = end + 7) {
+    messages.push_back(reply.substr(start, end + 7 - start));
+  }
+  return messages;
 }
 
 // The subject lines (the line after each header line) of the replies in a file.

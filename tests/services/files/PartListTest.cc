@@ -13,13 +13,7 @@ std::string Chosen(const char* text, uint32_t count, bool* pastTheEnd = nullptr)
   if (!list) return "malformed";
   const ChosenParts chosen = ChooseParts(*list, count);
   if (pastTheEnd) *pastTheEnd = chosen.NamesPastTheEnd;
-  std::string shown;
-  for (const PartRange& range : chosen.Ranges) {
-    if (!shown.empty()) shown += ",";
-    shown += std::to_string(range.First);
-    if (range.Last != range.First) shown += "-" + std::to_string(range.Last);
-  }
-  return shown;
+  return PartsShown(chosen);
 }
 
 TEST(PartList, ReadsNumbersAndRangesInAnyOrder) {

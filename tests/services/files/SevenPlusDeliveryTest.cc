@@ -1,13 +1,10 @@
 #include "services/files/SevenPlusDelivery.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-
 #include <string>
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "SevenPlusParts.h"
 #include "support/SevenPlusDecoder.h"
 
 namespace orvatrix::filetests {
@@ -161,15 +158,6 @@ TEST(SevenPlusDelivery, TheInformationTextGoesAsTextWhateverItHolds) {
             Crlf(Lines({{kHeader, "Accepted > Information", "\x1B[1mWelcome\x1B[0m"}, Ending()})));
 }
 
-// 62 bytes whose code line begins with "/EX": the first 31 bits are the number
-// with the digits of "/", "E" and "X" (13, 35 and 54) from the lowest.
-std::string LineBytesBeginningWithEnd() {
-  const uint32_t number = 13 + 216 * 35 + 216 * 216 * 54;
-  std::string bytes(62, '\0');
-  for (int k = 0; k < 4; ++k) bytes[static_cast<size_t>(k)] = static_cast<char>((number << 1) >> (24 - 8 * k));
-  return bytes;
-}
-
 TEST(SevenPlusDelivery, RefusesWhatItCannotSendWithAReasonLine) {
   struct Case {
     const char* What;
@@ -233,16 +221,7 @@ TEST(SevenPlusDelivery, TheFooterDateIsTheFilesModificationTime) {
   Scratch scratch;
   WriteStandardSetup(scratch);
   scratch.Write("FILES/DATA.BIN", std::string("\0data", 5));
-  struct tm local {};
-  local.tm_year = 2020 - 1900;
-  local.tm_mon = 5 - 1;
-  local.tm_mday = 17;
-  local.tm_hour = 10;
-  local.tm_min = 20;
-  local.tm_sec = 31;
-  local.tm_isdst = -1;
-  const struct timespec times[2] = {{mktime(&local), 0}, {mktime(&local), 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, (scratch.Root() + "/FILES/DATA.BIN").c_str(), times, 0), 0);
+  SetModified(scratch, "FILES/DATA.BIN", 2020, 5, 17, 10, 20, 31);
   RunMessages(scratch, {Message("GET D1 DATA.BIN")});
   const DecodedSevenPlus decoded = DecodeSevenPlus(scratch.Read("REQFIL.OUT"));
   ASSERT_TRUE(decoded.Ok()) << decoded.Errors.front();

@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,15 @@
 namespace orvatrix {
 namespace {
 
+using filetests::ArrivedAfter;
 using filetests::BodyLines;
+using filetests::Damaged;
+using filetests::FooterLost;
+using filetests::InAMail;
+using filetests::Loss;
+using filetests::Lost;
+using filetests::LostRun;
+using filetests::PartLost;
 using filetests::EncodedParts;
 using filetests::kExampleReport;
 using filetests::Shown;
@@ -32,20 +39,6 @@ using testing::SevenPlusCopy;
 using testing::SevenPlusErrorReportText;
 
 constexpr uint32_t kDate = 0x5E2408CA;
-
-// What happens to one line of a reply on its way.
-struct Loss {
-  enum Kind { Line, Damage, Footer, Part } What;
-  uint32_t PartNumber;
-  uint32_t First = 0;  // the code line (Line, Damage), or the first of a run
-  uint32_t Last = 0;   // the last of a run of lost lines (Line); the characters changed (Damage)
-};
-
-Loss Lost(uint32_t part, uint32_t line) { return {Loss::Line, part, line, line}; }
-Loss LostRun(uint32_t part, uint32_t first, uint32_t last) { return {Loss::Line, part, first, last}; }
-Loss Damaged(uint32_t part, uint32_t line, uint32_t characters) { return {Loss::Damage, part, line, characters}; }
-Loss FooterLost(uint32_t part) { return {Loss::Footer, part}; }
-Loss PartLost(uint32_t part) { return {Loss::Part, part}; }
 
 // The file and the reply it went out in.
 struct Sent {
@@ -64,53 +57,11 @@ struct Sent {
   Sent(const Sent&) = delete;
 
   // The reply as it arrived after `losses`.
-  std::string Arrived(const std::vector<Loss>& losses) const {
-    std::vector<std::string> lines;
-    const std::string reply = EncodedParts(File, Bytes);
-    for (size_t start = 0, end; (end = reply.find("\r\n", start)) != std::string::npos; start = end + 2) {
-      lines.push_back(reply.substr(start, end - start));
-    }
-    std::vector<size_t> headers;
-    for (size_t k = 0; k < lines.size(); ++k) {
-      if (lines[k].substr(0, 7) == " go_7+.") headers.push_back(k);
-    }
-    std::set<size_t> gone;
-    for (const Loss& loss : losses) {
-      const size_t header = headers.at(loss.PartNumber - 1);
-      const size_t footer = header + 1 + File.Layout.LinesInPart(loss.PartNumber);
-      switch (loss.What) {
-        case Loss::Line:
-          for (uint32_t line = loss.First; line <= loss.Last; ++line) gone.insert(header + 1 + line);
-          break;
-        case Loss::Damage:
-          for (uint32_t k = 0; k < loss.Last; ++k) {
-            char& c = lines[header + 1 + loss.First][5 + 23 * k];
-            c = c == '!' ? '"' : '!';
-          }
-          break;
-        case Loss::Footer:
-          gone.insert(footer);
-          break;
-        case Loss::Part:
-          for (size_t k = header; k <= footer; ++k) gone.insert(k);
-          break;
-      }
-    }
-    std::string text;
-    for (size_t k = 0; k < lines.size(); ++k) {
-      if (!gone.count(k)) text += lines[k] + "\r\n";
-    }
-    return text;
-  }
+  std::string Arrived(const std::vector<Loss>& losses) const { return ArrivedAfter(EncodedParts(File, Bytes), losses); }
 };
 
-// The report as a requester sends it back: in a CR LF mail whose program added
-// blanks at the line ends, between a greeting and /EX.
-std::string InAMail(const std::string& report) {
-  std::string mail = "Hello, parts of RANDOM.BIN came damaged:\r\n\r\n";
-  for (const char c : report) mail += c == '\n' ? std::string("  \r\n") : std::string(1, c);
-  return mail + "73\r\n/EX\r\n";
-}
+// The report in a mail that ends with /EX, as a message body carries it.
+std::string InAMailToTheEnd(const std::string& report) { return InAMail(report) + "/EX\r\n"; }
 
 // The correction files as the messages of a reply carry them.
 std::string CorrectionMessages(const SevenPlusCorrectionPlan& plan, const SevenPlusBytesAt& read) {
@@ -174,7 +125,7 @@ TEST(SevenPlusMending, LostAndDamagedLinesComeBackByteForByte) {
     ASSERT_EQ(copy.Lacking(), c.ListedCount);
     const std::string reportText = SevenPlusErrorReportText(copy);
 
-    const std::vector<std::string> body = BodyLines(InAMail(reportText));
+    const std::vector<std::string> body = BodyLines(InAMailToTheEnd(reportText));
     const FoundErrorReports found = FindSevenPlusErrorReports(body);
     ASSERT_EQ(found.Reports.size(), 1u);
     const SevenPlusErrorReport& report = found.Reports[0];
@@ -205,7 +156,7 @@ TEST(SevenPlusMending, OneCorrectionMendsTheCopiesOfTwoRequesters) {
   SevenPlusCopy first = DecodeSevenPlusCopy(sent.Arrived({Lost(2, 8), Lost(4, 3), Lost(4, 5)}));
   SevenPlusCopy second = DecodeSevenPlusCopy(sent.Arrived({Lost(3, 10), Lost(5, 46)}));
   const std::vector<std::string> body =
-      BodyLines(InAMail(SevenPlusErrorReportText(first)) + InAMail(SevenPlusErrorReportText(second)));
+      BodyLines(InAMailToTheEnd(SevenPlusErrorReportText(first)) + InAMailToTheEnd(SevenPlusErrorReportText(second)));
   const FoundErrorReports found = FindSevenPlusErrorReports(body);
   ASSERT_EQ(found.Reports.size(), 2u);
   const std::vector<SevenPlusCorrectionOrder> orders = JoinReports(found.Reports);

@@ -27,4 +27,13 @@ inline std::string EncodedParts(const SevenPlusFile& file, const std::string& by
   return text;
 }
 
+// 62 bytes whose code line begins with "/EX": the first 31 bits are the number
+// with the digits of "/", "E" and "X" (13, 35 and 54) from the lowest.
+inline std::string LineBytesBeginningWithEnd() {
+  const uint32_t number = 13 + 216 * 35 + 216 * 216 * 54;
+  std::string bytes(62, '\0');
+  for (int k = 0; k < 4; ++k) bytes[static_cast<size_t>(k)] = static_cast<char>((number << 1) >> (24 - 8 * k));
+  return bytes;
+}
+
 }  // namespace orvatrix::filetests

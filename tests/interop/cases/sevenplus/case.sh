@@ -6,20 +6,11 @@
 # binary follow-on file, and a batch two binaries.
 OUTPUTS="SERVER/ORVA.LOG REQFIL.OUT"
 
-# bytes COUNT SEED: COUNT bytes of every value 0-255 from a small fixed
-# generator, so that the parts are the same on every run.
-bytes() {
-  LC_ALL=C awk -v count="$1" -v seed="$2" 'BEGIN {
-    x = seed
-    for (i = 0; i < count; i++) { x = (x * 1103515245 + 12345) % 2147483648; printf "%c", int(x / 65536) % 256 }
-  }'
-}
-
 prepare() {
-  bytes 19000 7 > FILES/RANDOM.BIN
+  fixture_bytes 19000 7 > FILES/RANDOM.BIN
   LC_ALL=C awk 'BEGIN { for (r = 0; r < 4; r++) for (b = 0; b < 256; b++) printf "%c", b }' > FILES/EVERY.BIN
   printf 'Program A: text\r\n' > HAM/SETUP.ZIA
-  bytes 3000 11 > HAM/SETUP.ZIB
+  fixture_bytes 3000 11 > HAM/SETUP.ZIB
   printf '%s\r\n' \
     'SP REQFIL < N0CALL ' 'GET D1 RANDOM.BIN' 'R:941231/2359Z @:W1BBS.#NEENG.MA.USA.NA [Town] #:1234' '' '/EX' \
     'SP REQFIL < VE3ABC ' 'GET HAM SETUP.ZIA' 'R:941231/2359Z @:VE3BBS.#ON.CAN.NOAM' '' '/EX' \
