@@ -316,6 +316,14 @@ check_cross() {
   done
 
   cross=$build/cross-$arch
+  # A cross build directory keeps the compiler it was first made with, whatever
+  # the command line says later (the armhf package was once built with the
+  # hard-float one): one made for another is made anew.
+  if [ "$(cat "$cross/.compiler" 2>/dev/null)" != "$triplet-g++" ]; then
+    rm -rf "$cross"
+    mkdir -p "$cross"
+    echo "$triplet-g++" >"$cross/.compiler"
+  fi
   echo "== cross build in $cross"
   { cmake -S "$source" -B "$cross" -DCMAKE_BUILD_TYPE=Release -DORVATRIX_TESTS=OFF -DCMAKE_SYSTEM_NAME=Linux \
       -DCMAKE_SYSTEM_PROCESSOR=$processor -DCMAKE_CXX_COMPILER="$triplet-g++" &&
