@@ -440,7 +440,7 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
                                           "XLOCAL",          "N0CAL",
                                           "LOCAL",           "N0CALL@LOCAL"};
     for (const std::string& line : c.file) {
-      const std::string key = PartConfigKey(line);
+      const std::string key = ReadPartConfigLine(line).Key;
       addresses.insert(addresses.end(), {key, "N0CALL@" + key, "N0CALL@" + key + "BBS", "N0CALL@X" + key + "Y.NA"});
     }
     for (const std::string& address : addresses) {
