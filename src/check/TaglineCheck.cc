@@ -25,7 +25,7 @@ struct Take {
 Take TakeOnce(float counter, size_t width, const std::vector<bool>& notEmpty) {
   size_t next = 0;
   const TaglineTake taken = TakeFromRotation(counter, [&](std::string& line) {
-    line = notEmpty[next] ? "T" : "";
+    line.assign(notEmpty[next] ? 1 : 0, 'T');
     return ++next == notEmpty.size();
   });
   Take take;
