@@ -11,7 +11,10 @@
 #include "run/ErrorTable.h"
 #include "run/Logs.h"
 #include "run/Setup.h"
+#include "platform/BlockReader.h"
 #include "services/directory/DirectoryReply.h"
+#include "services/files/FileValidation.h"
+#include "services/files/SafeFileName.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -162,6 +165,39 @@ void CheckRecords(CheckReport& report, const SetupReading& reading, const RunSta
   }
 }
 
+// The files of a database directory that a request would find but this user
+// cannot open: a run tells the requester they are not available.
+void CheckUnreadableFiles(const RunState& state, const DatabaseEntry& entry, const std::string& label, size_t line,
+                          CheckReport& report) {
+  Door& door = state.Context.TheDoor;
+  std::vector<std::string> unreadable;
+  try {
+    for (const std::string& name : ListMatchingFiles(door, entry.Path + "*.*")) {
+      if (!IsRequestableName(name)) continue;
+      BlockReader probe;
+      try {
+        probe.OpenOrdinary(door, entry.Path + name);
+      } catch (const RunError& failure) {
+        if (failure.Number() == kPermissionDenied || failure.Number() == kPathFileAccessError) {
+          unreadable.push_back(name);
+        }
+      }
+    }
+  } catch (const RunError& failure) {
+    AddFinding(report, FindingKind::Warning, Where(line),
+               label + "the directory " + Quoted(entry.Path) + " " + CannotBeReadText(failure.Number()));
+    return;
+  }
+  if (unreadable.empty()) return;
+  std::string names;
+  for (size_t i = 0; i < unreadable.size() && i < 3; ++i) names += (i == 0 ? "" : ", ") + unreadable[i];
+  if (unreadable.size() > 3) names += " and " + std::to_string(unreadable.size() - 3) + " more";
+  AddFinding(report, FindingKind::Warning, Where(line),
+             label + CountText(unreadable.size(), "file", "files") + " this user cannot read (" + names +
+                 "): a request for one is told it is not available, and the request log says " +
+                 std::string(TrimBlanks(kUnreadableOutcome)));
+}
+
 // The first group of three digits after a separator in "30,000", "1.500",
 // "1'000'000" or "10_000", as a person groups the digits of a number.
 const std::regex& GroupedDigits(NumberKind kind) {
@@ -274,8 +310,12 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
     } else if (!entry.Path.empty() && !IsDirectory(state.Context.TheDoor, entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
-    } else if (!IsOrdinaryFile(state.Context.TheDoor, entry.Path + kIndexFile)) {
-      AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
+    } else {
+      if (!IsOrdinaryFile(state.Context.TheDoor, entry.Path + kIndexFile)) {
+        AddFinding(report, FindingKind::Note, Where(line),
+                   label + "no INDEX file; FIND and INDEX searches pass it over");
+      }
+      CheckUnreadableFiles(state, entry, label, line, report);
     }
   }
   return serverDirectoryExists;

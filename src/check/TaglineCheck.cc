@@ -7,6 +7,7 @@
 #include "platform/RunError.h"
 #include "reply/Signature.h"
 #include "run/ErrorTable.h"
+#include "run/TaglineCounter.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -150,6 +151,9 @@ void CheckTaglineFile(const RunState& state, CheckReport& report) {
     return;
   }
   CheckTaglineRotation(counterLine, notEmpty, name, report);
+  if (const std::string warning = TaglineCounterWarning(state.Context); !warning.empty() && !notEmpty.empty()) {
+    AddFinding(report, FindingKind::Warning, name, warning);
+  }
 }
 
 }  // namespace orvatrix

@@ -14,6 +14,7 @@
 #include "run/Logs.h"
 #include "run/Recovery.h"
 #include "run/Setup.h"
+#include "run/TaglineCounter.h"
 #include "state/ExitStatus.h"
 #include "text/AsciiText.h"
 
@@ -137,6 +138,9 @@ int ServeRun(RunState& state) {
   }
   ShowStatusBegun(state);
   OpenLogs(state);
+  if (const std::string warning = TaglineCounterWarningLine(state.Context); !warning.empty()) {
+    ConsoleWrite(console, warning, true, ConsoleChannel::Error);
+  }
   if (state.Context.TheDoor.FreeMemory() < kMinimumFreeMemory) {
     ConsoleBeep(console);
     ConsoleWrite(console, " Insufficient memory available, aborting ", true, ConsoleChannel::Error);
