@@ -88,6 +88,26 @@ std::optional<std::pair<std::string, unsigned>> FileOfAnotherUser(Door& door, co
   return std::nullopt;
 }
 
+// Refuses, with the line that says so, when a file the release would take or
+// replace belongs to another user: the output file made anew would be this
+// user's, and the runs of its owner could no longer write it. Asked before the
+// lock, whose file would be this user's too.
+bool RefusedForAnotherUsersFiles(const RunState& state, const std::string& partSize) {
+  Door& door = state.Context.TheDoor;
+  std::vector<std::string> touched = {LockFileName(state), state.Context.OutputFile, ReleaseTakenName(state)};
+  const std::vector<std::string> files = FilesToRelease(door, partSize, state);
+  touched.insert(touched.end(), files.begin(), files.end());
+  const auto other = FileOfAnotherUser(door, touched);
+  if (!other) return false;
+  const std::string owner = UserNameText(door, other->second);
+  const std::string option = partSize.empty() ? "--release" : "--release " + partSize;
+  Say(door,
+      other->first + " belongs to " + owner + ", not to this user: release as that user, for example sudo -u " +
+          owner + " " + CommandForServer(state, option),
+      ConsoleChannel::Error);
+  return true;
+}
+
 // Releases what was asked for, under the lock; the exit status.
 int ReleaseLocked(RunState& state, const std::string& partSize) {
   Door& door = state.Context.TheDoor;
@@ -108,17 +128,8 @@ int ReleaseLocked(RunState& state, const std::string& partSize) {
         ConsoleChannel::Status);
     return kExitRegular;
   }
-  std::vector<std::string> touched = {state.Context.OutputFile, ReleaseTakenName(state)};
-  touched.insert(touched.end(), files.begin(), files.end());
-  if (const auto other = FileOfAnotherUser(door, touched)) {
-    const std::string owner = UserNameText(door, other->second);
-    const std::string option = partSize.empty() ? "--release" : "--release " + partSize;
-    Say(door,
-        other->first + " belongs to " + owner + ", not to this user: release as that user, for example sudo -u " +
-            owner + " " + CommandForServer(state, option),
-        ConsoleChannel::Error);
-    return kExitWrongUser;
-  }
+  // A hold file a run made while this release waited for the lock.
+  if (RefusedForAnotherUsersFiles(state, partSize)) return kExitWrongUser;
   if (const std::string finished = FinishKilledRelease(state); !finished.empty()) {
     Say(door, finished, ConsoleChannel::Status);
   }
@@ -148,6 +159,7 @@ int Release(const std::string& partSize, const std::string& commandLine, Door& d
   RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
   try {
+    if (RefusedForAnotherUsersFiles(state, partSize)) return kExitWrongUser;
     if (!LockWaiting(state, lockWait)) {
       Say(door, "another run is serving " + state.Context.ServerName + "; nothing released, try again later",
           ConsoleChannel::Error);
