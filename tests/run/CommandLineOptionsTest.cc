@@ -31,7 +31,7 @@ TEST(CommandLineOptions, ReadsOptionsAndTheServerNameAndRefusesEverythingElse) {
   };
   const Case cases[] = {
       {{}, ProgramAction::Run, "", ""},
-      {{"/XFILSRV"}, ProgramAction::Run, "/XFILSRV", ""},
+      {{"/XFILESRV"}, ProgramAction::Run, "/XFILESRV", ""},
       {{"/xfilesrv"}, ProgramAction::Run, "/xfilesrv", ""},
       {{"/X"}, ProgramAction::UsageError, "", "'/X' names no server (/XNAME)"},
       {{"/X", "MY", "SERVER"}, ProgramAction::Run, "/X MY SERVER", ""},
@@ -40,16 +40,16 @@ TEST(CommandLineOptions, ReadsOptionsAndTheServerNameAndRefusesEverythingElse) {
       {{"--version"}, ProgramAction::Version, "", ""},
       {{"-V"}, ProgramAction::Version, "", ""},
       {{"--check"}, ProgramAction::Check, "", ""},
-      {{"--check", "/XFILSRV"}, ProgramAction::Check, "/XFILSRV", ""},
+      {{"--check", "/XFILESRV"}, ProgramAction::Check, "/XFILESRV", ""},
       {{"--check", "/X", "TWO", "WORDS"}, ProgramAction::Check, "/X TWO WORDS", ""},
       // Words that once served the default server.
       {{"help"}, ProgramAction::UsageError, "", "'help' is neither an option nor a server name (/XNAME)"},
       {{"check"}, ProgramAction::UsageError, "", "'check' is neither an option nor a server name (/XNAME)"},
-      {{"FILSRV"}, ProgramAction::UsageError, "", "'FILSRV' is neither an option nor a server name (/XNAME)"},
-      {{"FILSRV", "/XNAME"}, ProgramAction::UsageError, "",
-       "'FILSRV' is neither an option nor a server name (/XNAME)"},
-      {{"--check", "FILSRV"}, ProgramAction::UsageError, "",
-       "'FILSRV' is neither an option nor a server name (/XNAME)"},
+      {{"FILESRV"}, ProgramAction::UsageError, "", "'FILESRV' is neither an option nor a server name (/XNAME)"},
+      {{"FILESRV", "/XNAME"}, ProgramAction::UsageError, "",
+       "'FILESRV' is neither an option nor a server name (/XNAME)"},
+      {{"--check", "FILESRV"}, ProgramAction::UsageError, "",
+       "'FILESRV' is neither an option nor a server name (/XNAME)"},
       // Options are first and one at a time.
       {{"/XNAME", "--help"}, ProgramAction::UsageError, "", "'--help' after the server name: an option comes first"},
       {{"/X", "NAME", "-h"}, ProgramAction::UsageError, "", "'-h' after the server name: an option comes first"},
@@ -209,7 +209,7 @@ TEST(CommandLineOptions, NoMistypedCommandLineServesTheRequestFile) {
       {"--version", kExitRegular, true, VersionText()},
       {"help", kExitUsage, false, UsageErrorText(ParseProgramArguments({"help"}))},
       {"check", kExitUsage, false, UsageErrorText(ParseProgramArguments({"check"}))},
-      {"FILSRV", kExitUsage, false, UsageErrorText(ParseProgramArguments({"FILSRV"}))},
+      {"FILESRV", kExitUsage, false, UsageErrorText(ParseProgramArguments({"FILESRV"}))},
       {"-x", kExitUsage, false, UsageErrorText(ParseProgramArguments({"-x"}))},
       {"/XREQFIL --check", kExitUsage, false, UsageErrorText(ParseProgramArguments({"/XREQFIL", "--check"}))},
   };
