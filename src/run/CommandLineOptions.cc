@@ -81,6 +81,10 @@ Environment:
   ORVATRIX_CALLBOOK  a text file of calls and names that replies greet by
   ORVATRIX_HAND_OVER the file the units hand over to; --check tests that its
                      directory can be written
+  FBB_MAIL_IN        FBB's mail file, which orvatrix-fbb-server hands over to
+  FBBCONF            FBB's configuration (else /etc/ax25/fbb/fbb.conf): when it
+                     runs orvatrix-fbb-server, --check tests that the directory
+                     of FBB_MAIL_IN, or of its import entry, can be written
   SAMAPI             the callbook's multiplex number (default 153)
   TZ                 the time zone of the dates and times written
 
