@@ -183,11 +183,10 @@ CheckReport CheckSetup(Door& door, const std::string& commandLine) {
   CheckReport report;
   RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
-  if (const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory(door)) {
+  if (const std::string refusal = WrongUserRefusal(door, CheckCommand(state)); !refusal.empty()) {
     // What root may read and write here tells nothing of what the owner may.
     AddFinding(report, FindingKind::Problem, "orvatrix",
-               "this directory belongs to " + *owner + ", not to root: a run here as root exits 2 and touches "
-               "nothing; check as that user: sudo -u " + *owner + " " + CheckCommand(state));
+               refusal.substr(std::string("orvatrix: ").size()) + " (a run here as root exits 2 and touches nothing)");
     return report;
   }
   try {

@@ -88,6 +88,11 @@ std::optional<std::pair<std::string, unsigned>> FileOfAnotherUser(Door& door, co
   return std::nullopt;
 }
 
+// The command of this release, as another user is to run it.
+std::string ReleaseCommand(const RunState& state, const std::string& partSize) {
+  return CommandForServer(state, partSize.empty() ? "--release" : "--release " + partSize);
+}
+
 // Refuses, with the line that says so, when a file the release would take or
 // replace belongs to another user: the output file made anew would be this
 // user's, and the runs of its owner could no longer write it. Asked before the
@@ -100,10 +105,9 @@ bool RefusedForAnotherUsersFiles(const RunState& state, const std::string& partS
   const auto other = FileOfAnotherUser(door, touched);
   if (!other) return false;
   const std::string owner = UserNameText(door, other->second);
-  const std::string option = partSize.empty() ? "--release" : "--release " + partSize;
   Say(door,
       other->first + " belongs to " + owner + ", not to this user: release as that user, for example sudo -u " +
-          owner + " " + CommandForServer(state, option),
+          owner + " " + ReleaseCommand(state, partSize),
       ConsoleChannel::Error);
   return true;
 }
@@ -151,13 +155,12 @@ std::string ReleaseMarkName(const RunState& state) { return HiddenNameBeside(sta
 int Release(const std::string& partSize, const std::string& commandLine, Door& door,
             std::chrono::milliseconds lockWait) {
   door.Names().Forget();
-  if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
-    ConsoleWrite(door.TheConsole(), refusal, true, ConsoleChannel::Error);
-    ConsoleFinish(door.TheConsole());
-    return kExitWrongUser;
-  }
   RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
+  if (const std::string refusal = WrongUserRefusal(door, ReleaseCommand(state, partSize)); !refusal.empty()) {
+    Say(door, refusal.substr(std::string("orvatrix: ").size()), ConsoleChannel::Error);
+    return kExitWrongUser;
+  }
   try {
     if (RefusedForAnotherUsersFiles(state, partSize)) return kExitWrongUser;
     if (!LockWaiting(state, lockWait)) {

@@ -178,11 +178,11 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
   state.Context.RequestFile = state.Context.ServerName + ".IN";
 }
 
-std::string WrongUserRefusal(Door& door) {
+std::string WrongUserRefusal(Door& door, const std::string& command) {
   const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory(door);
   if (!owner) return "";
   return "orvatrix: this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
-         *owner + " orvatrix";
+         *owner + " " + command;
 }
 
 int RunServer(const std::string& commandLine, Door& door) {

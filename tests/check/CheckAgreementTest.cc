@@ -245,8 +245,7 @@ const std::vector<Row>& Rows() {
       {"root in the BBS user's directory",
        &kRequests,
        [](const fs::path&) {},
-       {{"orvatrix: this directory belongs to ", ": a run here as root exits 2 and touches nothing; check as that "
-                                                 "user: sudo -u "}},
+       {{"orvatrix: this directory belongs to ", " orvatrix --check (a run here as root exits 2 and touches nothing)"}},
        kCheckWouldNotServe,
        kExitWrongUser,
        [](const Scene& scene) {

@@ -277,8 +277,10 @@ TEST(Release, RefusesAsRootInAnotherUsersDirectoryAndOverAnotherUsersFiles) {
   const fs::path said = fs::path(scratch.Root()) / "said";
   int status = testing::WaitFor(testing::StartProgram(dir, {"--release", "2000"}, &said));
   EXPECT_EQ(WEXITSTATUS(status), kExitWrongUser);
-  const std::string owner = testing::ReadHostFile(said).substr(0, 200);
-  EXPECT_NE(owner.find("orvatrix: this directory belongs to "), std::string::npos) << owner;
+  const std::string name = UserNameText(scratch.TheDoor(), testing::kBbsUser);
+  EXPECT_EQ(testing::ReadHostFile(said), "orvatrix: this directory belongs to " + name +
+                                             ", not to root: run it as that user, for example sudo -u " + name +
+                                             " orvatrix --release 2000\n");
   EXPECT_EQ(snapshot(), before) << "nothing is taken or made";
 
   // Root's own directory, the files still another user's.
@@ -286,9 +288,8 @@ TEST(Release, RefusesAsRootInAnotherUsersDirectoryAndOverAnotherUsersFiles) {
   status = testing::WaitFor(testing::StartProgram(dir, {"--release", "2000"}, &said));
   EXPECT_EQ(WEXITSTATUS(status), kExitWrongUser);
   EXPECT_NE(testing::ReadHostFile(said).find(
-                "orvatrix: REQFIL.OUT belongs to " + UserNameText(scratch.TheDoor(), testing::kBbsUser) +
-                ", not to this user: release as that user, for example sudo -u " +
-                UserNameText(scratch.TheDoor(), testing::kBbsUser) + " orvatrix --release 2000"),
+                "orvatrix: REQFIL.OUT belongs to " + name + ", not to this user: release as that user, for example "
+                "sudo -u " + name + " orvatrix --release 2000"),
             std::string::npos)
       << testing::ReadHostFile(said);
   EXPECT_EQ(snapshot(), before);
