@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/BlockReader.h"
 #include "platform/DosPath.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
@@ -11,7 +12,6 @@
 #include "run/ErrorTable.h"
 #include "run/Logs.h"
 #include "run/Setup.h"
-#include "platform/BlockReader.h"
 #include "services/directory/DirectoryReply.h"
 #include "services/files/FileValidation.h"
 #include "services/files/SafeFileName.h"
