@@ -15,6 +15,7 @@
 #include "run/Recovery.h"
 #include "run/RunServer.h"
 #include "state/ExitStatus.h"
+#include "text/AsciiText.h"
 
 namespace orvatrix {
 
@@ -74,7 +75,8 @@ std::string FinishKilledRelease(RunState& state) {
 std::vector<std::string> FilesToRelease(Door& door, const std::string& partSize, const RunState& state) {
   if (partSize.empty() || partSize == kReleaseAll) return HoldFiles(door, state.Context.OutputFile);
   const std::string name = partSize + ".OUT";
-  if (!IsOrdinaryFile(door, name)) return {};
+  // A server named like a part size has an output file that looks held.
+  if (!IsOrdinaryFile(door, name) || ToUpperAscii(name) == ToUpperAscii(state.Context.OutputFile)) return {};
   return {name};
 }
 
