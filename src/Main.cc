@@ -1,6 +1,7 @@
-// The program: its own options (--help, --version, --check), or else the
-// arguments joined by single blanks are the command line of the run in the
-// current directory. A command line that is neither is refused with status 64.
+// The program: its own options (--help, --version, --check, --hand-over,
+// --release), or else the arguments joined by single blanks are the command
+// line of the run in the current directory. A command line that is neither is
+// refused with status 64.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "platform/HostDoor.h"
 #include "run/CommandLineOptions.h"
 #include "run/HandOver.h"
+#include "run/Release.h"
 #include "run/RunServer.h"
 
 namespace {
@@ -64,6 +66,10 @@ int main(int argc, char** argv) {
     case ProgramAction::HandOver: {
       HostDoor door;
       return HandOver(command.Values[0], command.CommandLine, door);
+    }
+    case ProgramAction::Release: {
+      HostDoor door;
+      return Release(command.Values.empty() ? "" : command.Values[0], command.CommandLine, door);
     }
     case ProgramAction::Run:
       break;

@@ -56,6 +56,12 @@ std::string VerdictLine(const CheckReport& report) {
   return line;
 }
 
+std::string BytesText(uint64_t length) { return std::to_string(length) + (length == 1 ? " byte" : " bytes"); }
+
+std::string CountText(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string FormatCheckReport(const CheckReport& report) {
   std::string text;
   for (const Finding& finding : report.Findings) text += FindingLine(finding) + "\n";

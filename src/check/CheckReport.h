@@ -6,6 +6,7 @@
 // note says what a run would find. Problems and misreadings fail the check.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ std::string FindingLine(const Finding& finding);
 
 // The closing line: whether a run would serve, and as written, and where to fix.
 std::string VerdictLine(const CheckReport& report);
+
+// "1 byte", "20 bytes"; "1 message", "3 messages" for CountText(3, "message",
+// "messages").
+std::string BytesText(uint64_t length);
+std::string CountText(size_t count, const char* one, const char* many);
 
 // Every finding on its own line, then the verdict line.
 std::string FormatCheckReport(const CheckReport& report);

@@ -23,15 +23,6 @@ namespace {
 constexpr const char* kLocalProbe = "N0CALL";
 constexpr const char* kDistantProbe = "N0CALL@HOMEBBS.#REGION.ST.USA.NA";
 
-bool EndsWith(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
-}
-
-bool IsComment(const std::string& line) {
-  const std::string_view content = TrimLeadingBlanks(line);
-  return !content.empty() && content.front() == ';';
-}
-
 struct Entry {
   size_t Line = 0;
   std::string Key;
@@ -47,14 +38,10 @@ std::string KeyText(const Entry& entry) { return entry.Key.empty() ? "no key" : 
 
 // The part size and the size-limit factor of a line, as a person reads them
 // against what a run reads, with the values a run then uses.
-void CheckPartConfigNumbers(const RunState& state, const std::string& line, const std::string& address,
-                            const std::string& where, CheckReport& report) {
-  const size_t blank = line.find(' ');
-  const std::string rest = blank == std::string::npos ? line : line.substr(blank);
-  const size_t star = line.find('*');
-  const std::string partSize = NumberMisreading(rest, NumberKind::Bytes);
-  const std::string factor =
-      star == std::string::npos ? "" : NumberMisreading(line.substr(star + 1), NumberKind::Plain);
+void CheckPartConfigNumbers(const RunState& state, const std::string& line, const PartConfigLine& entry,
+                            const std::string& address, const std::string& where, CheckReport& report) {
+  const std::string partSize = NumberMisreading(entry.PartSizeText, NumberKind::Bytes);
+  const std::string factor = entry.FactorText ? NumberMisreading(*entry.FactorText, NumberKind::Plain) : "";
   if (partSize.empty() && factor.empty()) return;
   SizeLimits limits;
   limits.SizeLimit = state.Context.Setup.SizeLimit;
@@ -62,29 +49,24 @@ void CheckPartConfigNumbers(const RunState& state, const std::string& line, cons
   ApplySizeLimitFloors(limits, state.Context.Setup);
   if (!partSize.empty()) {
     AddFinding(report, FindingKind::Misreading, where,
-               "the part size \"" + std::string(TrimBlanks(rest)) + "\" " + partSize + "; a run uses part size " +
-                   BareNumberText(limits.PartSize));
+               "the part size \"" + std::string(TrimBlanks(entry.PartSizeText)) + "\" " + partSize +
+                   "; a run uses part size " + BareNumberText(limits.PartSize));
   }
   if (!factor.empty()) {
     AddFinding(report, FindingKind::Misreading, where,
-               "the size-limit factor \"" + std::string(TrimBlanks(line.substr(star + 1))) + "\" " + factor +
+               "the size-limit factor \"" + std::string(TrimBlanks(*entry.FactorText)) + "\" " + factor +
                    "; a run uses size limit " + BareNumberText(limits.SizeLimit));
   }
 }
 
 }  // namespace
 
-std::string PartConfigKey(const std::string& line) {
-  const size_t blank = line.find(' ');
-  return blank == std::string::npos ? std::string() : ToUpperAscii(line.substr(0, blank));
-}
-
 bool KeyCovers(const std::string& earlierKey, const std::string& laterKey) {
   if (earlierKey.empty() || earlierKey == laterKey) return true;
   // A key ending with "." matches wherever it stands in an address.
   if (earlierKey.back() == '.') return laterKey.find(earlierKey) != std::string::npos;
   // Any other key matches at the end; LOCAL matches addresses without "." too.
-  return !laterKey.empty() && laterKey.back() != '.' && laterKey != "LOCAL" && EndsWith(laterKey, earlierKey);
+  return !laterKey.empty() && laterKey.back() != '.' && laterKey != "LOCAL" && laterKey.ends_with(earlierKey);
 }
 
 void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& report) {
@@ -104,9 +86,10 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
     while (!file.AtEnd()) {
       file.ReadLine(line);
       ++number;
-      if (IsComment(line)) continue;
+      const PartConfigLine read = ReadPartConfigLine(line);
+      if (read.Comment) continue;
       SizeLimits limits;
-      Entry entry{number, PartConfigKey(line), false};
+      Entry entry{number, read.Key, false};
       entry.MatchesEveryone = MatchSizeLimitLine(line, kLocalProbe, state.Context.Setup.SizeLimit, limits) &&
                               MatchSizeLimitLine(line, kDistantProbe, state.Context.Setup.SizeLimit, limits);
       const std::string where = FindingPlace(kPartConfigFile, number);
@@ -135,7 +118,7 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
                          " are held in " + HoldFileName(limits.PartSize));
         }
       }
-      CheckPartConfigNumbers(state, line, AddressMatching(entry.Key), where, report);
+      CheckPartConfigNumbers(state, line, read, AddressMatching(entry.Key), where, report);
       entries.push_back(entry);
     }
   } catch (const RunError& failure) {

@@ -10,11 +10,6 @@
 
 namespace orvatrix {
 
-// The key of an ORVAPART.CFG line as the size-limit look-up takes it: the text
-// before the first blank, upper-cased; "" for a line without a blank or one
-// that begins with a blank.
-std::string PartConfigKey(const std::string& line);
-
 // Whether every address that `laterKey` matches is matched by `earlierKey`.
 bool KeyCovers(const std::string& earlierKey, const std::string& laterKey);
 

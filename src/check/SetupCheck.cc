@@ -6,12 +6,14 @@
 #include "check/PartConfigCheck.h"
 #include "check/SetupFileCheck.h"
 #include "check/TaglineCheck.h"
+#include "check/WaitingCheck.h"
 #include "intake/Dispatch.h"
 #include "intake/RequestReader.h"
 #include "platform/HostDoor.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/RunError.h"
+#include "run/ErrorAdvice.h"
 #include "run/ErrorHandling.h"
 #include "run/ErrorTable.h"
 #include "run/Recovery.h"
@@ -25,11 +27,8 @@ namespace orvatrix {
 
 namespace {
 
-std::string Bytes(uint64_t length) { return std::to_string(length) + (length == 1 ? " byte" : " bytes"); }
-
-std::string Count(size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
+// The most characters of a call on AX.25, and of a call LinBPQ addresses.
+constexpr size_t kLongestCall = 6;
 
 // Reads the waiting request file as a run reads it, message by message, and
 // gives the number of messages a run would serve. A read that fails, as a run
@@ -81,7 +80,7 @@ void CheckHeaderLines(const RunState& state, CheckReport& report) {
   if (passed == 0) return;
   std::string text = "the header line \"" + example.substr(0, 60) +
                      "\" ends right after the call, so a run passes its message over unanswered";
-  if (passed > 1) text += " (and " + Count(passed - 1, "more such line", "more such lines") + ")";
+  if (passed > 1) text += " (and " + CountText(passed - 1, "more such line", "more such lines") + ")";
   text += "; the BBS must write a blank after the call";
   AddFinding(report, FindingKind::Warning, FindingPlace(state.Context.RequestFile, first), text);
 }
@@ -106,8 +105,8 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
   }
   const size_t findingsBefore = report.Findings.size();
   const size_t messages = CountRequests(state, report);
-  std::string text = "waiting to be served (" + Bytes(FileLength(state.Context.TheDoor, state.Context.RequestFile)) +
-                     ", " + Count(messages, "message", "messages") + ")";
+  std::string text = "waiting to be served (" + BytesText(FileLength(state.Context.TheDoor, state.Context.RequestFile)) +
+                     ", " + CountText(messages, "message", "messages") + ")";
   if (state.Context.RequestFile != requestFile) {
     text += "; there is no " + requestFile + ", so this file is served and retired as " +
             RetiredName(state.Context.RequestFile);
@@ -115,6 +114,19 @@ void CheckRequestFile(RunState& state, CheckReport& report) {
   report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
                          Finding{FindingKind::Note, state.Context.RequestFile, text});
   CheckHeaderLines(state, report);
+}
+
+// A server name longer than a call: LinBPQ keeps 6 characters of the call a
+// message is addressed to, and AX.25 calls have no more.
+void CheckServerName(const RunState& state, CheckReport& report) {
+  const std::string& name = state.Context.ServerName;
+  if (name.size() <= kLongestCall) return;
+  AddFinding(report, FindingKind::Warning, "orvatrix",
+             "the server name " + name + " has " + std::to_string(name.size()) +
+                 " characters: LinBPQ keeps " + std::to_string(kLongestCall) +
+                 " characters of a call (mail to " + name + " is stored for " + name.substr(0, kLongestCall) +
+                 " and never exported) and AX.25 BBSes generally address no longer calls; name the server with "
+                 "at most " + std::to_string(kLongestCall) + " characters");
 }
 
 void CheckServerFiles(const RunState& state, CheckReport& report) {
@@ -131,52 +143,6 @@ void CheckServerFiles(const RunState& state, CheckReport& report) {
                "sysop at this time\"");
   }
   CheckTaglineFile(state, report);
-}
-
-// Hold files are named after a part size: digits, perhaps a point, then ".OUT".
-bool IsHoldFileName(const std::string& name) {
-  const std::string upper = ToUpperAscii(name);
-  if (upper.size() <= 4 || upper.compare(upper.size() - 4, 4, ".OUT") != 0) return false;
-  const std::string_view base = std::string_view(upper).substr(0, upper.size() - 4);
-  bool digit = false;
-  for (char c : base) {
-    if (c >= '0' && c <= '9')
-      digit = true;
-    else if (c != '.')
-      return false;
-  }
-  return digit;
-}
-
-void CheckWaitingOutputs(const RunState& state, CheckReport& report) {
-  if (const auto length = ExistingFileLength(state.Context.TheDoor, state.Context.OutputFile); length && *length > 0) {
-    AddFinding(report, FindingKind::Note, state.Context.OutputFile,
-               Bytes(*length) + " of replies the BBS has not imported yet");
-  }
-  for (const std::string& name : ListMatchingFiles(state.Context.TheDoor, "*.OUT")) {
-    if (!IsHoldFileName(name) || ToUpperAscii(name) == ToUpperAscii(state.Context.OutputFile)) continue;
-    AddFinding(
-        report, FindingKind::Note, name,
-        Bytes(FileLength(state.Context.TheDoor, name)) + " of held replies, waiting for the sysop to release them");
-  }
-  if (!IsOrdinaryFile(state.Context.TheDoor, kErrorLogFile)) return;
-  size_t records = 0;
-  std::string last;
-  LineReader file(state.Context.TheDoor, kErrorLogFile);
-  std::string line;
-  while (!file.AtEnd()) {
-    file.ReadLine(line, 200);
-    const std::string_view start = kErrorRecordStart;
-    if (line.compare(0, start.size(), start) != 0) continue;
-    ++records;
-    const int number = static_cast<int>(RoundHalfEven(NumberValue(std::string_view(line).substr(start.size()))));
-    last = ErrorNumberText(number);
-  }
-  if (records > 0) {
-    AddFinding(report, FindingKind::Note, kErrorLogFile,
-               std::to_string(records) + (records == 1 ? " record" : " records") +
-                   " of failures that ended runs; the last is " + last);
-  }
 }
 
 void CheckCallbook(Door& door, CheckReport& report) {
@@ -217,19 +183,26 @@ CheckReport CheckSetup(Door& door, const std::string& commandLine) {
   CheckReport report;
   RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
+  if (const std::string refusal = WrongUserRefusal(door, CheckCommand(state)); !refusal.empty()) {
+    // What root may read and write here tells nothing of what the owner may.
+    AddFinding(report, FindingKind::Problem, "orvatrix",
+               refusal.substr(std::string("orvatrix: ").size()) + " (a run here as root exits 2 and touches nothing)");
+    return report;
+  }
   try {
     CheckRequestFile(state, report);
+    CheckServerName(state, report);
     const bool loaded = CheckSetupFile(state, report);
     const bool serverDirectory = loaded && CheckLoadedSetup(state, report);
     if (const uint64_t free = door.FreeMemory(); free < kMinimumFreeMemory) {
       AddFinding(report, FindingKind::Problem, "memory",
-                 "only " + Bytes(free) + " free; a run aborts below " + std::to_string(kMinimumFreeMemory) +
+                 "only " + BytesText(free) + " free; a run aborts below " + std::to_string(kMinimumFreeMemory) +
                      " (exit status 3)");
     }
     CheckPartConfig(state, loaded, report);
     if (serverDirectory) CheckServerFiles(state, report);
-    CheckWaitingOutputs(state, report);
-    CheckTheLoop(state, loaded, report);
+    CheckWaitingOutputs(state, loaded, report);
+    CheckTheLoop(state, serverDirectory, report);
     CheckCallbook(door, report);
   } catch (const RunError& failure) {
     // What the check cannot read, a run may not read either.

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/BlockReader.h"
 #include "platform/DosPath.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
@@ -12,6 +13,8 @@
 #include "run/Logs.h"
 #include "run/Setup.h"
 #include "services/directory/DirectoryReply.h"
+#include "services/files/FileValidation.h"
+#include "services/files/SafeFileName.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -72,7 +75,7 @@ void CheckServerDirLine(CheckReport& report, const std::string& written, const s
 
 std::string Records(int count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
 
-void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLines], const RunState& state) {
+void CheckSetupValues(CheckReport& report, const std::array<std::string, kSetupLines>& lines, const RunState& state) {
   const SetupValues& setup = state.Context.Setup;
   if (lines[0].empty()) {
     AddFinding(report, FindingKind::Warning, Where(1), "the call replies come from is empty");
@@ -103,15 +106,14 @@ void CheckSetupValues(CheckReport& report, const std::string (&lines)[kSetupLine
   }
 }
 
-// The name and the path as a person reads a record: the texts after the first
-// and the second "~", up to the next "~" (the path without a third "~": its
-// first word), without their blanks. False when the record lacks the two "~".
-bool FieldsAsWritten(std::string_view record, std::string& name, std::string& path) {
-  const size_t first = record.find('~');
-  const size_t second = first == std::string_view::npos ? first : record.find('~', first + 1);
-  if (second == std::string_view::npos) return false;
-  name = std::string(TrimBlanks(record.substr(first + 1, second - first - 1)));
-  const std::string_view rest = TrimLeadingBlanks(record.substr(second + 1));
+// The name and the path as a person reads a record: the texts after the two
+// "~" the loader found, the name up to the second, the path up to the next "~"
+// (without one, its first word), without their blanks. False when the record
+// lacks the two "~".
+bool FieldsAsWritten(std::string_view record, const RecordFields& at, std::string& name, std::string& path) {
+  if (at.FirstTilde == std::string_view::npos || at.SecondTilde == std::string_view::npos) return false;
+  name = std::string(TrimBlanks(record.substr(at.FirstTilde + 1, at.SecondTilde - at.FirstTilde - 1)));
+  const std::string_view rest = TrimLeadingBlanks(record.substr(at.SecondTilde + 1));
   const size_t third = rest.find('~');
   const std::string_view field = third == std::string_view::npos ? rest.substr(0, rest.find(' ')) : rest.substr(0, third);
   path = std::string(TrimBlanks(field));
@@ -119,17 +121,17 @@ bool FieldsAsWritten(std::string_view record, std::string& name, std::string& pa
 }
 
 // The records a run loaded, against the layout, and the lines after them.
-void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) {
-  std::string record;
-  for (int k = 1; k < state.Context.DatabaseEnd; ++k) {
-    const size_t line = kSetupLines + static_cast<size_t>(k);
-    file.ReadLine(record);
-    if (FollowsRecordLayout(record)) continue;
-    const DatabaseEntry& entry = state.Context.Databases[k];
+void CheckRecords(CheckReport& report, const SetupReading& reading, const RunState& state) {
+  for (size_t i = 0; i < reading.Records.size(); ++i) {
+    const std::string& record = reading.Records[i];
+    const RecordFields& at = reading.Fields[i];
+    if (FollowsRecordLayout(record, at)) continue;
+    const size_t line = kSetupLines + 1 + i;
+    const DatabaseEntry& entry = state.Context.Databases[i + 1];
     std::string name, path;
     const std::string reads = "a run reads name " + Quoted(entry.Name) + ", path " + Quoted(entry.Path) +
                               ", description " + Quoted(entry.Description);
-    if (!FieldsAsWritten(record, name, path)) {
+    if (!FieldsAsWritten(record, at, name, path)) {
       AddFinding(report, FindingKind::Misreading, Where(line), Layout() + ": no \"~\" before its path; " + reads);
     } else if (name != entry.Name || path != entry.Path) {
       AddFinding(report, FindingKind::Misreading, Where(line),
@@ -141,8 +143,10 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
   if (state.Context.Setup.DatabaseCount > kMaxDatabases) return;
   // Lines after the announced records are never read; one of them may be a
   // record the sysop added without raising line 13.
-  const int loaded = state.Context.DatabaseEnd - 1;
-  size_t line = kSetupLines + static_cast<size_t>(loaded);
+  const size_t loaded = reading.Records.size();
+  LineReader file(state.Context.TheDoor, kSetupFile);
+  file.Seek(reading.RecordsEnd);
+  size_t line = kSetupLines + loaded;
   size_t firstIgnored = 0;
   size_t ignored = 0;
   std::string start;
@@ -159,6 +163,39 @@ void CheckRecords(CheckReport& report, LineReader& file, const RunState& state) 
                    (loaded == 1 ? " database record" : " database records") + "; this line" +
                    (ignored > 1 ? " and " + std::to_string(ignored - 1) + " more after it are" : " is") + " ignored");
   }
+}
+
+// The files of a database directory that a request would find but this user
+// cannot open: a run tells the requester they are not available.
+void CheckUnreadableFiles(const RunState& state, const DatabaseEntry& entry, const std::string& label, size_t line,
+                          CheckReport& report) {
+  Door& door = state.Context.TheDoor;
+  std::vector<std::string> unreadable;
+  try {
+    for (const std::string& name : ListMatchingFiles(door, entry.Path + "*.*")) {
+      if (!IsRequestableName(name)) continue;
+      BlockReader probe;
+      try {
+        probe.OpenOrdinary(door, entry.Path + name);
+      } catch (const RunError& failure) {
+        if (failure.Number() == kPermissionDenied || failure.Number() == kPathFileAccessError) {
+          unreadable.push_back(name);
+        }
+      }
+    }
+  } catch (const RunError& failure) {
+    AddFinding(report, FindingKind::Warning, Where(line),
+               label + "the directory " + Quoted(entry.Path) + " " + CannotBeReadText(failure.Number()));
+    return;
+  }
+  if (unreadable.empty()) return;
+  std::string names;
+  for (size_t i = 0; i < unreadable.size() && i < 3; ++i) names += (i == 0 ? "" : ", ") + unreadable[i];
+  if (unreadable.size() > 3) names += " and " + std::to_string(unreadable.size() - 3) + " more";
+  AddFinding(report, FindingKind::Warning, Where(line),
+             label + CountText(unreadable.size(), "file", "files") + " this user cannot read (" + names +
+                 "): a request for one is told it is not available, and the request log says " +
+                 std::string(TrimBlanks(kUnreadableOutcome)));
 }
 
 // The first group of three digits after a separator in "30,000", "1.500",
@@ -203,20 +240,16 @@ std::string NumberMisreading(std::string_view text, NumberKind kind) {
   return "";
 }
 
-bool FollowsRecordLayout(std::string_view record) {
-  const size_t tilde = record.find('~');
-  if (tilde == std::string_view::npos || record.substr(tilde + 1, 1) != " ") return false;
-  const size_t nameStart = tilde + 2;
-  const size_t nameEnd = record.find(' ', nameStart);
-  if (nameEnd == std::string_view::npos || nameEnd == nameStart || record.substr(nameEnd, 3) != " ~ ") return false;
-  const size_t pathStart = nameEnd + 3;
-  const size_t pathEnd = record.find(' ', pathStart);
-  if (pathEnd == std::string_view::npos || pathEnd == pathStart) return false;
-  return record.substr(pathEnd, 3) == " ~ ";
+bool FollowsRecordLayout(std::string_view record, const RecordFields& at) {
+  auto blankAfter = [&](size_t tilde) { return tilde != std::string_view::npos && record.substr(tilde + 1, 1) == " "; };
+  return blankAfter(at.FirstTilde) && at.NameEnd != std::string_view::npos && at.NameEnd > at.NameStart &&
+         at.SecondTilde == at.NameEnd + 1 && blankAfter(at.SecondTilde) && at.PathEnd != std::string_view::npos &&
+         at.PathEnd > at.PathStart && record.substr(at.PathEnd, 3) == " ~ ";
 }
 
 bool CheckSetupFile(RunState& state, CheckReport& report) {
-  const SetupLoad load = LoadSetup(state);
+  SetupReading reading;
+  const SetupLoad load = LoadSetup(state, &reading);
   if (!load) {
     AddFinding(report, FindingKind::Problem, Where(load.Line), load.Why + kStopsAtOnce);
     return false;
@@ -231,11 +264,8 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
   // The lines as written, against what the loader made of them.
   const size_t findingsBefore = report.Findings.size();
   try {
-    LineReader file(state.Context.TheDoor, kSetupFile);
-    std::string lines[kSetupLines];
-    for (std::string& line : lines) file.ReadLine(line);
-    CheckSetupValues(report, lines, state);
-    CheckRecords(report, file, state);
+    CheckSetupValues(report, reading.Lines, state);
+    CheckRecords(report, reading, state);
   } catch (const RunError& failure) {
     report.Findings.resize(findingsBefore);
     AddFinding(report, FindingKind::Problem, Where(),
@@ -280,8 +310,12 @@ bool CheckLoadedSetup(const RunState& state, CheckReport& report) {
     } else if (!entry.Path.empty() && !IsDirectory(state.Context.TheDoor, entry.Path)) {
       AddFinding(report, FindingKind::Warning, Where(line),
                  label + "the directory " + Quoted(entry.Path) + " does not exist; its requests find no files");
-    } else if (!IsOrdinaryFile(state.Context.TheDoor, entry.Path + kIndexFile)) {
-      AddFinding(report, FindingKind::Note, Where(line), label + "no INDEX file; FIND and INDEX searches pass it over");
+    } else {
+      if (!IsOrdinaryFile(state.Context.TheDoor, entry.Path + kIndexFile)) {
+        AddFinding(report, FindingKind::Note, Where(line),
+                   label + "no INDEX file; FIND and INDEX searches pass it over");
+      }
+      CheckUnreadableFiles(state, entry, label, line, report);
     }
   }
   return serverDirectoryExists;

@@ -6,12 +6,15 @@
 
 #include "check/CheckReport.h"
 #include "run/RunState.h"
+#include "run/Setup.h"
 
 namespace orvatrix {
 
-// The strict record layout "n~ NAME ~ PATH ~ Description": a "~" and one blank,
-// a name without blanks, " ~ ", a path without blanks, " ~ ", the description.
-bool FollowsRecordLayout(std::string_view record);
+// Whether a loaded record follows the strict layout "n~ NAME ~ PATH ~
+// Description", told from where the loader found its fields: a "~" and one
+// blank, a name without blanks, " ~ ", a path without blanks, " ~ ", the
+// description.
+bool FollowsRecordLayout(std::string_view record, const RecordFields& at);
 
 // What a number of a setup line counts: bytes, where "1.500" groups digits as
 // "1,500" does, or anything else (a count, a factor), where its "." is a point.

@@ -7,6 +7,7 @@
 #include "platform/RunError.h"
 #include "reply/Signature.h"
 #include "run/ErrorTable.h"
+#include "run/TaglineCounter.h"
 #include "text/AsciiText.h"
 #include "text/NumberText.h"
 
@@ -21,23 +22,19 @@ struct Take {
   float Written = 0;       // the counter as a later reply reads it back
 };
 
-// One reply's take: the reply writer's steps, on the line flags.
+// One reply's take, as TakeTagline takes it, on the line flags.
 Take TakeOnce(float counter, size_t width, const std::vector<bool>& notEmpty) {
+  size_t next = 0;
+  const TaglineTake taken = TakeFromRotation(counter, [&](std::string& line) {
+    line.assign(notEmpty[next] ? 1 : 0, 'T');
+    return ++next == notEmpty.size();
+  });
   Take take;
-  float n = counter < 1 ? 2 : counter;
-  float c = 1;
-  bool lastLine = false;
-  do {
-    c += 1;
-    const size_t index = static_cast<size_t>(c) - 2;
-    if (notEmpty[index]) take.Line = index + 2;
-    lastLine = index + 1 == notEmpty.size();
-  } while (!lastLine && c < n);
-  if (lastLine) n = 1;
-  take.Wanted = n + 1.0f;
-  const std::string text = NumberText(take.Wanted);
-  take.Rewritten = text.size() <= width;
-  if (take.Rewritten) take.Written = ToSingle(NumberValue(PadOrCut(text, width)));
+  take.Line = taken.Line;
+  take.Wanted = taken.NextCounter;
+  const std::optional<std::string> written = RewrittenCounterLine(taken.NextCounter, width);
+  take.Rewritten = written.has_value();
+  if (written) take.Written = ToSingle(NumberValue(*written));
   return take;
 }
 
@@ -154,6 +151,9 @@ void CheckTaglineFile(const RunState& state, CheckReport& report) {
     return;
   }
   CheckTaglineRotation(counterLine, notEmpty, name, report);
+  if (const std::string warning = TaglineCounterWarning(state.Context); !warning.empty() && !notEmpty.empty()) {
+    AddFinding(report, FindingKind::Warning, name, warning);
+  }
 }
 
 }  // namespace orvatrix

@@ -37,7 +37,8 @@ TaglineRotation FollowTaglineRotation(const std::string& counterLine, const std:
 void CheckTaglineRotation(const std::string& counterLine, const std::vector<bool>& taglineNotEmpty,
                           const std::string& fileName, CheckReport& report);
 
-// Reads Setup.ServerDir + ROTATE.TRL and checks its rotation; writes nothing.
+// Reads Setup.ServerDir + ROTATE.TRL and checks its rotation, and that this
+// user may rewrite its counter; writes nothing.
 void CheckTaglineFile(const RunState& state, CheckReport& report);
 
 }  // namespace orvatrix

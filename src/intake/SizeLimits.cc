@@ -7,34 +7,33 @@
 
 namespace orvatrix {
 
-namespace {
-
-bool EndsWith(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+PartConfigLine ReadPartConfigLine(std::string_view line) {
+  PartConfigLine read;
+  const std::string_view content = TrimLeadingBlanks(line);
+  read.Comment = !content.empty() && content.front() == ';';
+  const size_t blank = line.find(' ');
+  if (blank != std::string_view::npos) read.Key = ToUpperAscii(line.substr(0, blank));
+  // A line without a blank has an empty key, so all of it is the rest.
+  read.PartSizeText = blank == std::string_view::npos ? line : line.substr(blank);
+  if (const size_t star = line.find('*'); star != std::string_view::npos) read.FactorText = line.substr(star + 1);
+  read.Hold = ToUpperAscii(line).find("HOLD") != std::string::npos;
+  return read;
 }
 
-bool KeyMatches(const std::string& key, const std::string& address) {
-  if (key == "LOCAL" && address.find('.') == std::string::npos) return true;
-  if (address.find(key) == std::string::npos) return false;
-  return (!key.empty() && key.back() == '.') || EndsWith(address, key);
+bool KeyMatchesAddress(std::string_view key, std::string_view address) {
+  if (key == "LOCAL" && address.find('.') == std::string_view::npos) return true;
+  if (address.find(key) == std::string_view::npos) return false;
+  return (!key.empty() && key.back() == '.') || address.ends_with(key);
 }
-
-}  // namespace
 
 bool MatchSizeLimitLine(const std::string& line, const std::string& returnAddress, float setupSizeLimit,
                         SizeLimits& limits) {
-  const std::string_view content = TrimLeadingBlanks(line);
-  if (!content.empty() && content.front() == ';') return false;
-  const size_t blank = line.find(' ');
-  const std::string key = blank == std::string::npos ? std::string() : ToUpperAscii(line.substr(0, blank));
-  if (!KeyMatches(key, returnAddress)) return false;
-  // A line without a blank has an empty key, so all of it is the rest.
-  const std::string rest = blank == std::string::npos ? line : line.substr(blank);
-  limits.PartSize = ToSingle(NumberValue(rest));
-  limits.Hold = ToUpperAscii(line).find("HOLD") != std::string::npos ? 1 : 0;
-  const size_t star = line.find('*');
-  if (star != std::string::npos) {
-    limits.SizeLimit = ToSingle(static_cast<double>(setupSizeLimit) * NumberValue(line.substr(star + 1)));
+  const PartConfigLine entry = ReadPartConfigLine(line);
+  if (entry.Comment || !KeyMatchesAddress(entry.Key, returnAddress)) return false;
+  limits.PartSize = ToSingle(NumberValue(entry.PartSizeText));
+  limits.Hold = entry.Hold ? 1 : 0;
+  if (entry.FactorText) {
+    limits.SizeLimit = ToSingle(static_cast<double>(setupSizeLimit) * NumberValue(*entry.FactorText));
   }
   return true;
 }

@@ -2,7 +2,9 @@
 // entries of ORVAPART.CFG, read afresh for every request.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "state/Request.h"
 #include "state/RunContext.h"
@@ -16,6 +18,32 @@ struct SizeLimits {
   float PartSize = 0;
   int Hold = 0;
 };
+
+// One line of ORVAPART.CFG as the look-up reads it, "KEY partsize [HOLD]
+// [*factor]": where each of its values is read from. The views point into the
+// line.
+struct PartConfigLine {
+  // A line that begins with ";" after its blanks: it never matches.
+  bool Comment = false;
+  // The text before the first blank, upper-cased; "" for a line without a
+  // blank or one that begins with a blank, which matches every address.
+  std::string Key;
+  // The text the part size is read from: the line from its first blank on, all
+  // of a line without one.
+  std::string_view PartSizeText;
+  // The text the size-limit factor is read from, after the first "*"; nothing
+  // for a line without one.
+  std::optional<std::string_view> FactorText;
+  // Whether "HOLD" stands anywhere in the line, case aside.
+  bool Hold = false;
+};
+
+PartConfigLine ReadPartConfigLine(std::string_view line);
+
+// Whether a key applies to the return address: LOCAL to an address without
+// "."; a key ending with "." wherever it stands in the address; any other key
+// (the empty one too) at the address's end.
+bool KeyMatchesAddress(std::string_view key, std::string_view address);
 
 // Whether an ORVAPART.CFG line applies to the return address; when it does, the
 // part size, hold flag and size-limit factor of the line are set in `limits`

@@ -495,7 +495,7 @@ double SecondsSinceWritten(Door& door, std::string_view dosName) {
 
 bool MayWrite(Door& door, std::string_view dosName) {
   std::string host = HostPath(door, dosName);
-  if (host.empty()) host = ".";
+  if (host.empty()) host.push_back('.');
   struct stat info;
   if (door.StatPath(host, info, false) == 0) {
     return door.Access(host, S_ISDIR(info.st_mode) ? W_OK | X_OK : W_OK) == 0;
@@ -505,11 +505,22 @@ bool MayWrite(Door& door, std::string_view dosName) {
   return door.Access(directory, W_OK | X_OK) == 0;
 }
 
+std::optional<unsigned> FileOwner(Door& door, std::string_view dosName) {
+  struct stat info;
+  if (!StatDosName(door, dosName, info)) return std::nullopt;
+  return info.st_uid;
+}
+
+std::string UserNameText(Door& door, unsigned user) {
+  if (std::optional<std::string> name = door.UserName(user)) return *name;
+  std::string number(1, '#');
+  return number += std::to_string(user);
+}
+
 std::optional<std::string> OtherOwnerOfWorkingDirectory(Door& door) {
   struct stat info;
   if (door.EffectiveUser() != 0 || door.StatPath(".", info, true) != 0 || info.st_uid == 0) return std::nullopt;
-  if (std::optional<std::string> owner = door.UserName(info.st_uid)) return owner;
-  return "#" + std::to_string(info.st_uid);
+  return UserNameText(door, info.st_uid);
 }
 
 }  // namespace orvatrix

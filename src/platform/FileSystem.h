@@ -175,6 +175,13 @@ bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::strin
 // RenameWithoutReplacing linked a file before a kill.
 std::string FileNameStamp(Door& door, std::string_view dosName);
 
+// The user who owns the file (a link's target); nothing when there is none of
+// that name.
+std::optional<unsigned> FileOwner(Door& door, std::string_view dosName);
+
+// A user's login name, or "#" and the number for a user the host has no name for.
+std::string UserNameText(Door& door, unsigned user);
+
 // The user who owns the current directory, when this process runs as root and
 // that user is another: runs there must be that user's, or they leave files the
 // user's own runs cannot write. Nothing otherwise.

@@ -26,38 +26,52 @@ void PrepareSignature(const RunContext& context, ReplyWriter& writer, std::strin
 
 std::optional<std::string> TakeTagline(const RunContext& context) {
   const std::string name = context.Setup.ServerDir + kRotateFile;
-  std::string tagline;
-  size_t counterWidth = 0;
-  float counter = 0;
+  std::string counterLine;
+  TaglineTake take;
   try {
     LineReader file(context.TheDoor, name);
-    std::string line;
-    file.ReadLine(line);
-    counterWidth = line.size();
-    counter = ToSingle(NumberValue(line));
-    if (counter < 1) counter = 2;
-    float c = 1;
-    bool lastLine = false;
-    do {
-      c += 1;
+    file.ReadLine(counterLine);
+    take = TakeFromRotation(ToSingle(NumberValue(counterLine)), [&file](std::string& line) {
       file.ReadLine(line);
-      if (!line.empty()) tagline = line;
-      lastLine = file.AtEnd();
-    } while (!lastLine && c < counter);
-    if (lastLine) counter = 1;
+      return file.AtEnd();
+    });
   } catch (const RunError&) {
     return std::nullopt;
   }
-  std::string counterText = NumberText(counter + 1.0f);
-  if (counterText.size() <= counterWidth) {
-    counterText.resize(counterWidth, ' ');
+  if (const std::optional<std::string> counterText = RewrittenCounterLine(take.NextCounter, counterLine.size())) {
     try {
-      OverwriteFileStart(context.TheDoor, name, counterText);
+      OverwriteFileStart(context.TheDoor, name, *counterText);
     } catch (const RunError&) {
       // The tagline is taken all the same; the same one comes again next time.
     }
   }
-  return tagline;
+  return take.Tagline;
+}
+
+TaglineTake TakeFromRotation(float counter, const std::function<bool(std::string&)>& readLine) {
+  TaglineTake take;
+  if (counter < 1) counter = 2;
+  float c = 1;
+  bool lastLine = false;
+  std::string line;
+  do {
+    c += 1;
+    lastLine = readLine(line);
+    if (!line.empty()) {
+      take.Tagline = line;
+      take.Line = static_cast<size_t>(c);
+    }
+  } while (!lastLine && c < counter);
+  if (lastLine) counter = 1;
+  take.NextCounter = counter + 1.0f;
+  return take;
+}
+
+std::optional<std::string> RewrittenCounterLine(float counter, size_t width) {
+  std::string text = NumberText(counter);
+  if (text.size() > width) return std::nullopt;
+  text.resize(width, ' ');
+  return text;
 }
 
 }  // namespace orvatrix

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string_view>
 
+#include "run/HeldReplies.h"
+#include "run/Release.h"
+
 #if !defined(ORVATRIX_VERSION)
 #error "ORVATRIX_VERSION is set for this file by cmake/Packaging.cmake"
 #endif
@@ -37,6 +40,11 @@ beginning that no other option shares, as --ch or --hand):
                     give the BBS the replies of NAME.OUT and the closed logs
                     as FILE, whole and at once, for it to import and delete;
                     nothing is moved while FILE is still there
+  --release [PARTSIZE|all] [/XNAME], --release=PARTSIZE [/XNAME]
+                    put the held replies of PARTSIZE.OUT (2000.OUT), or of
+                    every hold file, at the end of NAME.OUT under the
+                    server's lock, for the next hand-over; refused beside a
+                    killed run's claim
   -h, --help        show this text
   -V, --version     show the version and the licence
 
@@ -44,7 +52,8 @@ Files in the working directory:
   NAME.IN (or NAME)  the request file the BBS exports; retired as NAME.OLD
                      (NAMEOLD)
   NAME.OUT           the replies, appended, to be handed over to the BBS
-  <partsize>.OUT     replies to held requesters (2000.OUT), for the sysop
+  <partsize>.OUT     replies to held requesters (2000.OUT), for the sysop to
+                     read and release (--release) or delete
   ORVACONF.CFG       the setup: names, limits, server directory, databases
   ORVAPART.CFG       optional part sizes, size limits and holding by address
   ERROR.LOG          one record per failure that ended a run
@@ -53,6 +62,8 @@ Files in the working directory:
   .NAME.handover, .NAME.OUT.handing
                      a hand-over in progress (with .FILE.part beside FILE
                      and .ORVA.LOG.handing, .INPUT.TXT.handing beside the logs)
+  .NAME.held, .NAME.release, .NAME.OUT.new
+                     a release in progress
   outbox/            where the units and the cron line hand over
                      (outbox/REQFIL.IMP), for the BBS to import
 Files in the server directory (line 11 of ORVACONF.CFG):
@@ -70,6 +81,10 @@ Environment:
   ORVATRIX_CALLBOOK  a text file of calls and names that replies greet by
   ORVATRIX_HAND_OVER the file the units hand over to; --check tests that its
                      directory can be written
+  FBB_MAIL_IN        FBB's mail file, which orvatrix-fbb-server hands over to
+  FBBCONF            FBB's configuration (else /etc/ax25/fbb/fbb.conf): when it
+                     runs orvatrix-fbb-server, --check tests that the directory
+                     of FBB_MAIL_IN, or of its import entry, can be written
   TZ                 the time zone of the dates and times written
 
 Exit status of a run:
@@ -84,6 +99,9 @@ Exit status of a run:
 Exit status of --hand-over: 0 handed over, nothing to hand over, or FILE still
   there; 2, 3 as for a run; 4 a run holds the server, or a killed run's
   requests wait for the next run.
+Exit status of --release: 0 released, or nothing held; 2 as for a run, or a
+  file to release or replace belongs to another user; 3 as for a run, the held
+  replies stay; 4 a run holds the server, or a claim waits for the next run.
 Exit status of --check:
   0  a run would serve (warnings may be listed)
   1  a run would not serve, or would do other than the setup says; the last
@@ -106,6 +124,9 @@ struct OptionForm {
   // (for example {"FILE"}); their number is the number the option takes.
   std::vector<const char*> ValueNames;
   bool TakesServerName;
+  // A value that may follow the others, as the usage shows it; nullptr: none.
+  // An argument that begins with "/" is the server name, not this value.
+  const char* OptionalValueName = nullptr;
 };
 
 const std::vector<OptionForm>& Options() {
@@ -113,6 +134,7 @@ const std::vector<OptionForm>& Options() {
       {"--check", nullptr, ProgramAction::Check, {}, true},
       {"--hand-over", nullptr, ProgramAction::HandOver, {"FILE"}, true},
       {"--help", "-h", ProgramAction::Help, {}, false},
+      {"--release", nullptr, ProgramAction::Release, {}, true, "PARTSIZE|all"},
       {"--version", "-V", ProgramAction::Version, {}, false},
   };
   return options;
@@ -180,7 +202,7 @@ OptionArgument ReadOptionArgument(const std::string& argument) {
   }
   read.Option = beginning.front();
   if (equals != std::string::npos) {
-    if (read.Option->ValueNames.empty()) {
+    if (read.Option->ValueNames.empty() && read.Option->OptionalValueName == nullptr) {
       read.Problem = std::string("option '") + read.Option->LongName + "' doesn't allow an argument";
       return read;
     }
@@ -207,9 +229,19 @@ std::string ServerNameProblem(const std::vector<std::string>& arguments, size_t 
   return "";
 }
 
+// What is wrong with the value of --release: "" for a part size a hold file is
+// named after ("2000" for 2000.OUT), for "all", and for none.
+std::string ReleaseValueProblem(const ProgramCommand& command) {
+  if (command.Values.empty()) return "";
+  const std::string& value = command.Values.front();
+  if (value == kReleaseAll || IsHoldFileName(value + ".OUT")) return "";
+  return "'" + value + "' is neither the part size of a hold file (2000 for 2000.OUT) nor " + kReleaseAll;
+}
+
 std::string OptionUsage(const OptionForm& option) {
   std::string usage = option.LongName;
   for (const char* value : option.ValueNames) usage += std::string(" ") + value;
+  if (option.OptionalValueName != nullptr) usage += std::string(" [") + option.OptionalValueName + "]";
   if (option.TakesServerName) usage += std::string(" ") + kServerNameForm;
   return usage;
 }
@@ -247,6 +279,14 @@ ProgramCommand ParseProgramArguments(const std::vector<std::string>& arguments) 
       return UsageError(std::string(option->LongName) + " needs " + value);
     }
     command.Values.push_back(arguments[next++]);
+  }
+  if (option->OptionalValueName != nullptr) {
+    if (command.Values.empty() && read.AttachedValue) {
+      command.Values.push_back(*read.AttachedValue);
+    } else if (next < arguments.size() && !IsOption(arguments[next]) && !arguments[next].starts_with('/')) {
+      command.Values.push_back(arguments[next++]);
+    }
+    if (const std::string problem = ReleaseValueProblem(command); !problem.empty()) return UsageError(problem);
   }
   if (!option->TakesServerName) {
     if (next < arguments.size()) return UsageError(std::string(option->LongName) + " takes no more arguments");

@@ -11,14 +11,15 @@
 
 namespace orvatrix {
 
-enum class ProgramAction { Run, Help, Version, Check, HandOver, UsageError };
+enum class ProgramAction { Run, Help, Version, Check, HandOver, Release, UsageError };
 
 struct ProgramCommand {
   ProgramAction Action = ProgramAction::Run;
   // The command line of the run, or of the server that the option is about:
   // "" or the arguments from the one that begins with "/", joined by blanks.
   std::string CommandLine;
-  // The values that an option takes before the server name, in order.
+  // The values that an option takes before the server name, in order; an
+  // optional value that is not given is not there.
   std::vector<std::string> Values;
   // For a usage error: what is wrong.
   std::string Problem;

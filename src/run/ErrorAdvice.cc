@@ -13,21 +13,33 @@ std::string Pointer(const RunState& state) { return "; for what to fix, run: " +
 
 }  // namespace
 
-std::string CheckCommand(const RunState& state) {
-  if (state.Context.ServerName == "REQFIL") return "orvatrix --check";
+std::string CommandForServer(const RunState& state, const std::string& option) {
+  std::string command = "orvatrix " + option;
+  if (state.Context.ServerName == "REQFIL") return command;
   const std::string argument = "/X" + state.Context.ServerName;
   const bool plain = argument.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-") == std::string::npos;
-  if (plain) return "orvatrix --check " + argument;
+  if (plain) return command + " " + argument;
   // Quoted for a POSIX shell, so that the line can be pasted as it is.
-  std::string quoted = "'";
-  for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return "orvatrix --check " + quoted + "'";
+  command += " '";
+  for (char c : argument) command += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return command + "'";
 }
 
+std::string CheckCommand(const RunState& state) { return CommandForServer(state, "--check"); }
+
 std::string SetupFailureAdvice(const RunState& state, const SetupLoad& load) {
-  std::string place = kSetupFile;
-  if (load.Line > 0) place += ":" + std::to_string(load.Line);
-  return "orvatrix: " + place + ": " + load.Why + Pointer(state);
+  // Built by appending: GCC 12 warns of an overlap (-Wrestrict) that cannot
+  // happen where a literal is put in front of a temporary string.
+  std::string advice = "orvatrix: ";
+  advice += kSetupFile;
+  if (load.Line > 0) {
+    advice += ':';
+    advice += std::to_string(load.Line);
+  }
+  advice += ": ";
+  advice += load.Why;
+  advice += Pointer(state);
+  return advice;
 }
 
 std::string RunErrorAdvice(const RunState& state, const RunError& failure, bool kept) {

@@ -11,9 +11,13 @@
 
 namespace orvatrix {
 
-// The command that checks this server: "orvatrix --check", with "/XNAME" when
-// the run serves another server than REQFIL, quoted for a POSIX shell when the
-// name holds a blank or another character the shell would take.
+// The command line of the program with `option` for this server: "orvatrix
+// --check", with "/XNAME" when the run serves another server than REQFIL,
+// quoted for a POSIX shell when the name holds a blank or another character the
+// shell would take.
+std::string CommandForServer(const RunState& state, const std::string& option);
+
+// The command that checks this server: CommandForServer with "--check".
 std::string CheckCommand(const RunState& state);
 
 // "orvatrix: ORVACONF.CFG:16: the file ends before database record 3 of 3; for

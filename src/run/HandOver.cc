@@ -48,15 +48,21 @@ std::optional<HandOverRecord> ParseRecord(const std::string& text) {
   return record;
 }
 
+}  // namespace
+
 void Say(Door& door, const std::string& text, ConsoleChannel channel) {
   ConsoleWrite(door.TheConsole(), "orvatrix: " + text, true, channel);
   ConsoleFinish(door.TheConsole());
 }
 
+namespace {
+
 // The files a hand-over takes, in the order FILE holds them.
 std::vector<std::string> Sources(const RunState& state) {
   return {state.Context.OutputFile, state.Context.RequestLogFile, state.Context.InputLogFile};
 }
+
+}  // namespace
 
 // Makes a rename into the file's directory last; the file itself may be taken
 // by the BBS at once.
@@ -69,6 +75,8 @@ void SyncDirectoryOf(Door& door, const std::string& file) {
 void DeleteIfPresent(Door& door, const std::string& name) {
   if (NameExists(door, name)) DeleteFile(door, name);
 }
+
+namespace {
 
 // The rename into FILE is done: what was taken for it goes, the journal last.
 void FinishHandOver(const RunState& state) {
@@ -148,6 +156,8 @@ HandOverOutcome HandOverFiles(RunState& state, const std::string& file) {
   return HandOverOutcome::Done;
 }
 
+}  // namespace
+
 // Takes the lock, waiting for a run that holds it; false when the wait ran out.
 bool LockWaiting(RunState& state, std::chrono::milliseconds lockWait) {
   const auto giveUp = std::chrono::steady_clock::now() + lockWait;
@@ -157,8 +167,6 @@ bool LockWaiting(RunState& state, std::chrono::milliseconds lockWait) {
   }
   return true;
 }
-
-}  // namespace
 
 std::string TakenFileName(const std::string& source) { return HiddenNameBeside(source, ".handing"); }
 std::string HandOverCopyName(const std::string& file) { return HiddenNameBeside(file, ".part"); }

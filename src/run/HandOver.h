@@ -20,6 +20,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/Console.h"
 #include "platform/Door.h"
 #include "run/RunState.h"
 
@@ -30,6 +31,16 @@ namespace orvatrix {
 std::string TakenFileName(const std::string& source);
 std::string HandOverCopyName(const std::string& file);
 std::string HandOverJournalName(const RunState& state);
+
+// The steps a release of held replies shares with the hand-over: a line on the
+// console ("orvatrix: " and the text), a sync that makes a rename into the
+// file's directory last, a deletion of what may be gone already, and the
+// server's lock, waiting up to `lockWait` for a run that holds it (false when
+// the wait ran out).
+void Say(Door& door, const std::string& text, ConsoleChannel channel);
+void SyncDirectoryOf(Door& door, const std::string& file);
+void DeleteIfPresent(Door& door, const std::string& name);
+bool LockWaiting(RunState& state, std::chrono::milliseconds lockWait);
 
 // Hands the server's outputs over as `file`, in the current directory, for the
 // server that `commandLine` names. Waits up to `lockWait` for a run that holds

@@ -14,6 +14,7 @@
 #include "run/Logs.h"
 #include "run/Recovery.h"
 #include "run/Setup.h"
+#include "run/TaglineCounter.h"
 #include "state/ExitStatus.h"
 #include "text/AsciiText.h"
 
@@ -137,6 +138,9 @@ int ServeRun(RunState& state) {
   }
   ShowStatusBegun(state);
   OpenLogs(state);
+  if (const std::string warning = TaglineCounterWarningLine(state.Context); !warning.empty()) {
+    ConsoleWrite(console, warning, true, ConsoleChannel::Error);
+  }
   if (state.Context.TheDoor.FreeMemory() < kMinimumFreeMemory) {
     ConsoleBeep(console);
     ConsoleWrite(console, " Insufficient memory available, aborting ", true, ConsoleChannel::Error);
@@ -174,11 +178,11 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
   state.Context.RequestFile = state.Context.ServerName + ".IN";
 }
 
-std::string WrongUserRefusal(Door& door) {
+std::string WrongUserRefusal(Door& door, const std::string& command) {
   const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory(door);
   if (!owner) return "";
   return "orvatrix: this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
-         *owner + " orvatrix";
+         *owner + " " + command;
 }
 
 int RunServer(const std::string& commandLine, Door& door) {

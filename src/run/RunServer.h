@@ -15,8 +15,9 @@ namespace orvatrix {
 void NameFilesFromCommandLine(RunState& state, const std::string& commandLine);
 
 // The one line that refuses a run, hand-over or release started as root in a
-// working directory of another user; "" when it may go on.
-std::string WrongUserRefusal(Door& door);
+// working directory of another user, with `command` as the user is to run it;
+// "" when it may go on.
+std::string WrongUserRefusal(Door& door, const std::string& command = "orvatrix");
 
 // Performs the whole run in the current directory and returns its exit status.
 int RunServer(const std::string& commandLine, Door& door);

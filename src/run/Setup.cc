@@ -14,12 +14,9 @@ namespace orvatrix {
 
 namespace {
 
-// The position where a field begins: two characters after the "~" found from
-// `from` on; a missing "~" counts as found just before the start of the record.
-size_t FieldStart(std::string_view record, size_t from) {
-  const size_t tilde = record.find('~', from);
-  return tilde == std::string_view::npos ? 1 : tilde + 2;
-}
+// The position where a field begins: two characters after the "~" before it; a
+// missing "~" counts as found just before the start of the record.
+size_t FieldStart(size_t tilde) { return tilde == std::string_view::npos ? 1 : tilde + 2; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -51,25 +48,34 @@ std::string_view RecordRefusalText(RecordRefusal refusal) {
   return "";
 }
 
-RecordRefusal ParseDatabaseRecord(std::string_view record, DatabaseEntry& entry) {
-  const size_t nameStart = FieldStart(record, 0);
-  const size_t nameEnd = record.find(' ', nameStart);
-  if (nameStart > record.size() || nameEnd == std::string_view::npos) return RecordRefusal::NoBlankEndsName;
-  const size_t pathStart = FieldStart(record, nameEnd);
-  const size_t pathEnd = record.find(' ', pathStart);
-  if (pathStart > record.size() || pathEnd == std::string_view::npos) return RecordRefusal::NoBlankEndsPath;
-  const size_t descriptionStart = pathEnd + 3;
-  if (descriptionStart > record.size()) return RecordRefusal::EndsBeforeDescription;
-  entry.Name = std::string(TrimLeadingBlanks(record.substr(nameStart, nameEnd - nameStart)));
-  entry.Path = std::string(TrimLeadingBlanks(record.substr(pathStart, pathEnd - pathStart)));
-  entry.Description = std::string(TrimLeadingBlanks(record.substr(descriptionStart)));
+RecordRefusal ParseDatabaseRecord(std::string_view record, DatabaseEntry& entry, RecordFields* where) {
+  RecordFields found;
+  RecordFields& at = where != nullptr ? *where : found;
+  at = RecordFields{};
+  at.FirstTilde = record.find('~');
+  at.NameStart = FieldStart(at.FirstTilde);
+  if (at.NameStart > record.size()) return RecordRefusal::NoBlankEndsName;
+  at.NameEnd = record.find(' ', at.NameStart);
+  if (at.NameEnd == std::string_view::npos) return RecordRefusal::NoBlankEndsName;
+  at.SecondTilde = record.find('~', at.NameEnd);
+  at.PathStart = FieldStart(at.SecondTilde);
+  if (at.PathStart > record.size()) return RecordRefusal::NoBlankEndsPath;
+  at.PathEnd = record.find(' ', at.PathStart);
+  if (at.PathEnd == std::string_view::npos) return RecordRefusal::NoBlankEndsPath;
+  if (at.PathEnd + 3 > record.size()) return RecordRefusal::EndsBeforeDescription;
+  at.DescriptionStart = at.PathEnd + 3;
+  entry.Name = std::string(TrimLeadingBlanks(record.substr(at.NameStart, at.NameEnd - at.NameStart)));
+  entry.Path = std::string(TrimLeadingBlanks(record.substr(at.PathStart, at.PathEnd - at.PathStart)));
+  entry.Description = std::string(TrimLeadingBlanks(record.substr(at.DescriptionStart)));
   return RecordRefusal::None;
 }
 
-SetupLoad LoadSetup(RunState& state) {
+SetupLoad LoadSetup(RunState& state, SetupReading* reading) {
+  SetupReading unkept;
+  SetupReading& read = reading != nullptr ? *reading : unkept;
   try {
     LineReader file(state.Context.TheDoor, kSetupFile);
-    std::string lines[kSetupLines];
+    std::array<std::string, kSetupLines>& lines = read.Lines;
     for (size_t i = 0; i < kSetupLines; ++i) {
       if (file.AtEnd()) {
         return Refused(i + 1, std::string("missing line (") + kSetupLineRoles[i] + "); the setup has " +
@@ -94,11 +100,18 @@ SetupLoad LoadSetup(RunState& state) {
                                  std::to_string(toRead));
       }
       file.ReadLine(record);
-      if (const RecordRefusal refusal = ParseDatabaseRecord(record, databases[k]); refusal != RecordRefusal::None) {
+      RecordFields fields;
+      if (const RecordRefusal refusal = ParseDatabaseRecord(record, databases[k], &fields);
+          refusal != RecordRefusal::None) {
         return Refused(line, std::string("record does not follow the layout \"") + kRecordLayout +
                                  "\": " + std::string(RecordRefusalText(refusal)));
       }
+      if (reading != nullptr) {
+        reading->Records.push_back(record);
+        reading->Fields.push_back(fields);
+      }
     }
+    read.RecordsEnd = file.Position();
     file.Close();
 
     setup.SizeLimit = std::max(ToSingle(NumberValue(lines[8])), kSizeLimitFloor);

@@ -440,7 +440,7 @@ TEST(SetupCheck, FindsPartConfigLinesThatCanNeverMatch) {
                                           "XLOCAL",          "N0CAL",
                                           "LOCAL",           "N0CALL@LOCAL"};
     for (const std::string& line : c.file) {
-      const std::string key = PartConfigKey(line);
+      const std::string key = ReadPartConfigLine(line).Key;
       addresses.insert(addresses.end(), {key, "N0CALL@" + key, "N0CALL@" + key + "BBS", "N0CALL@X" + key + "Y.NA"});
     }
     for (const std::string& address : addresses) {
@@ -623,15 +623,10 @@ TEST(SetupCheck, ReportsWhatARunWouldFindBesideTheSetup) {
        {"SRV\\REQFIL.DAT: present: database mode; every request is answered from this subject database or with the "
         "information text"},
        true},
-      {"replies waiting for the BBS and the sysop",
-       [](Scratch& s) {
-         s.Write("REQFIL.OUT", "0123456789");
-         s.Write("2000.OUT", "held");
-         s.Write("NOTES.OUT", "not a hold file");
-       },
+      {"replies waiting for the BBS",
+       [](Scratch& s) { s.Write("REQFIL.OUT", "0123456789"); },
        "",
-       {"REQFIL.OUT: 10 bytes of replies the BBS has not imported yet",
-        "2000.OUT: 4 bytes of held replies, waiting for the sysop to release them"},
+       {"REQFIL.OUT: 10 bytes of replies the BBS has not imported yet"},
        true},
       {"records of failed runs",
        [](Scratch& s) {

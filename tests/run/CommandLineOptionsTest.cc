@@ -165,15 +165,15 @@ TEST(CommandLineOptions, TheProgramExitsWithTheStatusOfEachAction) {
   EXPECT_TRUE(broken.Output.ends_with("orvatrix: a run would not serve; fix ORVACONF.CFG\n")) << broken.Output;
 
   scratch.WriteSetup({});
-  scratch.Write("FILESRV.IN",
-                testing::Crlf({"SP FILESRV < N0CALL ", "HELP", "", "/EX", "SP FILESRV < K1ABC ", "WHAT", "", "/EX"}));
-  const ProgramResult good = RunProgram("--check /XFILESRV");
+  scratch.Write("FILSRV.IN",
+                testing::Crlf({"SP FILSRV < N0CALL ", "HELP", "", "/EX", "SP FILSRV < K1ABC ", "WHAT", "", "/EX"}));
+  const ProgramResult good = RunProgram("--check /XFILSRV");
   EXPECT_EQ(good.Status, kCheckWouldServe);
-  EXPECT_TRUE(good.Output.ends_with("orvatrix: a run would serve FILESRV.IN (1 warning above)\n")) << good.Output;
+  EXPECT_TRUE(good.Output.ends_with("orvatrix: a run would serve FILSRV.IN (1 warning above)\n")) << good.Output;
 
   // Without a terminal every status line of a run is a plain line of its own:
   // a journal or a cron mail shows the start, one line per request, the end.
-  const ProgramResult run = RunProgram("/XFILESRV");
+  const ProgramResult run = RunProgram("/XFILSRV");
   EXPECT_EQ(run.Status, kExitRegular);
   EXPECT_EQ(run.Output.find('\x1b'), std::string::npos) << "no terminal sequences: " << run.Output;
   std::vector<std::string> lines;
@@ -185,7 +185,7 @@ TEST(CommandLineOptions, TheProgramExitsWithTheStatusOfEachAction) {
   EXPECT_NE(lines[2].find("  K1ABC WHAT ** "), std::string::npos) << lines[2];
   EXPECT_EQ(lines[3].rfind("SRV>:Orvatrix V2.13A  processing ended, Mem =", 0), 0u) << lines[3];
   EXPECT_TRUE(run.Output.ends_with("\n")) << "the last status line is ended too";
-  EXPECT_TRUE(scratch.Exists("FILESRV.OLD")) << "the run served the file --check left alone";
+  EXPECT_TRUE(scratch.Exists("FILSRV.OLD")) << "the run served the file --check left alone";
 }
 
 // What a sysop types by mistake in a server's working directory never serves

@@ -55,6 +55,20 @@ TEST(OptionForms, LongOptionsShortenedOrWithAnAttachedValueReadAsGnuProgramsRead
       {"/X without a name after --hand-over=FILE", {"--hand-over=F", "/X"}, ProgramAction::UsageError, "", {},
        "'/X' names no server (/XNAME)"},
       {"a name of one character", {"/XA"}, ProgramAction::Run, "/XA", {}, ""},
+      {"--release alone: every hold file", {"--release"}, ProgramAction::Release, "", {}, ""},
+      {"--release of a part size", {"--release", "2000"}, ProgramAction::Release, "", {"2000"}, ""},
+      {"--release all of a server", {"--rel", "all", "/XFILSRV"}, ProgramAction::Release, "/XFILSRV", {"all"}, ""},
+      {"--release without a value before the server", {"--release", "/XFILSRV"}, ProgramAction::Release,
+       "/XFILSRV", {}, ""},
+      {"--release=PARTSIZE", {"--release=1.5", "/XFILSRV"}, ProgramAction::Release, "/XFILSRV", {"1.5"}, ""},
+      {"--release of no part size", {"--release", "big"}, ProgramAction::UsageError, "", {},
+       "'big' is neither the part size of a hold file (2000 for 2000.OUT) nor all"},
+      {"--release of a part size no hold file is named by", {"--release", "02000"}, ProgramAction::UsageError, "",
+       {}, "'02000' is neither the part size of a hold file (2000 for 2000.OUT) nor all"},
+      {"--release of a file name", {"--release=2000.OUT"}, ProgramAction::UsageError, "", {},
+       "'2000.OUT' is neither the part size of a hold file (2000 for 2000.OUT) nor all"},
+      {"--release of two part sizes", {"--release", "2000", "1500"}, ProgramAction::UsageError, "", {},
+       "'1500' is neither an option nor a server name (/XNAME)"},
   };
   for (const Case& c : cases) {
     const ProgramCommand command = ParseProgramArguments(c.arguments);

@@ -49,6 +49,8 @@ struct FileRequestCall {
   std::string Path;
 
   ReasonCode Reason = ReasonCode::None;
+  // The file is there, but this user may not read it (the not-found rejection).
+  bool Unreadable = false;
   std::string SizeText;
   std::string MatchedEntry;
   // The reason lines and the outcome of a Mending refusal.

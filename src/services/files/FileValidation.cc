@@ -42,7 +42,8 @@ bool OpensRequestedFile(Door& door, FileRequestCall& call) {
   if (!IsRequestableName(call.NameInside) || !IsOrdinaryFile(door, call.Path)) return false;
   try {
     call.File.OpenOrdinary(door, call.Path);
-  } catch (const RunError&) {
+  } catch (const RunError& failure) {
+    call.Unreadable = failure.Number() == kPermissionDenied || failure.Number() == kPathFileAccessError;
     return false;
   }
   return true;
@@ -146,7 +147,7 @@ std::string WriteRejection(const RunContext& context, const Request& request, Re
     case ReasonCode::None:
       WriteReplyLine(writer, call.Information ? "Has not been provided by the sysop at this time"
                                               : "Is not available, did you request it properly ?");
-      result = "File not found ";
+      result = call.Unreadable ? kUnreadableOutcome : "File not found ";
       break;
   }
   EndReply(writer);

@@ -13,6 +13,9 @@
 namespace orvatrix {
 
 inline constexpr const char* kInformationFile = "ORVATRIX.REP";
+// The outcome the request log shows for a file that is there but cannot be
+// read; the requester is told it is not available, as for a missing one.
+inline constexpr const char* kUnreadableOutcome = "File unreadable ";
 
 // Runs the checks in order, the first that fails ending them: the database by
 // name (case aside), the RequestTrailer measured (and created when missing),
@@ -22,7 +25,8 @@ inline constexpr const char* kInformationFile = "ORVATRIX.REP";
 //
 // Existence follows the safe forms of SafeFileName.h: a name that is not
 // requestable, or whose path is not an ordinary file (a directory, a device, a
-// FIFO, nothing at all), is not found, and nothing else is opened.
+// FIFO, nothing at all), is not found, and nothing else is opened. An ordinary
+// file that this user may not open is not found either, and marked Unreadable.
 bool PassesFileChecks(const RunContext& context, const Request& request, ReplyWriter& writer, FileRequestCall& call);
 
 // The size check: false, with ReasonCode B and the size text, when `bytes` are

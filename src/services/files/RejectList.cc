@@ -12,10 +12,6 @@ namespace {
 
 constexpr std::string_view kExcludedEndings[] = {".COM", ".ZIP", ".LZH", ".EXE", ".ARC"};
 
-bool EndsWith(std::string_view text, std::string_view ending) {
-  return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
-}
-
 }  // namespace
 
 std::optional<std::string> MatchedRejectEntry(const RunContext& context, const std::string& fileName) {
@@ -27,12 +23,12 @@ std::optional<std::string> MatchedRejectEntry(const RunContext& context, const s
     while (!list.AtEnd()) {
       list.ReadLine(line);
       const std::string entry = ToUpperAscii(TrimBlanks(line));
-      if (!entry.empty() && EndsWith(name, entry)) return entry;
+      if (!entry.empty() && name.ends_with(entry)) return entry;
     }
     return std::nullopt;
   }
   for (const std::string_view ending : kExcludedEndings) {
-    if (EndsWith(name, ending)) return std::string(ending);
+    if (name.ends_with(ending)) return std::string(ending);
   }
   return std::nullopt;
 }
