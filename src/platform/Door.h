@@ -23,6 +23,7 @@
 
 #include "platform/Console.h"
 #include "platform/DirectoryNames.h"
+#include "platform/UnsyncedChanges.h"
 #include "text/DateTimeText.h"
 
 struct stat;
@@ -112,9 +113,12 @@ class Door {
   // The names of directories read so far, so that a DOS name need not read its
   // directory again; each door has its own, and each run starts with it empty.
   DirectoryNames& Names() { return names_; }
+  // What the file layer changed through this door and has not yet synced.
+  UnsyncedChanges& Unsynced() { return unsynced_; }
 
  private:
   DirectoryNames names_;
+  UnsyncedChanges unsynced_;
 };
 
 // Forwards every call to a target door; a layer over a door derives from it and

@@ -25,6 +25,7 @@ void FaultSeam::Reset() {
   armedError_ = 0;
   shortFirst_ = false;
   fired_ = false;
+  beforeCrash_ = nullptr;
 }
 
 void FaultSeam::Arm(DoorCall kind, uint64_t nth, int osError, bool shortFirst) {
@@ -46,7 +47,10 @@ bool FaultSeam::FailsHere(DoorCall kind, size_t* length, bool killCanCut) {
     return false;
   }
   fired_ = true;
-  if (armedError_ == 0) ::_exit(kFaultSeamCrashStatus);
+  if (armedError_ == 0) {
+    if (beforeCrash_) beforeCrash_();
+    ::_exit(kFaultSeamCrashStatus);
+  }
   errno = armedError_;
   return true;
 }

@@ -169,9 +169,13 @@ std::string ReadFileCreatingIt(Door& door, std::string_view dosName) {
 }
 
 std::string ReadFileStart(Door& door, std::string_view dosName, uint64_t maxBytes) {
+  return ReadFileAt(door, dosName, 0, maxBytes);
+}
+
+std::string ReadFileAt(Door& door, std::string_view dosName, uint64_t offset, uint64_t maxBytes) {
   Descriptor fd(door, dosName, O_RDONLY);
   std::string bytes;
-  ReadAllAt(fd, bytes, 0, maxBytes);
+  ReadAllAt(fd, bytes, offset, maxBytes);
   return bytes;
 }
 
@@ -190,10 +194,12 @@ std::string ReadFileEnd(Door& door, std::string_view dosName, uint64_t maxBytes)
 void TruncateFile(Door& door, std::string_view dosName, uint64_t length) {
   const std::string host = HostPath(door, dosName);
   if (door.TruncatePath(host, length) != 0) ThrowForErrno(door, errno, dosName, host);
+  door.Unsynced().NoteBytes(host, std::string(dosName));
 }
 
 void OverwriteFileStart(Door& door, std::string_view dosName, std::string_view bytes) {
   Descriptor fd(door, dosName, O_WRONLY | O_CREAT);
+  door.Unsynced().NoteBytes(fd.Name().hostPath, std::string(dosName));
   uint64_t written = 0;
   WriteAll(fd.Name(), fd.get(), bytes.data(), bytes.size(), written, 0);
   fd.CloseChecked();
@@ -203,6 +209,7 @@ void DeleteFile(Door& door, std::string_view dosName) {
   const std::string host = HostPath(door, dosName);
   if (door.Unlink(host) != 0) ThrowForErrno(door, errno, dosName, host);
   door.Names().NoteRemoved(host);
+  door.Unsynced().NoteDeleted(host);
 }
 
 void RenameFile(Door& door, std::string_view fromDosName, std::string_view toDosName) {
@@ -212,6 +219,7 @@ void RenameFile(Door& door, std::string_view fromDosName, std::string_view toDos
   if (door.Rename(from, to) != 0) ThrowForErrno(door, errno, fromDosName, from);
   door.Names().NoteRemoved(from);
   door.Names().NoteCreated(to);
+  door.Unsynced().NoteRenamed(from, to);
 }
 
 std::vector<std::string> ListMatchingFiles(Door& door, std::string_view fileSpec) {
@@ -238,6 +246,7 @@ void AppendFile::Open(Door& door, std::string_view dosName) {
   door_ = &door;
   fd_ = OpenDosName(door, dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
   dosName_ = dosName;
+  door.Unsynced().NoteBytes(hostPath_, dosName_);
   written_ = 0;
   lengthBefore_.reset();
   buffer_.clear();
@@ -434,11 +443,98 @@ void AppendFileContents(AppendFile& to, Door& door, std::string_view fromDosName
   while (const size_t got = from.Read(block.data(), block.size())) to.Write(std::string_view(block.data(), got));
 }
 
+namespace {
+
+// A file system that cannot sync (EINVAL) keeps nothing back either.
+bool Synced(int result) { return result == 0 || errno == EINVAL; }
+
+// Opens a host path for a sync; -1, errno ENOENT, when nothing of that name is
+// left to sync (it was deleted or renamed after the change was noted).
+int OpenToSync(Door& door, const std::string& hostPath, std::string_view dosName) {
+  int fd;
+  do {
+    fd = door.Open(hostPath, O_RDONLY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno != ENOENT) ThrowForErrno(door, errno, dosName, hostPath);
+  return fd;
+}
+
+void CloseSynced(Door& door, int fd, std::string_view dosName, const std::string& hostPath) {
+  if (door.Close(fd) != 0 && errno != EINTR) ThrowForErrno(door, errno, dosName, hostPath);
+}
+
+}  // namespace
+
 void SyncFile(Door& door, std::string_view dosName) {
   Descriptor fd(door, dosName, O_RDONLY);
-  // A file system that cannot sync (EINVAL) keeps nothing back either.
-  if (door.Sync(fd.get()) != 0 && errno != EINVAL) fd.Name().Fail(errno);
+  if (!Synced(door.Sync(fd.get()))) fd.Name().Fail(errno);
   fd.CloseChecked();
+  door.Unsynced().NoteSynced(fd.Name().hostPath);
+}
+
+void SyncFileBytes(Door& door, std::string_view dosName) {
+  Descriptor fd(door, dosName, O_RDONLY);
+  if (!Synced(door.SyncData(fd.get()))) fd.Name().Fail(errno);
+  fd.CloseChecked();
+  door.Unsynced().NoteSynced(fd.Name().hostPath);
+}
+
+void SyncChanges(Door& door) {
+  UnsyncedChanges& unsynced = door.Unsynced();
+  while (!unsynced.Files().empty()) {
+    const auto [hostPath, dosName] = *unsynced.Files().begin();
+    if (const int fd = OpenToSync(door, hostPath, dosName); fd >= 0) {
+      if (!Synced(door.SyncData(fd))) {
+        const int error = errno;
+        door.Close(fd);
+        ThrowForErrno(door, error, dosName, hostPath);
+      }
+      CloseSynced(door, fd, dosName, hostPath);
+    }
+    unsynced.NoteSynced(hostPath);
+  }
+  while (!unsynced.Directories().empty()) {
+    const std::string directory = *unsynced.Directories().begin();
+    if (const int fd = OpenToSync(door, directory, directory); fd >= 0) {
+      if (!Synced(door.Sync(fd))) {
+        const int error = errno;
+        door.Close(fd);
+        ThrowForErrno(door, error, directory, directory);
+      }
+      CloseSynced(door, fd, directory, directory);
+    }
+    unsynced.NoteDirectorySynced(directory);
+  }
+}
+
+bool CutZeroTail(Door& door, std::string_view dosName) {
+  const std::optional<uint64_t> length = ExistingFileLength(door, dosName);
+  if (!length || *length == 0) return false;
+  std::string hostPath;
+  uint64_t kept = 0;
+  {
+    Descriptor fd(door, dosName, O_RDONLY);
+    struct stat info;
+    if (door.StatOpen(fd.get(), info) != 0) fd.Name().Fail(errno);
+    kept = static_cast<uint64_t>(info.st_size);
+    char block[4096];
+    while (kept > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof block, kept));
+      const ssize_t got = door.ReadAt(fd.get(), block, want, kept - want);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) fd.Name().Fail(errno);
+      if (static_cast<size_t>(got) != want) fd.Name().Fail(EIO);
+      const char* last = block + want;
+      while (last > block && last[-1] == '\0') --last;
+      kept -= static_cast<uint64_t>(block + want - last);
+      if (last > block) break;
+    }
+    if (kept == static_cast<uint64_t>(info.st_size)) return false;
+    hostPath = fd.Name().hostPath;
+  }
+  if (door.TruncatePath(hostPath, kept) != 0) ThrowForErrno(door, errno, dosName, hostPath);
+  door.Unsynced().NoteBytes(hostPath, std::string(dosName));
+  return true;
 }
 
 bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::string_view toDosName) {
@@ -448,6 +544,7 @@ bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::strin
   const auto renamed = [&] {
     door.Names().NoteRemoved(from);
     door.Names().NoteCreated(to);
+    door.Unsynced().NoteRenamed(from, to);
     return true;
   };
   if (door.RenameNoReplace(from, to) == 0) return renamed();

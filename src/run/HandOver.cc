@@ -168,6 +168,7 @@ std::string HandOverJournalName(const RunState& state) {
 
 int HandOver(const std::string& file, const std::string& commandLine, Door& door, std::chrono::milliseconds lockWait) {
   door.Names().Forget();
+  door.Unsynced().Forget();
   if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
     ConsoleWrite(door.TheConsole(), refusal, true, ConsoleChannel::Error);
     ConsoleFinish(door.TheConsole());
