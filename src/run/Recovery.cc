@@ -216,24 +216,31 @@ void WriteJournal(RunState& state, uint64_t position, bool held) {
   // checkpoint.
   if (!record.Checkpoint) MakeCheckpoint(record);
   std::vector<HoldSinceCheckpoint>& holds = record.Checkpoint->Holds;
+  bool newHold = false;
   if (held) {
     record.HoldFile = HoldFileName(state.Current.PartSize);
     record.HoldLength = OutputLengthNow(door, state.Writer.Destination, record.HoldFile);
-    if (std::none_of(holds.begin(), holds.end(), [&](const HoldSinceCheckpoint& h) { return h.File == record.HoldFile; }))
-      holds.push_back({record.HoldFile, record.HoldLength, record.HoldLength});
+    newHold = std::none_of(holds.begin(), holds.end(),
+                           [&](const HoldSinceCheckpoint& hold) { return hold.File == record.HoldFile; });
+    if (newHold) holds.push_back({record.HoldFile, record.HoldLength, record.HoldLength});
   }
   for (HoldSinceCheckpoint& hold : holds) {
     hold.Now = hold.File == record.HoldFile ? record.HoldLength : OutputLengthNow(door, state.Writer.Destination, hold.File);
   }
   record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
-  recovery.Record = std::move(record);
-  // Too many hold files since the checkpoint for one record: a new checkpoint
-  // needs none.
-  if (!FitsJournalRecord(recovery.Record)) {
+  // Too many hold files since the checkpoint for one record: after a new
+  // checkpoint there are none.
+  if (!FitsJournalRecord(record)) {
     CheckpointJournal(state);
+    WriteJournal(state, position, held);
     return;
   }
+  recovery.Record = std::move(record);
   WriteRecord(recovery);
+  // A record that names a hold file anew is on the disk before the file gets
+  // a byte: every record a power cut leaves then names each hold file that may
+  // have replies since its checkpoint, for recovery to cut back.
+  if (newHold) recovery.Journal.Sync();
 }
 
 void CheckpointJournal(RunState& state) {
