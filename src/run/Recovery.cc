@@ -99,6 +99,56 @@ void WriteRecord(RecoveryState& recovery) {
   recovery.Journal.Write(FormatJournalRecord(recovery.Record), JournalSlotOffset(recovery.Record));
 }
 
+// Writes the record into both slots and syncs the journal: a record recovery
+// must find after a power cut, even when the next record written over it is
+// torn.
+void WriteRecordDurably(RecoveryState& recovery) {
+  WriteRecord(recovery);
+  WriteRecord(recovery);
+  recovery.Journal.Sync();
+}
+
+// Makes the run's record say that everything before `position` is served and
+// the outputs have their present lengths; `held` names the hold file of the
+// request about to be served. True when that hold file is new since the
+// checkpoint.
+bool RecordNow(RunState& state, uint64_t position, bool held) {
+  RecoveryState& recovery = state.Recovery;
+  Door& door = state.Context.TheDoor;
+  // Made whole before it replaces the last one: a length that cannot be had
+  // leaves that record as it was, for the error handling to cut back to.
+  JournalRecord record = recovery.Record;
+  record.Position = position;
+  record.OutputLength = OutputLengthNow(door, state.Writer.Destination, state.Context.OutputFile);
+  record.LogLength = OutputLengthNow(door, state.RequestLog, state.Context.RequestLogFile);
+  record.HoldFile.clear();
+  record.HoldLength.reset();
+  // The first record of a claim (or one an earlier version wrote) is its own
+  // checkpoint.
+  if (!record.Checkpoint) MakeCheckpoint(record);
+  std::vector<HoldSinceCheckpoint>& holds = record.Checkpoint->Holds;
+  bool newHold = false;
+  if (held) {
+    record.HoldFile = HoldFileName(state.Current.PartSize);
+    record.HoldLength = OutputLengthNow(door, state.Writer.Destination, record.HoldFile);
+    newHold = std::none_of(holds.begin(), holds.end(),
+                           [&](const HoldSinceCheckpoint& hold) { return hold.File == record.HoldFile; });
+    if (newHold) holds.push_back({record.HoldFile, record.HoldLength, record.HoldLength});
+  }
+  for (HoldSinceCheckpoint& hold : holds) {
+    hold.Now = hold.File == record.HoldFile ? record.HoldLength : OutputLengthNow(door, state.Writer.Destination, hold.File);
+  }
+  record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
+  // Too many hold files since the checkpoint for one record: after a new
+  // checkpoint there are none.
+  if (!FitsJournalRecord(record)) {
+    CheckpointJournal(state);
+    return RecordNow(state, position, held);
+  }
+  recovery.Record = std::move(record);
+  return newHold;
+}
+
 // The newest record of the server's journal, when it holds one.
 std::optional<JournalRecord> ReadJournal(const RunState& state) {
   const std::string journal = JournalFileName(state);
@@ -196,59 +246,26 @@ void OpenClaimedRequestFile(RunState& state) {
     // The outputs are as the runs before left them, synced before their claims
     // ended: the first record is a checkpoint once the journal is synced.
     recovery.Record = JournalRecord{};
-    WriteJournal(state, 0, false);
-    recovery.Journal.Sync();
+    RecordNow(state, 0, false);
+    WriteRecordDurably(recovery);
   }
 }
 
 void WriteJournal(RunState& state, uint64_t position, bool held) {
-  RecoveryState& recovery = state.Recovery;
-  Door& door = state.Context.TheDoor;
-  // Made whole before it replaces the last one: a length that cannot be had
-  // leaves that record as it was, for the error handling to cut back to.
-  JournalRecord record = recovery.Record;
-  record.Position = position;
-  record.OutputLength = OutputLengthNow(door, state.Writer.Destination, state.Context.OutputFile);
-  record.LogLength = OutputLengthNow(door, state.RequestLog, state.Context.RequestLogFile);
-  record.HoldFile.clear();
-  record.HoldLength.reset();
-  // The first record of a claim (or one an earlier version wrote) is its own
-  // checkpoint.
-  if (!record.Checkpoint) MakeCheckpoint(record);
-  std::vector<HoldSinceCheckpoint>& holds = record.Checkpoint->Holds;
-  bool newHold = false;
-  if (held) {
-    record.HoldFile = HoldFileName(state.Current.PartSize);
-    record.HoldLength = OutputLengthNow(door, state.Writer.Destination, record.HoldFile);
-    newHold = std::none_of(holds.begin(), holds.end(),
-                           [&](const HoldSinceCheckpoint& hold) { return hold.File == record.HoldFile; });
-    if (newHold) holds.push_back({record.HoldFile, record.HoldLength, record.HoldLength});
-  }
-  for (HoldSinceCheckpoint& hold : holds) {
-    hold.Now = hold.File == record.HoldFile ? record.HoldLength : OutputLengthNow(door, state.Writer.Destination, hold.File);
-  }
-  record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
-  // Too many hold files since the checkpoint for one record: after a new
-  // checkpoint there are none.
-  if (!FitsJournalRecord(record)) {
-    CheckpointJournal(state);
-    WriteJournal(state, position, held);
-    return;
-  }
-  recovery.Record = std::move(record);
-  WriteRecord(recovery);
   // A record that names a hold file anew is on the disk before the file gets
   // a byte: every record a power cut leaves then names each hold file that may
   // have replies since its checkpoint, for recovery to cut back.
-  if (newHold) recovery.Journal.Sync();
+  if (RecordNow(state, position, held)) {
+    WriteRecordDurably(state.Recovery);
+  } else {
+    WriteRecord(state.Recovery);
+  }
 }
 
 void CheckpointJournal(RunState& state) {
-  RecoveryState& recovery = state.Recovery;
   SyncChanges(state.Context.TheDoor);
-  MakeCheckpoint(recovery.Record);
-  WriteRecord(recovery);
-  recovery.Journal.Sync();
+  MakeCheckpoint(state.Recovery.Record);
+  WriteRecordDurably(state.Recovery);
 }
 
 int CountFailureAtJournal(RunState& state) {

@@ -47,15 +47,23 @@ using Files = std::map<std::string, std::string>;
 
 // Where the power goes: at each call that writes, at each sync, and (nth 0) once
 // the run or hand-over has ended.
+// A torn pwrite (a record rewritten in place) gets half of its bytes to the
+// disk before the power goes.
 struct CutKind {
   DoorCall kind;
   const char* name;
   bool afterTheEnd = false;
+  bool torn = false;
 };
-constexpr CutKind kCutKinds[] = {{DoorCall::Write, "write"},         {DoorCall::Pwrite, "pwrite"},
-                                 {DoorCall::Rename, "rename"},       {DoorCall::Unlink, "unlink"},
-                                 {DoorCall::Truncate, "truncate"},   {DoorCall::Fsync, "fsync"},
-                                 {DoorCall::Fdatasync, "fdatasync"}, {DoorCall::Write, "after the end", true}};
+constexpr CutKind kCutKinds[] = {{DoorCall::Write, "write"},
+                                 {DoorCall::Pwrite, "pwrite"},
+                                 {DoorCall::Pwrite, "pwrite (torn)", false, true},
+                                 {DoorCall::Rename, "rename"},
+                                 {DoorCall::Unlink, "unlink"},
+                                 {DoorCall::Truncate, "truncate"},
+                                 {DoorCall::Fsync, "fsync"},
+                                 {DoorCall::Fdatasync, "fdatasync"},
+                                 {DoorCall::Write, "after the end", true}};
 
 struct Row {
   int points = 0;
@@ -99,7 +107,8 @@ bool CutRunAt(const std::string& server, const CutKind& cut, uint64_t nth, Power
     PrepareMixedBbs(scratch.Root());
     scratch.Power.StartTracking();
     const auto run = [&] { return scratch.Run(server); };
-    const int first = PowerGoesAt(scratch.Seam, scratch.Power, model, cut.kind, cut.afterTheEnd ? 0 : nth, run);
+    const int first =
+        PowerGoesAt(scratch.Seam, scratch.Power, model, cut.kind, cut.afterTheEnd ? 0 : nth, run, cut.torn);
     if (first != kFaultSeamCrashStatus) {
       EXPECT_EQ(first, kExitRegular) << where << ": fewer calls than that, so the run went through";
       EXPECT_EQ(FirstDifference(expected.files, BbsFiles(scratch.Root())), "") << where;
@@ -193,7 +202,7 @@ void CutHandOversAtEveryStep(uint64_t stride) {
           scratch.Power.StartTracking();
           ASSERT_EQ(scratch.Run(server), kExitRegular) << where;
           const int died = PowerGoesAt(scratch.Seam, scratch.Power, model, cut.kind, cut.afterTheEnd ? 0 : nth,
-                                       [&] { return HandOverNow(scratch, server); });
+                                       [&] { return HandOverNow(scratch, server); }, cut.torn);
           if (died != kFaultSeamCrashStatus) {
             EXPECT_EQ(died, kExitRegular) << where << ": it makes fewer such calls";
             break;

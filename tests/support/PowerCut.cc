@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -125,6 +126,11 @@ void PowerCut::Cut(PowerCutModel model) {
   }
 }
 
+void PowerCut::TearAt(uint64_t nth, PowerCutModel model) {
+  tearIn_ = nth;
+  tearModel_ = model;
+}
+
 std::vector<std::string> PowerCut::NamesNotSynced() const {
   std::vector<std::string> names;
   for (const NameChange& change : names_) {
@@ -151,7 +157,21 @@ ssize_t PowerCut::WriteGathered(int fd, const iovec* pieces, int count) {
 }
 
 ssize_t PowerCut::WriteAt(int fd, const void* from, size_t size, uint64_t offset) {
-  Track(fd);
+  TrackedFile* file = Track(fd);
+  if (tearIn_ > 0 && --tearIn_ == 0) {
+    // Torn 32 bytes in (half of a shorter write): through the fields of a
+    // record, whose checksum then fails, where half of it would reach only the
+    // padding.
+    const size_t half = std::min<size_t>(size / 2, 32);
+    if (DoorWrapper::WriteAt(fd, from, half, offset) != static_cast<ssize_t>(half)) ModelFails("torn write");
+    if (file) {
+      std::string& durable = file->Durable;
+      if (durable.size() < offset + half) durable.resize(offset + half, '\0');
+      durable.replace(offset, half, static_cast<const char*>(from), half);
+    }
+    Cut(tearModel_);
+    ::_exit(kFaultSeamCrashStatus);
+  }
   return DoorWrapper::WriteAt(fd, from, size, offset);
 }
 
@@ -212,12 +232,14 @@ int PowerCut::Unlink(const std::string& path) {
 }
 
 int PowerGoesAt(FaultSeam& seam, PowerCut& power, PowerCutModel model, DoorCall kind, uint64_t nth,
-                const std::function<int()>& run) {
+                const std::function<int()>& run, bool torn) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child == 0) {
     seam.Reset();
-    if (nth > 0) {
+    if (nth > 0 && torn) {
+      power.TearAt(nth, model);
+    } else if (nth > 0) {
       seam.Arm(kind, nth, 0);
       seam.BeforeCrash([&] { power.Cut(model); });
     }

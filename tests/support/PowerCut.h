@@ -54,6 +54,11 @@ class PowerCut : public DoorWrapper {
   // its durable bytes as `model` says.
   void Cut(PowerCutModel model);
 
+  // Arms the `nth` in-place write (pwrite) from now to be torn: its first 32
+  // bytes (half of a shorter one) reach the disk, then the power goes as
+  // `model` says and the process ends with kFaultSeamCrashStatus.
+  void TearAt(uint64_t nth, PowerCutModel model);
+
   // The name changes since tracking started that no sync of their directory
   // has made durable, in the order made ("rename A B", "unlink A", "create A").
   std::vector<std::string> NamesNotSynced() const;
@@ -90,16 +95,19 @@ class PowerCut : public DoorWrapper {
   void Forget();
 
   bool tracking_ = false;
+  uint64_t tearIn_ = 0;  // in-place writes until the torn one; 0: none armed
+  PowerCutModel tearModel_ = PowerCutModel::Cut;
   std::map<Inode, TrackedFile> files_;
   std::vector<NameChange> names_;
 };
 
 // Calls `run` in a child process whose power goes at the `nth` call of `kind`
 // at `seam` (nth 0: once `run` has returned); the files fall back as `model`
-// says and the child ends. Returns kFaultSeamCrashStatus when the power went;
-// else the child made fewer such calls and this is what `run` returned. The
-// model starts afresh after it: what the child left counts as durable.
+// says and the child ends. With `torn`, the call is the `nth` pwrite, torn
+// (PowerCut::TearAt). Returns kFaultSeamCrashStatus when the power went; else
+// the child made fewer such calls and this is what `run` returned. The model
+// starts afresh after it: what the child left counts as durable.
 int PowerGoesAt(FaultSeam& seam, PowerCut& power, PowerCutModel model, DoorCall kind, uint64_t nth,
-                const std::function<int()>& run);
+                const std::function<int()>& run, bool torn = false);
 
 }  // namespace orvatrix::testing
