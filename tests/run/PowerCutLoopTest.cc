@@ -186,7 +186,11 @@ void CutHandOversAtEveryStep(uint64_t stride) {
       ASSERT_EQ(scratch.Run(server), kExitRegular);
       scratch.Power.StartTracking();
       expectedImport = HandOverUntilEmpty(scratch, server, "undisturbed");
-      for (const std::string& name : scratch.Power.NamesNotSynced()) std::printf("not synced: %s\n", name.c_str());
+      // As for a run: only the hand-over's journal may come back, of a hand-over
+      // whose copy is gone into the file; the next one removes it.
+      EXPECT_EQ(scratch.Power.NamesNotSynced(),
+                std::vector<std::string>{"unlink ." + std::string(server.empty() ? "REQFIL" : "ITEMS") + ".handover"})
+          << server;
       ServeAnother(scratch, server, "undisturbed");
       expectedImport += HandOverUntilEmpty(scratch, server, "undisturbed");
       expected = BbsFiles(scratch.Root());

@@ -49,7 +49,24 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
-const char* PowerCutModelName(PowerCutModel model) { return model == PowerCutModel::Cut ? "cut" : "zeros"; }
+const char* PowerCutModelName(PowerCutModel model) {
+  switch (model) {
+    case PowerCutModel::Cut: return "cut";
+    case PowerCutModel::Zeros: return "zeros";
+    case PowerCutModel::CutAndNames: return "names";
+  }
+  return "";
+}
+
+std::string PowerCut::NameChange::What() const {
+  switch (Change) {
+    case Create: return "create " + To;
+    case Rename: return "rename " + From + " " + To;
+    case Link: return "link " + From + " " + To;
+    case Unlink: return "unlink " + From;
+  }
+  return "";
+}
 
 PowerCut::~PowerCut() { Forget(); }
 
@@ -98,17 +115,30 @@ void PowerCut::Synced(int fd) {
   if (const auto known = files_.find(inode); known != files_.end()) known->second.Durable = ReadAll(known->second.Fd);
 }
 
-void PowerCut::NoteName(const std::string& path, const std::string& what) {
+void PowerCut::NoteTaken(NameChange& change, const std::string& path) {
   struct stat info;
+  if (!tracking_ || ::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  change.Taken = Inode{info.st_dev, info.st_ino};
+  if (files_.count(*change.Taken)) return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ModelFails("open");
+  change.TakenBytes = ReadAll(fd);
+  ::close(fd);
+}
+
+void PowerCut::NoteName(NameChange change) {
+  struct stat info;
+  const std::string& path = change.Change == NameChange::Unlink ? change.From : change.To;
   if (!tracking_ || ::stat(DirectoryOf(path).c_str(), &info) != 0) return;
-  names_.push_back({{info.st_dev, info.st_ino}, what});
+  change.Directory = {info.st_dev, info.st_ino};
+  names_.push_back(std::move(change));
 }
 
 void PowerCut::Cut(PowerCutModel model) {
   for (const auto& [inode, file] : files_) {
     struct stat info;
     if (::fstat(file.Fd, &info) != 0) ModelFails("fstat");
-    // A file deleted stays deleted: nothing is left of it to fall back.
+    // A file deleted stays deleted (an undone delete writes it anew).
     if (info.st_nlink == 0) continue;
     const std::string now = ReadAll(file.Fd);
     std::string fallen = file.Durable;
@@ -124,6 +154,43 @@ void PowerCut::Cut(PowerCutModel model) {
     }
     ::close(fd);
   }
+  if (model == PowerCutModel::CutAndNames) UndoNames();
+}
+
+namespace {
+
+void WriteFileAnew(const std::string& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) ModelFails("create");
+  for (size_t at = 0; at < bytes.size();) {
+    const ssize_t wrote = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) ModelFails("write");
+    at += static_cast<size_t>(wrote);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
+void PowerCut::UndoNames() {
+  // What a delete or a replacing rename took comes back with its durable bytes.
+  auto restore = [&](const NameChange& change, const std::string& path) {
+    if (!change.Taken) return;
+    const auto tracked = files_.find(*change.Taken);
+    WriteFileAnew(path, tracked == files_.end() ? change.TakenBytes : tracked->second.Durable);
+  };
+  for (auto change = names_.rbegin(); change != names_.rend(); ++change) {
+    switch (change->Change) {
+      case NameChange::Create:
+      case NameChange::Link: ::unlink(change->To.c_str()); break;
+      case NameChange::Rename:
+        if (::rename(change->To.c_str(), change->From.c_str()) != 0) ModelFails("rename back");
+        restore(*change, change->To);
+        break;
+      case NameChange::Unlink: restore(*change, change->From); break;
+    }
+  }
 }
 
 void PowerCut::TearAt(uint64_t nth, PowerCutModel model) {
@@ -133,16 +200,14 @@ void PowerCut::TearAt(uint64_t nth, PowerCutModel model) {
 
 std::vector<std::string> PowerCut::NamesNotSynced() const {
   std::vector<std::string> names;
-  for (const NameChange& change : names_) {
-    if (names.empty() || names.back() != change.What) names.push_back(change.What);
-  }
+  for (const NameChange& change : names_) names.push_back(change.What());
   return names;
 }
 
 int PowerCut::Open(const std::string& path, int flags) {
   const bool creates = tracking_ && (flags & O_CREAT) && ::access(path.c_str(), F_OK) != 0;
   const int fd = DoorWrapper::Open(path, flags);
-  if (fd >= 0 && creates) NoteName(path, "create " + path);
+  if (fd >= 0 && creates) NoteName({NameChange::Create, {}, "", path, std::nullopt, ""});
   return fd;
 }
 
@@ -202,32 +267,30 @@ int PowerCut::TruncatePath(const std::string& path, uint64_t length) {
 }
 
 int PowerCut::Rename(const std::string& from, const std::string& to) {
+  NameChange change{NameChange::Rename, {}, from, to, std::nullopt, ""};
+  NoteTaken(change, to);
   const int result = DoorWrapper::Rename(from, to);
-  if (result == 0) {
-    NoteName(from, "rename " + from + " " + to);
-    NoteName(to, "rename " + from + " " + to);
-  }
+  if (result == 0) NoteName(std::move(change));
   return result;
 }
 
 int PowerCut::RenameNoReplace(const std::string& from, const std::string& to) {
   const int result = DoorWrapper::RenameNoReplace(from, to);
-  if (result == 0) {
-    NoteName(from, "rename " + from + " " + to);
-    NoteName(to, "rename " + from + " " + to);
-  }
+  if (result == 0) NoteName({NameChange::Rename, {}, from, to, std::nullopt, ""});
   return result;
 }
 
 int PowerCut::Link(const std::string& from, const std::string& to) {
   const int result = DoorWrapper::Link(from, to);
-  if (result == 0) NoteName(to, "link " + from + " " + to);
+  if (result == 0) NoteName({NameChange::Link, {}, from, to, std::nullopt, ""});
   return result;
 }
 
 int PowerCut::Unlink(const std::string& path) {
+  NameChange change{NameChange::Unlink, {}, path, "", std::nullopt, ""};
+  NoteTaken(change, path);
   const int result = DoorWrapper::Unlink(path);
-  if (result == 0) NoteName(path, "unlink " + path);
+  if (result == 0) NoteName(std::move(change));
   return result;
 }
 

@@ -4,7 +4,8 @@
 // the power goes every such file falls back to what was durable, as the disk
 // holds it when the cache is gone; names stay as they were made (created,
 // renamed, deleted), as a file system that commits its names in its own journal
-// within seconds leaves them while its data waits up to half a minute.
+// within seconds leaves them while its data waits up to half a minute, or (one
+// model) go back to what the directory syncs made durable.
 //
 // Files are known by their inode, so that a rename or a delete does not lose
 // them, and a file is taken in at its first change: what it held then counts
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,12 +33,17 @@
 
 namespace orvatrix::testing {
 
-// What becomes of the bytes no sync made durable.
+// What becomes of the bytes no sync made durable, and of the names.
 enum class PowerCutModel {
   Cut,    // the file is cut back to its durable length
   Zeros,  // the file keeps its length, the bytes after the durable ones are zero
+  // Cut as well, and every name change that no sync of its directory covered
+  // is undone, the last first: a file system that commits names only when told,
+  // one directory at a time.
+  CutAndNames,
 };
-inline constexpr PowerCutModel kPowerCutModels[] = {PowerCutModel::Cut, PowerCutModel::Zeros};
+inline constexpr PowerCutModel kPowerCutModels[] = {PowerCutModel::Cut, PowerCutModel::Zeros,
+                                                    PowerCutModel::CutAndNames};
 const char* PowerCutModelName(PowerCutModel model);
 
 class PowerCut : public DoorWrapper {
@@ -82,16 +89,28 @@ class PowerCut : public DoorWrapper {
     int Fd;  // the layer's own descriptor of the inode, read only
     std::string Durable;
   };
+  // A name change, undone as a power cut of the model CutAndNames undoes it:
+  // a file created goes, a rename goes back (what it replaced comes back), a
+  // deleted file comes back with its bytes. From and To are in one directory.
   struct NameChange {
+    enum Kind { Create, Rename, Link, Unlink } Change;
     Inode Directory;
-    std::string What;
+    std::string From, To;
+    // What a delete or a rename over a file took: that file's inode, and its
+    // bytes when the model did not track it (an untracked file is durable).
+    std::optional<Inode> Taken;
+    std::string TakenBytes;
+    std::string What() const;
   };
 
   // Takes in the file behind `fd` (or `path`) before its first change.
   TrackedFile* Track(int fd);
   TrackedFile* TrackPath(const std::string& path);
   void Synced(int fd);
-  void NoteName(const std::string& path, const std::string& what);
+  // What a delete or a rename is about to take at `path`, for an undo.
+  void NoteTaken(NameChange& change, const std::string& path);
+  void NoteName(NameChange change);
+  void UndoNames();
   void Forget();
 
   bool tracking_ = false;

@@ -19,7 +19,9 @@ TEST(PowerCutModel, WhatASyncMadeDurableSurvivesAndTheRestFallsBack) {
     std::function<void(Door&)> run;
     const char* file;  // where to look after the cut
     std::string cut, zeros;
+    std::string names = cut;  // when names no directory sync covered are undone as well
   };
+  const std::string missing = "<missing ";
   const Case cases[] = {
       {"appended, never synced", [](Door& d) { AppendToFile(d, "A.TXT", "new\r\n"); }, "A.TXT", "old\r\n",
        "old\r\n" + std::string(5, '\0')},
@@ -35,7 +37,7 @@ TEST(PowerCutModel, WhatASyncMadeDurableSurvivesAndTheRestFallsBack) {
          AppendToFile(d, "A.TXT", "new\r\n");
          RenameFile(d, "A.TXT", "B.TXT");
        },
-       "B.TXT", "old\r\n", "old\r\n" + std::string(5, '\0')},
+       "B.TXT", "old\r\n", "old\r\n" + std::string(5, '\0'), missing + "B.TXT>"},
       {"a record rewritten in place after its sync comes back",
        [](Door& d) {
          OverwriteFileStart(d, "A.TXT", "ONE");
@@ -55,9 +57,18 @@ TEST(PowerCutModel, WhatASyncMadeDurableSurvivesAndTheRestFallsBack) {
          AppendToFile(d, "N.TXT", "x\r\n");
          SyncFileBytes(d, "N.TXT");
        },
-       "N.TXT", "x\r\n", "x\r\n"},
+       "N.TXT", "x\r\n", "x\r\n", missing + "N.TXT>"},
       {"a new file, never synced", [](Door& d) { AppendToFile(d, "N.TXT", "x\r\n"); }, "N.TXT", "",
-       std::string(3, '\0')},
+       std::string(3, '\0'), missing + "N.TXT>"},
+      {"a new file, its bytes and its directory synced",
+       [](Door& d) {
+         AppendToFile(d, "N.TXT", "x\r\n");
+         SyncFileBytes(d, "N.TXT");
+         SyncFile(d, ".");
+       },
+       "N.TXT", "x\r\n", "x\r\n", "x\r\n"},
+      {"deleted, its directory never synced", [](Door& d) { DeleteFile(d, "A.TXT"); }, "A.TXT", missing + "A.TXT>",
+       missing + "A.TXT>", "old\r\n"},
       {"a file only read and synced is as it was", [](Door& d) { SyncFileBytes(d, "A.TXT"); }, "A.TXT", "old\r\n",
        "old\r\n"},
   };
@@ -68,12 +79,15 @@ TEST(PowerCutModel, WhatASyncMadeDurableSurvivesAndTheRestFallsBack) {
       scratch.Power.StartTracking();
       c.run(scratch.TheDoor());
       scratch.Power.Cut(model);
-      EXPECT_EQ(scratch.Read(c.file), model == PowerCutModel::Cut ? c.cut : c.zeros)
-          << c.what << ", model " << PowerCutModelName(model);
+      const std::string& expected =
+          model == PowerCutModel::Cut ? c.cut : model == PowerCutModel::Zeros ? c.zeros : c.names;
+      EXPECT_EQ(scratch.Read(c.file), expected) << c.what << ", model " << PowerCutModelName(model);
     }
   }
 }
 
+// Names stay as done in the models cut and zeros; a directory sync makes them
+// durable for the model that undoes the rest.
 TEST(PowerCutModel, ADeletedFileStaysDeletedAndADirectorySyncMakesNamesDurable) {
   Scratch scratch;
   scratch.Write("A.TXT", "old\r\n");
@@ -89,6 +103,18 @@ TEST(PowerCutModel, ADeletedFileStaysDeletedAndADirectorySyncMakesNamesDurable) 
   EXPECT_FALSE(scratch.Exists("B.TXT"));
   EXPECT_FALSE(scratch.Exists("A.TXT"));
   EXPECT_EQ(scratch.Read("C.TXT"), "") << "its name was synced, its bytes were not";
+
+  Scratch undone;
+  undone.Write("A.TXT", "old\r\n");
+  undone.Power.StartTracking();
+  AppendToFile(undone.TheDoor(), "A.TXT", "new\r\n");
+  SyncFileBytes(undone.TheDoor(), "A.TXT");
+  RenameFile(undone.TheDoor(), "A.TXT", "B.TXT");
+  SyncFile(undone.TheDoor(), ".");
+  DeleteFile(undone.TheDoor(), "B.TXT");
+  undone.Power.Cut(PowerCutModel::CutAndNames);
+  EXPECT_EQ(undone.Read("B.TXT"), "old\r\nnew\r\n") << "the delete undone, the synced rename and bytes kept";
+  EXPECT_FALSE(undone.Exists("A.TXT"));
 }
 
 TEST(PowerCutModel, ATornInPlaceWriteLeavesItsFirst32BytesAndEndsTheProcess) {
