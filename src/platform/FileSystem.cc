@@ -470,6 +470,7 @@ void SyncFile(Door& door, std::string_view dosName) {
   if (!Synced(door.Sync(fd.get()))) fd.Name().Fail(errno);
   fd.CloseChecked();
   door.Unsynced().NoteSynced(fd.Name().hostPath);
+  door.Unsynced().NoteDirectorySynced(fd.Name().hostPath);
 }
 
 void SyncFileBytes(Door& door, std::string_view dosName) {
@@ -493,14 +494,20 @@ void SyncChanges(Door& door) {
     }
     unsynced.NoteSynced(hostPath);
   }
+  // One directory may be noted by two names ("." and its path): it is synced once.
+  std::vector<std::pair<dev_t, ino_t>> synced;
   while (!unsynced.Directories().empty()) {
     const std::string directory = *unsynced.Directories().begin();
     if (const int fd = OpenToSync(door, directory, directory); fd >= 0) {
-      if (!Synced(door.Sync(fd))) {
+      struct stat info;
+      const bool known = door.StatOpen(fd, info) == 0;
+      const bool again = known && std::find(synced.begin(), synced.end(), std::pair(info.st_dev, info.st_ino)) != synced.end();
+      if (!again && !Synced(door.Sync(fd))) {
         const int error = errno;
         door.Close(fd);
         ThrowForErrno(door, error, directory, directory);
       }
+      if (known) synced.emplace_back(info.st_dev, info.st_ino);
       CloseSynced(door, fd, directory, directory);
     }
     unsynced.NoteDirectorySynced(directory);
