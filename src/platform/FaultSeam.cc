@@ -13,9 +13,9 @@ constexpr size_t kPageSize = 4096;
 }  // namespace
 
 const char* DoorCallName(DoorCall kind) {
-  static const char* const kNames[kDoorCallKinds] = {"open",  "read",    "write",  "pwrite", "fsync",
-                                                     "fdatasync", "fstat", "stat", "close",  "readdir",
-                                                     "rename", "unlink", "truncate", "lock", "lease"};
+  static const char* const kNames[kDoorCallKinds] = {"open",   "read",   "write",    "pwrite", "fsync", "fdatasync",
+                                                     "fstat",  "stat",   "close",    "readdir", "rename", "unlink",
+                                                     "truncate", "lock", "lease", "writeback"};
   return kNames[static_cast<size_t>(kind)];
 }
 
@@ -85,6 +85,10 @@ ssize_t FaultSeam::WriteAt(int fd, const void* from, size_t size, uint64_t offse
 int FaultSeam::Sync(int fd) { return FailsHere(DoorCall::Fsync) ? -1 : DoorWrapper::Sync(fd); }
 
 int FaultSeam::SyncData(int fd) { return FailsHere(DoorCall::Fdatasync) ? -1 : DoorWrapper::SyncData(fd); }
+
+int FaultSeam::StartWriteBack(int fd) {
+  return FailsHere(DoorCall::WriteBack) ? -1 : DoorWrapper::StartWriteBack(fd);
+}
 
 int FaultSeam::StatOpen(int fd, struct stat& info) {
   return FailsHere(DoorCall::Fstat) ? -1 : DoorWrapper::StatOpen(fd, info);

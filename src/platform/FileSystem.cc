@@ -20,6 +20,9 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kWriteBlock = 256 * 1024;
+// A file that has taken this much since the host was last told lets the host
+// start writing it back: the sync that ends a run then waits for the last part.
+constexpr uint64_t kWriteBackStep = 1024 * 1024;
 
 // Where a failure on an open file is told: the file by its DOS and host names.
 struct OpenName {
@@ -248,6 +251,7 @@ void AppendFile::Open(Door& door, std::string_view dosName) {
   dosName_ = dosName;
   door.Unsynced().NoteBytes(hostPath_, dosName_);
   written_ = 0;
+  unhinted_ = 0;
   lengthBefore_.reset();
   buffer_.clear();
   pieces_.clear();
@@ -261,7 +265,17 @@ RunError NotOpen(const char* what) { return RunError(kBadFileNameOrNumber, std::
 }  // namespace
 
 void AppendFile::WriteOut(const char* data, size_t size) {
+  const uint64_t before = written_;
   WriteAll({*door_, dosName_, hostPath_}, fd_, data, size, written_);
+  WroteOut(written_ - before);
+}
+
+void AppendFile::WroteOut(uint64_t bytes) {
+  unhinted_ += bytes;
+  if (unhinted_ < kWriteBackStep) return;
+  // Only a hint: a host that cannot take it loses nothing by it.
+  door_->StartWriteBack(fd_);
+  unhinted_ = 0;
 }
 
 void AppendFile::Write(std::string_view bytes) {
@@ -327,7 +341,9 @@ void AppendFile::Flush() {
       const char* from = pieces[k].Borrowed ? pieces[k].Borrowed : pending.data() + pieces[k].Offset;
       gathered[k] = {const_cast<char*>(from), pieces[k].Size};
     }
+    const uint64_t before = written_;
     WriteAllGathered({*door_, dosName_, hostPath_}, fd_, gathered.data(), gathered.size(), written_);
+    WroteOut(written_ - before);
   }
   // Their room serves the next block.
   pending.clear();

@@ -114,6 +114,9 @@ class AppendFile {
 
  private:
   void WriteOut(const char* data, size_t size);
+  // Counts bytes written out, and lets the host start writing them back once
+  // they are many.
+  void WroteOut(uint64_t bytes);
   // Cuts the file back by what this opening wrote after its first `kept` bytes;
   // false when it cannot.
   bool TruncateWrittenAfter(uint64_t kept);
@@ -133,8 +136,10 @@ class AppendFile {
   std::string buffer_;
   std::vector<Piece> pieces_;
   size_t borrowedBytes_ = 0;
-  // Bytes this opening has written to the file, its buffer aside.
+  // Bytes this opening has written to the file, its buffer aside, and those
+  // written since the host was last let start its write-back.
   uint64_t written_ = 0;
+  uint64_t unhinted_ = 0;
   // The file's length before those bytes, once FlushedLength has asked the host.
   std::optional<uint64_t> lengthBefore_;
 };

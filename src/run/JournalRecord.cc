@@ -1,8 +1,10 @@
 #include "run/JournalRecord.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "platform/RunError.h"
@@ -14,8 +16,6 @@ namespace {
 constexpr const char* kJournalMark = "ORVATRIX-JOURNAL-2";
 constexpr const char* kEarlierJournalMark = "ORVATRIX-JOURNAL-1";
 constexpr const char* kChecksumStart = " #";
-
-std::string LengthText(const std::optional<uint64_t>& length) { return length ? std::to_string(*length) : "-"; }
 
 bool ParseNumber(const std::string& text, uint64_t& number) {
   if (text.empty() || text.size() > 20 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -43,34 +43,85 @@ bool ParseCount(const std::string& text, int& count) {
 }
 
 // FNV-1a: enough to tell a record torn by a power cut from a whole one.
-std::string Checksum(const std::string& text) {
+uint64_t Checksum(std::string_view text) {
   uint64_t hash = 14695981039346656037ULL;
   for (const unsigned char c : text) {
     hash ^= c;
     hash *= 1099511628211ULL;
   }
+  return hash;
+}
+
+std::string ChecksumText(std::string_view text) {
   char digits[17];
-  std::snprintf(digits, sizeof digits, "%016" PRIx64, hash);
+  std::snprintf(digits, sizeof digits, "%016" PRIx64, Checksum(text));
   return digits;
 }
 
-// The record's fields and checksum, before the padding.
-std::string RecordText(const JournalRecord& record) {
-  std::string text = std::string(kJournalMark) + " " + std::to_string(record.Sequence) + " " +
-                     std::to_string(record.Position) + " " + LengthText(record.OutputLength) + " " +
-                     LengthText(record.LogLength) + " " + (record.HoldFile.empty() ? "-" : record.HoldFile) + " " +
-                     LengthText(record.HoldLength) + " " + std::to_string(record.Failures);
+// A record's words, separated by blanks, in a buffer of the record's size (its
+// last byte kept for the line end): a record is written before every message,
+// so it costs no allocation until it is whole.
+class RecordWords {
+ public:
+  void Word(std::string_view word) {
+    const size_t blank = size_ > 0 ? 1 : 0;
+    if (size_ + blank + word.size() >= sizeof text_) {
+      fits_ = false;
+      return;
+    }
+    if (blank) text_[size_++] = ' ';
+    std::memcpy(text_ + size_, word.data(), word.size());
+    size_ += word.size();
+  }
+  void Number(uint64_t number) {
+    char digits[20];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, number);
+    Word(std::string_view(digits, static_cast<size_t>(end.ptr - digits)));
+  }
+  void Length(const std::optional<uint64_t>& length) {
+    if (length) Number(*length);
+    else Word("-");
+  }
+  // The words and their checksum; nothing when they do not fit in a record.
+  std::optional<std::string> Checksummed() {
+    const std::string checksum = "#" + ChecksumText(std::string_view(text_, size_));
+    Word(checksum);
+    if (!fits_) return std::nullopt;
+    return std::string(text_, size_);
+  }
+
+ private:
+  char text_[kJournalRecordSize];
+  size_t size_ = 0;
+  bool fits_ = true;
+};
+
+std::optional<std::string> RecordText(const JournalRecord& record) {
+  RecordWords words;
+  words.Word(kJournalMark);
+  words.Number(record.Sequence);
+  words.Number(record.Position);
+  words.Length(record.OutputLength);
+  words.Length(record.LogLength);
+  words.Word(record.HoldFile.empty() ? "-" : record.HoldFile);
+  words.Length(record.HoldLength);
+  words.Number(static_cast<uint64_t>(record.Failures));
   if (const std::optional<JournalCheckpoint>& checkpoint = record.Checkpoint) {
-    text += " C " + std::to_string(checkpoint->Position) + " " + LengthText(checkpoint->OutputLength) + " " +
-            LengthText(checkpoint->LogLength) + " " + std::to_string(checkpoint->Failures) + " " +
-            std::to_string(checkpoint->Holds.size());
+    words.Word("C");
+    words.Number(checkpoint->Position);
+    words.Length(checkpoint->OutputLength);
+    words.Length(checkpoint->LogLength);
+    words.Number(static_cast<uint64_t>(checkpoint->Failures));
+    words.Number(checkpoint->Holds.size());
     for (const HoldSinceCheckpoint& hold : checkpoint->Holds) {
-      text += " " + hold.File + " " + LengthText(hold.AtCheckpoint) + " " + LengthText(hold.Now);
+      words.Word(hold.File);
+      words.Length(hold.AtCheckpoint);
+      words.Length(hold.Now);
     }
   } else {
-    text += " -";
+    words.Word("-");
   }
-  return text + kChecksumStart + Checksum(text);
+  return words.Checksummed();
 }
 
 std::optional<JournalRecord> ParseEarlierRecord(const std::string& text) {
@@ -94,7 +145,7 @@ std::optional<JournalRecord> ParseSlot(const std::string& slot) {
   const std::string text = slot.substr(0, checksumAt);
   std::istringstream checksum(slot.substr(checksumAt + 2));
   std::string written;
-  if (!(checksum >> written) || written != Checksum(text)) return std::nullopt;
+  if (!(checksum >> written) || written != ChecksumText(text)) return std::nullopt;
 
   std::istringstream fields(text);
   std::string mark, sequence, position, output, log, hold, holdLength, failures, marker;
@@ -129,14 +180,14 @@ std::optional<JournalRecord> ParseSlot(const std::string& slot) {
 
 }  // namespace
 
-bool FitsJournalRecord(const JournalRecord& record) { return RecordText(record).size() < kJournalRecordSize; }
+bool FitsJournalRecord(const JournalRecord& record) { return RecordText(record).has_value(); }
 
 std::string FormatJournalRecord(const JournalRecord& record) {
-  std::string text = RecordText(record);
-  if (text.size() >= kJournalRecordSize) throw RunError(kIllegalFunctionCall, "journal record too long");
-  text.resize(kJournalRecordSize - 1, ' ');
-  text += '\n';
-  return text;
+  std::optional<std::string> text = RecordText(record);
+  if (!text) throw RunError(kIllegalFunctionCall, "journal record too long");
+  text->resize(kJournalRecordSize - 1, ' ');
+  *text += '\n';
+  return std::move(*text);
 }
 
 uint64_t JournalSlotOffset(const JournalRecord& record) { return (record.Sequence % 2) * kJournalRecordSize; }

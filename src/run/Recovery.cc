@@ -139,9 +139,10 @@ bool RecordNow(RunState& state, uint64_t position, bool held) {
     hold.Now = hold.File == record.HoldFile ? record.HoldLength : OutputLengthNow(door, state.Writer.Destination, hold.File);
   }
   record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
-  // Too many hold files since the checkpoint for one record: after a new
-  // checkpoint there are none.
-  if (!FitsJournalRecord(record)) {
+  // Too many hold files since the checkpoint for one record (only a new one
+  // makes a record longer than it can be otherwise): after a new checkpoint
+  // there are none.
+  if (newHold && !FitsJournalRecord(record)) {
     CheckpointJournal(state);
     return RecordNow(state, position, held);
   }
