@@ -461,71 +461,61 @@ void AppendFileContents(AppendFile& to, Door& door, std::string_view fromDosName
 
 namespace {
 
-// A file system that cannot sync (EINVAL) keeps nothing back either.
-bool Synced(int result) { return result == 0 || errno == EINVAL; }
+using Inode = std::pair<dev_t, ino_t>;
 
-// Opens a host path for a sync; -1, errno ENOENT, when nothing of that name is
-// left to sync (it was deleted or renamed after the change was noted).
-int OpenToSync(Door& door, const std::string& hostPath, std::string_view dosName) {
-  int fd;
-  do {
-    fd = door.Open(hostPath, O_RDONLY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0 && errno != ENOENT) ThrowForErrno(door, errno, dosName, hostPath);
-  return fd;
+// Syncs an open file or directory: its bytes alone (fdatasync) or all of it
+// (fsync). With `synced`, what is among them already is passed over, and what
+// is synced joins them. False, errno set, when the sync failed; a file system
+// that cannot sync (EINVAL) keeps nothing back either.
+bool SyncOpen(Door& door, int fd, bool bytesOnly, std::vector<Inode>* synced) {
+  struct stat info;
+  const bool known = synced && door.StatOpen(fd, info) == 0;
+  if (known && std::find(synced->begin(), synced->end(), Inode(info.st_dev, info.st_ino)) != synced->end()) return true;
+  if ((bytesOnly ? door.SyncData(fd) : door.Sync(fd)) != 0 && errno != EINVAL) return false;
+  if (known) synced->emplace_back(info.st_dev, info.st_ino);
+  return true;
 }
 
-void CloseSynced(Door& door, int fd, std::string_view dosName, const std::string& hostPath) {
-  if (door.Close(fd) != 0 && errno != EINTR) ThrowForErrno(door, errno, dosName, hostPath);
-}
-
-}  // namespace
-
-void SyncFile(Door& door, std::string_view dosName) {
+void SyncDosName(Door& door, std::string_view dosName, bool bytesOnly) {
   Descriptor fd(door, dosName, O_RDONLY);
-  if (!Synced(door.Sync(fd.get()))) fd.Name().Fail(errno);
+  if (!SyncOpen(door, fd.get(), bytesOnly, nullptr)) fd.Name().Fail(errno);
   fd.CloseChecked();
   door.Unsynced().NoteSynced(fd.Name().hostPath);
   door.Unsynced().NoteDirectorySynced(fd.Name().hostPath);
 }
 
-void SyncFileBytes(Door& door, std::string_view dosName) {
-  Descriptor fd(door, dosName, O_RDONLY);
-  if (!Synced(door.SyncData(fd.get()))) fd.Name().Fail(errno);
-  fd.CloseChecked();
-  door.Unsynced().NoteSynced(fd.Name().hostPath);
-}
+}  // namespace
+
+void SyncFile(Door& door, std::string_view dosName) { SyncDosName(door, dosName, false); }
+
+void SyncFileBytes(Door& door, std::string_view dosName) { SyncDosName(door, dosName, true); }
 
 void SyncChanges(Door& door) {
   UnsyncedChanges& unsynced = door.Unsynced();
+  // One directory may be noted by two names ("." and its path): it is synced once.
+  std::vector<Inode> directories;
+  // A name no longer there was deleted or renamed after its change was noted.
+  auto syncHostPath = [&](const std::string& hostPath, std::string_view dosName, bool bytesOnly) {
+    int fd;
+    do {
+      fd = door.Open(hostPath, O_RDONLY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT) return;
+    if (fd < 0) ThrowForErrno(door, errno, dosName, hostPath);
+    const bool synced = SyncOpen(door, fd, bytesOnly, bytesOnly ? nullptr : &directories);
+    const int error = errno;
+    const bool closed = door.Close(fd) == 0 || errno == EINTR;
+    if (!synced) ThrowForErrno(door, error, dosName, hostPath);
+    if (!closed) ThrowForErrno(door, errno, dosName, hostPath);
+  };
   while (!unsynced.Files().empty()) {
     const auto [hostPath, dosName] = *unsynced.Files().begin();
-    if (const int fd = OpenToSync(door, hostPath, dosName); fd >= 0) {
-      if (!Synced(door.SyncData(fd))) {
-        const int error = errno;
-        door.Close(fd);
-        ThrowForErrno(door, error, dosName, hostPath);
-      }
-      CloseSynced(door, fd, dosName, hostPath);
-    }
+    syncHostPath(hostPath, dosName, true);
     unsynced.NoteSynced(hostPath);
   }
-  // One directory may be noted by two names ("." and its path): it is synced once.
-  std::vector<std::pair<dev_t, ino_t>> synced;
   while (!unsynced.Directories().empty()) {
     const std::string directory = *unsynced.Directories().begin();
-    if (const int fd = OpenToSync(door, directory, directory); fd >= 0) {
-      struct stat info;
-      const bool known = door.StatOpen(fd, info) == 0;
-      const bool again = known && std::find(synced.begin(), synced.end(), std::pair(info.st_dev, info.st_ino)) != synced.end();
-      if (!again && !Synced(door.Sync(fd))) {
-        const int error = errno;
-        door.Close(fd);
-        ThrowForErrno(door, error, directory, directory);
-      }
-      if (known) synced.emplace_back(info.st_dev, info.st_ino);
-      CloseSynced(door, fd, directory, directory);
-    }
+    syncHostPath(directory, directory, false);
     unsynced.NoteDirectorySynced(directory);
   }
 }

@@ -234,20 +234,25 @@ void OpenClaimedRequestFile(RunState& state) {
   state.RequestReader.Open(door, recovery.ClaimedFile);
   // The claimed file is the request file to whoever reads about a failure.
   state.RequestReader.ShowAs(state.Context.RequestFile);
-  recovery.Journal.Open(door, journal);
-  // From here on the journal always holds a record, so that a failure before the
-  // first message can be counted.
+  // The record is made before the journal is opened: the error handling cuts
+  // the outputs back to the record of an open journal.
   if (resumed) {
     recovery.Record = *resumed;
     recovery.FailuresAt = resumed->Position;
     recovery.Failures = resumed->Failures;
     if (resumed->Position > 0) state.RequestReader.Seek(resumed->Position);
+  } else {
+    recovery.Record = JournalRecord{};
+    RecordNow(state, 0, false);
+  }
+  recovery.Journal.Open(door, journal);
+  // From here on the journal always holds a record, so that a failure before the
+  // first message can be counted.
+  if (resumed) {
     WriteJournal(state, resumed->Position, false);
   } else {
     // The outputs are as the runs before left them, synced before their claims
     // ended: the first record is a checkpoint once the journal is synced.
-    recovery.Record = JournalRecord{};
-    RecordNow(state, 0, false);
     WriteRecordDurably(recovery);
   }
 }
