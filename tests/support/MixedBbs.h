@@ -65,8 +65,8 @@ void ServeAnother(Scratch& scratch, const std::string& server, const std::string
 // nothing to give; what the BBS imported, in order.
 std::string HandOverUntilEmpty(Scratch& scratch, const std::string& server, const std::string& where);
 
-// The writing calls a run or a hand-over may die at; a torn write dies after
-// half of its bytes have reached the file.
+// The writing calls and syncs a run or a hand-over may die at; a torn write
+// dies after half of its bytes have reached the file.
 struct CrashKind {
   DoorCall kind;
   bool torn;
