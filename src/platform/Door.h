@@ -23,6 +23,7 @@
 
 #include "platform/Console.h"
 #include "platform/DirectoryNames.h"
+#include "platform/UnsyncedChanges.h"
 #include "text/DateTimeText.h"
 
 struct stat;
@@ -32,11 +33,12 @@ namespace orvatrix {
 // The kinds of door call, as the fault seam counts them and the tests report
 // them. Write is write and writev; Pwrite a write at an offset (the journal's
 // record, the tagline counter); Stat stat, lstat, fstatat and access; Rename also
-// the link of a rename that may not replace.
+// the link of a rename that may not replace; WriteBack the start of a write-back.
 enum class DoorCall : uint8_t {
-  Open, Read, Write, Pwrite, Fsync, Fdatasync, Fstat, Stat, Close, ReadDir, Rename, Unlink, Truncate, Lock, Lease
+  Open, Read, Write, Pwrite, Fsync, Fdatasync, Fstat, Stat, Close, ReadDir, Rename, Unlink, Truncate, Lock, Lease,
+  WriteBack
 };
-constexpr size_t kDoorCallKinds = 15;
+constexpr size_t kDoorCallKinds = 16;
 
 // The kind's name as the tests report it ("open", "write", "fsync", ...).
 const char* DoorCallName(DoorCall kind);
@@ -69,6 +71,11 @@ class Door {
   virtual ssize_t WriteAt(int fd, const void* from, size_t size, uint64_t offset) = 0;
   virtual int Sync(int fd) = 0;      // fsync
   virtual int SyncData(int fd) = 0;  // fdatasync
+  // Lets the host start writing the file's bytes to the disk now, without
+  // waiting (sync_file_range with SYNC_FILE_RANGE_WRITE; nothing where the host
+  // has no such call), so that a sync later has less to wait for. It makes
+  // nothing durable.
+  virtual int StartWriteBack(int fd) = 0;
   virtual int StatOpen(int fd, struct stat& info) = 0;
   // stat(2), or lstat(2) without `followLinks`.
   virtual int StatPath(const std::string& path, struct stat& info, bool followLinks) = 0;
@@ -112,9 +119,12 @@ class Door {
   // The names of directories read so far, so that a DOS name need not read its
   // directory again; each door has its own, and each run starts with it empty.
   DirectoryNames& Names() { return names_; }
+  // What the file layer changed through this door and has not yet synced.
+  UnsyncedChanges& Unsynced() { return unsynced_; }
 
  private:
   DirectoryNames names_;
+  UnsyncedChanges unsynced_;
 };
 
 // Forwards every call to a target door; a layer over a door derives from it and
@@ -138,6 +148,7 @@ class DoorWrapper : public Door {
   }
   int Sync(int fd) override { return target_.Sync(fd); }
   int SyncData(int fd) override { return target_.SyncData(fd); }
+  int StartWriteBack(int fd) override { return target_.StartWriteBack(fd); }
   int StatOpen(int fd, struct stat& info) override { return target_.StatOpen(fd, info); }
   int StatPath(const std::string& path, struct stat& info, bool followLinks) override {
     return target_.StatPath(path, info, followLinks);

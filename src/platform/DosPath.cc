@@ -150,7 +150,10 @@ int OpenDosName(Door& door, std::string_view dosName, int flags, std::string& ho
   hostPath = ResolveMissing(door, dosName, hostPath);
   fd = openHost(flags);
   if (fd < 0) ThrowForErrno(door, errno, dosName, hostPath);
-  if (flags & O_CREAT) door.Names().NoteCreated(hostPath);
+  if (flags & O_CREAT) {
+    door.Names().NoteCreated(hostPath);
+    door.Unsynced().NoteName(hostPath);
+  }
   return fd;
 }
 

@@ -13,9 +13,9 @@ constexpr size_t kPageSize = 4096;
 }  // namespace
 
 const char* DoorCallName(DoorCall kind) {
-  static const char* const kNames[kDoorCallKinds] = {"open",  "read",    "write",  "pwrite", "fsync",
-                                                     "fdatasync", "fstat", "stat", "close",  "readdir",
-                                                     "rename", "unlink", "truncate", "lock", "lease"};
+  static const char* const kNames[kDoorCallKinds] = {"open",   "read",   "write",    "pwrite", "fsync", "fdatasync",
+                                                     "fstat",  "stat",   "close",    "readdir", "rename", "unlink",
+                                                     "truncate", "lock", "lease", "writeback"};
   return kNames[static_cast<size_t>(kind)];
 }
 
@@ -25,6 +25,7 @@ void FaultSeam::Reset() {
   armedError_ = 0;
   shortFirst_ = false;
   fired_ = false;
+  beforeCrash_ = nullptr;
 }
 
 void FaultSeam::Arm(DoorCall kind, uint64_t nth, int osError, bool shortFirst) {
@@ -46,7 +47,10 @@ bool FaultSeam::FailsHere(DoorCall kind, size_t* length, bool killCanCut) {
     return false;
   }
   fired_ = true;
-  if (armedError_ == 0) ::_exit(kFaultSeamCrashStatus);
+  if (armedError_ == 0) {
+    if (beforeCrash_) beforeCrash_();
+    ::_exit(kFaultSeamCrashStatus);
+  }
   errno = armedError_;
   return true;
 }
@@ -81,6 +85,10 @@ ssize_t FaultSeam::WriteAt(int fd, const void* from, size_t size, uint64_t offse
 int FaultSeam::Sync(int fd) { return FailsHere(DoorCall::Fsync) ? -1 : DoorWrapper::Sync(fd); }
 
 int FaultSeam::SyncData(int fd) { return FailsHere(DoorCall::Fdatasync) ? -1 : DoorWrapper::SyncData(fd); }
+
+int FaultSeam::StartWriteBack(int fd) {
+  return FailsHere(DoorCall::WriteBack) ? -1 : DoorWrapper::StartWriteBack(fd);
+}
 
 int FaultSeam::StatOpen(int fd, struct stat& info) {
   return FailsHere(DoorCall::Fstat) ? -1 : DoorWrapper::StatOpen(fd, info);

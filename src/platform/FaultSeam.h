@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/Door.h"
 
@@ -33,6 +34,11 @@ class FaultSeam : public DoorWrapper {
   // One call is armed at a time; arming again replaces it.
   void Arm(DoorCall kind, uint64_t nth, int osError, bool shortFirst = false);
 
+  // What an armed crash does before it ends the process, for a layer below the
+  // seam that models what the host would have kept (a machine whose power
+  // goes); Reset drops it.
+  void BeforeCrash(std::function<void()> fallback) { beforeCrash_ = std::move(fallback); }
+
   // Calls of `kind` since the last reset.
   uint64_t Calls(DoorCall kind) const { return calls_[static_cast<size_t>(kind)]; }
 
@@ -47,6 +53,7 @@ class FaultSeam : public DoorWrapper {
   ssize_t WriteAt(int fd, const void* from, size_t size, uint64_t offset) override;
   int Sync(int fd) override;
   int SyncData(int fd) override;
+  int StartWriteBack(int fd) override;
   int StatOpen(int fd, struct stat& info) override;
   int StatPath(const std::string& path, struct stat& info, bool followLinks) override;
   int StatInDirectory(int directoryFd, const char* name, struct stat& info) override;
@@ -73,6 +80,7 @@ class FaultSeam : public DoorWrapper {
   int armedError_ = 0;
   bool shortFirst_ = false;
   bool fired_ = false;
+  std::function<void()> beforeCrash_;
 };
 
 }  // namespace orvatrix

@@ -20,6 +20,9 @@ namespace orvatrix {
 namespace {
 
 constexpr size_t kWriteBlock = 256 * 1024;
+// A file that has taken this much since the host was last told lets the host
+// start writing it back: the sync that ends a run then waits for the last part.
+constexpr uint64_t kWriteBackStep = 1024 * 1024;
 
 // Where a failure on an open file is told: the file by its DOS and host names.
 struct OpenName {
@@ -169,9 +172,13 @@ std::string ReadFileCreatingIt(Door& door, std::string_view dosName) {
 }
 
 std::string ReadFileStart(Door& door, std::string_view dosName, uint64_t maxBytes) {
+  return ReadFileAt(door, dosName, 0, maxBytes);
+}
+
+std::string ReadFileAt(Door& door, std::string_view dosName, uint64_t offset, uint64_t maxBytes) {
   Descriptor fd(door, dosName, O_RDONLY);
   std::string bytes;
-  ReadAllAt(fd, bytes, 0, maxBytes);
+  ReadAllAt(fd, bytes, offset, maxBytes);
   return bytes;
 }
 
@@ -190,10 +197,12 @@ std::string ReadFileEnd(Door& door, std::string_view dosName, uint64_t maxBytes)
 void TruncateFile(Door& door, std::string_view dosName, uint64_t length) {
   const std::string host = HostPath(door, dosName);
   if (door.TruncatePath(host, length) != 0) ThrowForErrno(door, errno, dosName, host);
+  door.Unsynced().NoteBytes(host, std::string(dosName));
 }
 
 void OverwriteFileStart(Door& door, std::string_view dosName, std::string_view bytes) {
   Descriptor fd(door, dosName, O_WRONLY | O_CREAT);
+  door.Unsynced().NoteBytes(fd.Name().hostPath, std::string(dosName));
   uint64_t written = 0;
   WriteAll(fd.Name(), fd.get(), bytes.data(), bytes.size(), written, 0);
   fd.CloseChecked();
@@ -203,6 +212,7 @@ void DeleteFile(Door& door, std::string_view dosName) {
   const std::string host = HostPath(door, dosName);
   if (door.Unlink(host) != 0) ThrowForErrno(door, errno, dosName, host);
   door.Names().NoteRemoved(host);
+  door.Unsynced().NoteDeleted(host);
 }
 
 void RenameFile(Door& door, std::string_view fromDosName, std::string_view toDosName) {
@@ -212,6 +222,7 @@ void RenameFile(Door& door, std::string_view fromDosName, std::string_view toDos
   if (door.Rename(from, to) != 0) ThrowForErrno(door, errno, fromDosName, from);
   door.Names().NoteRemoved(from);
   door.Names().NoteCreated(to);
+  door.Unsynced().NoteRenamed(from, to);
 }
 
 std::vector<std::string> ListMatchingFiles(Door& door, std::string_view fileSpec) {
@@ -238,7 +249,9 @@ void AppendFile::Open(Door& door, std::string_view dosName) {
   door_ = &door;
   fd_ = OpenDosName(door, dosName, O_WRONLY | O_APPEND | O_CREAT, hostPath_);
   dosName_ = dosName;
+  door.Unsynced().NoteBytes(hostPath_, dosName_);
   written_ = 0;
+  unhinted_ = 0;
   lengthBefore_.reset();
   buffer_.clear();
   pieces_.clear();
@@ -252,7 +265,17 @@ RunError NotOpen(const char* what) { return RunError(kBadFileNameOrNumber, std::
 }  // namespace
 
 void AppendFile::WriteOut(const char* data, size_t size) {
+  const uint64_t before = written_;
   WriteAll({*door_, dosName_, hostPath_}, fd_, data, size, written_);
+  WroteOut(written_ - before);
+}
+
+void AppendFile::WroteOut(uint64_t bytes) {
+  unhinted_ += bytes;
+  if (unhinted_ < kWriteBackStep) return;
+  // Only a hint: a host that cannot take it loses nothing by it.
+  door_->StartWriteBack(fd_);
+  unhinted_ = 0;
 }
 
 void AppendFile::Write(std::string_view bytes) {
@@ -318,7 +341,9 @@ void AppendFile::Flush() {
       const char* from = pieces[k].Borrowed ? pieces[k].Borrowed : pending.data() + pieces[k].Offset;
       gathered[k] = {const_cast<char*>(from), pieces[k].Size};
     }
+    const uint64_t before = written_;
     WriteAllGathered({*door_, dosName_, hostPath_}, fd_, gathered.data(), gathered.size(), written_);
+    WroteOut(written_ - before);
   }
   // Their room serves the next block.
   pending.clear();
@@ -434,11 +459,95 @@ void AppendFileContents(AppendFile& to, Door& door, std::string_view fromDosName
   while (const size_t got = from.Read(block.data(), block.size())) to.Write(std::string_view(block.data(), got));
 }
 
-void SyncFile(Door& door, std::string_view dosName) {
+namespace {
+
+using Inode = std::pair<dev_t, ino_t>;
+
+// Syncs an open file or directory: its bytes alone (fdatasync) or all of it
+// (fsync). With `synced`, what is among them already is passed over, and what
+// is synced joins them. False, errno set, when the sync failed; a file system
+// that cannot sync (EINVAL) keeps nothing back either.
+bool SyncOpen(Door& door, int fd, bool bytesOnly, std::vector<Inode>* synced) {
+  struct stat info;
+  const bool known = synced && door.StatOpen(fd, info) == 0;
+  if (known && std::find(synced->begin(), synced->end(), Inode(info.st_dev, info.st_ino)) != synced->end()) return true;
+  if ((bytesOnly ? door.SyncData(fd) : door.Sync(fd)) != 0 && errno != EINVAL) return false;
+  if (known) synced->emplace_back(info.st_dev, info.st_ino);
+  return true;
+}
+
+void SyncDosName(Door& door, std::string_view dosName, bool bytesOnly) {
   Descriptor fd(door, dosName, O_RDONLY);
-  // A file system that cannot sync (EINVAL) keeps nothing back either.
-  if (door.Sync(fd.get()) != 0 && errno != EINVAL) fd.Name().Fail(errno);
+  if (!SyncOpen(door, fd.get(), bytesOnly, nullptr)) fd.Name().Fail(errno);
   fd.CloseChecked();
+  door.Unsynced().NoteSynced(fd.Name().hostPath);
+  door.Unsynced().NoteDirectorySynced(fd.Name().hostPath);
+}
+
+}  // namespace
+
+void SyncFile(Door& door, std::string_view dosName) { SyncDosName(door, dosName, false); }
+
+void SyncFileBytes(Door& door, std::string_view dosName) { SyncDosName(door, dosName, true); }
+
+void SyncChanges(Door& door) {
+  UnsyncedChanges& unsynced = door.Unsynced();
+  // One directory may be noted by two names ("." and its path): it is synced once.
+  std::vector<Inode> directories;
+  // A name no longer there was deleted or renamed after its change was noted.
+  auto syncHostPath = [&](const std::string& hostPath, std::string_view dosName, bool bytesOnly) {
+    int fd;
+    do {
+      fd = door.Open(hostPath, O_RDONLY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOENT) return;
+    if (fd < 0) ThrowForErrno(door, errno, dosName, hostPath);
+    const bool synced = SyncOpen(door, fd, bytesOnly, bytesOnly ? nullptr : &directories);
+    const int error = errno;
+    const bool closed = door.Close(fd) == 0 || errno == EINTR;
+    if (!synced) ThrowForErrno(door, error, dosName, hostPath);
+    if (!closed) ThrowForErrno(door, errno, dosName, hostPath);
+  };
+  while (!unsynced.Files().empty()) {
+    const auto [hostPath, dosName] = *unsynced.Files().begin();
+    syncHostPath(hostPath, dosName, true);
+    unsynced.NoteSynced(hostPath);
+  }
+  while (!unsynced.Directories().empty()) {
+    const std::string directory = *unsynced.Directories().begin();
+    syncHostPath(directory, directory, false);
+    unsynced.NoteDirectorySynced(directory);
+  }
+}
+
+bool CutZeroTail(Door& door, std::string_view dosName) {
+  const std::optional<uint64_t> length = ExistingFileLength(door, dosName);
+  if (!length || *length == 0) return false;
+  std::string hostPath;
+  uint64_t kept = 0;
+  {
+    Descriptor fd(door, dosName, O_RDONLY);
+    struct stat info;
+    if (door.StatOpen(fd.get(), info) != 0) fd.Name().Fail(errno);
+    kept = static_cast<uint64_t>(info.st_size);
+    char block[4096];
+    while (kept > 0) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof block, kept));
+      const ssize_t got = door.ReadAt(fd.get(), block, want, kept - want);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0) fd.Name().Fail(errno);
+      if (static_cast<size_t>(got) != want) fd.Name().Fail(EIO);
+      const char* last = block + want;
+      while (last > block && last[-1] == '\0') --last;
+      kept -= static_cast<uint64_t>(block + want - last);
+      if (last > block) break;
+    }
+    if (kept == static_cast<uint64_t>(info.st_size)) return false;
+    hostPath = fd.Name().hostPath;
+  }
+  if (door.TruncatePath(hostPath, kept) != 0) ThrowForErrno(door, errno, dosName, hostPath);
+  door.Unsynced().NoteBytes(hostPath, std::string(dosName));
+  return true;
 }
 
 bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::string_view toDosName) {
@@ -448,6 +557,7 @@ bool RenameWithoutReplacing(Door& door, std::string_view fromDosName, std::strin
   const auto renamed = [&] {
     door.Names().NoteRemoved(from);
     door.Names().NoteCreated(to);
+    door.Unsynced().NoteRenamed(from, to);
     return true;
   };
   if (door.RenameNoReplace(from, to) == 0) return renamed();

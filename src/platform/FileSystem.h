@@ -38,6 +38,9 @@ std::string ReadFileCreatingIt(Door& door, std::string_view dosName);
 // The file's first `maxBytes` bytes (all of a shorter file), read in binary.
 std::string ReadFileStart(Door& door, std::string_view dosName, uint64_t maxBytes);
 
+// Up to `maxBytes` bytes of the file from `offset` on.
+std::string ReadFileAt(Door& door, std::string_view dosName, uint64_t offset, uint64_t maxBytes);
+
 // The file's last `maxBytes` bytes (all of a shorter file).
 std::string ReadFileEnd(Door& door, std::string_view dosName, uint64_t maxBytes);
 
@@ -111,6 +114,9 @@ class AppendFile {
 
  private:
   void WriteOut(const char* data, size_t size);
+  // Counts bytes written out, and lets the host start writing them back once
+  // they are many.
+  void WroteOut(uint64_t bytes);
   // Cuts the file back by what this opening wrote after its first `kept` bytes;
   // false when it cannot.
   bool TruncateWrittenAfter(uint64_t kept);
@@ -130,8 +136,10 @@ class AppendFile {
   std::string buffer_;
   std::vector<Piece> pieces_;
   size_t borrowedBytes_ = 0;
-  // Bytes this opening has written to the file, its buffer aside.
+  // Bytes this opening has written to the file, its buffer aside, and those
+  // written since the host was last let start its write-back.
   uint64_t written_ = 0;
+  uint64_t unhinted_ = 0;
   // The file's length before those bytes, once FlushedLength has asked the host.
   std::optional<uint64_t> lengthBefore_;
 };
@@ -161,8 +169,26 @@ bool MayWrite(Door& door, std::string_view dosName);
 void AppendFileContents(AppendFile& to, Door& door, std::string_view fromDosName);
 
 // Forces the file's bytes to the disk, so that a name it is given later never
-// shows it shorter after a crash of the machine.
+// shows it shorter after a crash of the machine (fsync; the name of a
+// directory syncs the names in it).
 void SyncFile(Door& door, std::string_view dosName);
+
+// The same for the bytes alone, and what reading them back needs (fdatasync).
+void SyncFileBytes(Door& door, std::string_view dosName);
+
+// Makes durable what the file layer changed through this door since the last
+// time (Door::Unsynced): the bytes of every file it wrote or cut, then the
+// names of every directory where it created, renamed or deleted a file, so
+// that no name counts before the bytes it shows. A file no longer there is
+// passed over. Throws RunError on failure; what was not synced stays noted.
+void SyncChanges(Door& door);
+
+// Cuts the zero bytes off the end of the file: what a power cut leaves of
+// bytes that had not reached the disk, on a file system that grows a file
+// before it writes its blocks. No text the system writes ends in a zero byte.
+// True when the file was cut; a missing file, or what is no ordinary file, is
+// left alone.
+bool CutZeroTail(Door& door, std::string_view dosName);
 
 // Gives the file `fromDosName` the name `toDosName` in one step, but only when
 // nothing of that name exists: false, and nothing changed, when something does.

@@ -106,6 +106,15 @@ int HostDoor::SyncData(int fd) {
 #endif
 }
 
+int HostDoor::StartWriteBack(int fd) {
+#if defined(__linux__)
+  return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  return 0;
+#endif
+}
+
 int HostDoor::StatOpen(int fd, struct stat& info) { return ::fstat(fd, &info); }
 
 int HostDoor::StatPath(const std::string& path, struct stat& info, bool followLinks) {

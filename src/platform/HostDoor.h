@@ -43,6 +43,7 @@ class HostDoor : public Door {
   ssize_t WriteAt(int fd, const void* from, size_t size, uint64_t offset) override;
   int Sync(int fd) override;
   int SyncData(int fd) override;
+  int StartWriteBack(int fd) override;
   int StatOpen(int fd, struct stat& info) override;
   int StatPath(const std::string& path, struct stat& info, bool followLinks) override;
   int StatInDirectory(int directoryFd, const char* name, struct stat& info) override;

@@ -63,15 +63,21 @@ void RecordFile::Open(Door& door, std::string_view dosName) {
   fd_ = OpenDosName(door, dosName, O_RDWR | O_CREAT, hostPath_);
 }
 
-void RecordFile::Write(std::string_view record) {
+void RecordFile::Write(std::string_view record, uint64_t offset) {
   if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "write to a record file that is not open");
   for (;;) {
-    const ssize_t written = door_->WriteAt(fd_, record.data(), record.size(), 0);
+    const ssize_t written = door_->WriteAt(fd_, record.data(), record.size(), offset);
     if (written == static_cast<ssize_t>(record.size())) return;
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) ThrowForErrno(*door_, errno, dosName_, hostPath_);
     throw RunError(kDiskFull, ENOSPC, dosName_, hostPath_);
   }
+}
+
+void RecordFile::Sync() {
+  if (fd_ < 0) throw RunError(kBadFileNameOrNumber, "sync of a record file that is not open");
+  // A file system that cannot sync (EINVAL) keeps nothing back either.
+  if (door_->SyncData(fd_) != 0 && errno != EINVAL) ThrowForErrno(*door_, errno, dosName_, hostPath_);
 }
 
 void RecordFile::Close() {

@@ -2,6 +2,7 @@
 // keeps two runs of one server apart, and a small record rewritten in place.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,10 @@ class FileLock {
   int fd_ = -1;
 };
 
-// A file whose whole contents are one short record, replaced by a single write at
-// its start, so that a process killed at any moment leaves either the old or the
-// new record. Records written to one file must all have the same length.
+// A file of short records of one length at fixed places, each replaced by a
+// single write, so that a process killed at any moment leaves either the old or
+// the new record there. Its writes are not noted for SyncChanges: the owner
+// syncs the file itself, after the bytes its records speak of.
 class RecordFile {
  public:
   RecordFile() = default;
@@ -46,7 +48,10 @@ class RecordFile {
   // Opens the file, creating it when missing.
   void Open(Door& door, std::string_view dosName);
   bool IsOpen() const { return fd_ >= 0; }
-  void Write(std::string_view record);
+  // Writes the record at `offset`.
+  void Write(std::string_view record, uint64_t offset = 0);
+  // Makes the records written so far durable (fdatasync).
+  void Sync();
   void Close();
 
  private:

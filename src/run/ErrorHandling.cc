@@ -84,6 +84,9 @@ int HandleRunError(RunState& state, const RunError& failure) {
   CloseAllFiles(state);
   ConsoleBeep(console);
   try {
+    // A power cut may have left zero bytes the disk never got at the end of the
+    // log: the record does not go after them.
+    CutZeroTail(state.Context.TheDoor, kErrorLogFile);
     AppendToFile(state.Context.TheDoor, kErrorLogFile, ErrorRecord(state, failure));
   } catch (const RunError& failure) {
     // The handling never starts over: the record is skipped and the run still
@@ -93,9 +96,18 @@ int HandleRunError(RunState& state, const RunError& failure) {
   }
   if (keep) {
     try {
-      if (state.Recovery.Journal.IsOpen()) CutBackToJournal(state);
+      // What stays is on disk, ERROR.LOG's record with it, and the journal's
+      // record with its count of failures is a checkpoint: a hand-over may take
+      // the replies before the next run.
+      if (state.Recovery.Journal.IsOpen()) {
+        CutBackToJournal(state);
+        CheckpointJournal(state);
+      } else {
+        SyncChanges(state.Context.TheDoor);
+      }
     } catch (const RunError&) {
-      // The next run cuts back what this one could not.
+      // The next run cuts back what this one could not, and no hand-over takes
+      // the outputs before it.
     }
     state.Recovery.Journal.Close();
     ConsoleMoveTo(console, state.SavedCursorRow, state.SavedCursorColumn);
@@ -127,6 +139,12 @@ void RetireRequestFile(RunState& state) {
   const std::string retired = RetiredName(state.Context.RequestFile);
   CloseAllFiles(state);
   try {
+    SyncChanges(state.Context.TheDoor);
+  } catch (const RunError&) {
+    ConsoleMoveTo(state.Context.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);
+    return;
+  }
+  try {
     CreateIfMissing(state.Context.TheDoor, retired);
   } catch (const RunError&) {
   }
@@ -140,7 +158,13 @@ void RetireRequestFile(RunState& state) {
   } catch (const RunError&) {
   }
   try {
-    if (!NameExists(state.Context.TheDoor, toRetire)) EndClaim(state);
+    // The retirement reaches the disk before the journal goes, so that no power
+    // cut leaves the claim without it; should it not, the journal stays, and
+    // the next run removes it as one of no claim.
+    if (!NameExists(state.Context.TheDoor, toRetire)) {
+      SyncChanges(state.Context.TheDoor);
+      EndClaim(state);
+    }
   } catch (const RunError&) {
   }
   ConsoleMoveTo(state.Context.TheDoor.TheConsole(), state.SavedCursorRow, state.SavedCursorColumn);

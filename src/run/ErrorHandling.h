@@ -38,8 +38,10 @@ int HandleRunError(RunState& state, const RunError& failure);
 // "." (all of it when it has none), then "OLD".
 std::string RetiredName(const std::string& requestFile);
 
-// The last step of every run that found a request file: removes the file retired
-// by the previous run and renames the request file to its retired name. Every
+// The last step of every run that found a request file: makes what the run
+// wrote durable (SyncChanges), removes the file retired by the previous run and
+// renames the request file to its retired name. When what the run wrote cannot
+// be synced nothing is retired: the claim stays for the next run. Every other
 // failure on the way is ignored and the next step runs.
 void RetireRequestFile(RunState& state);
 

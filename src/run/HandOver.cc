@@ -78,9 +78,12 @@ void DeleteIfPresent(Door& door, const std::string& name) {
 
 namespace {
 
-// The rename into FILE is done: what was taken for it goes, the journal last.
+// The rename into FILE is done: what was taken for it goes, the journal last,
+// once the removals are on the disk: a taken file that came back without the
+// journal would be handed over again.
 void FinishHandOver(const RunState& state) {
   for (const std::string& source : Sources(state)) DeleteIfPresent(state.Context.TheDoor, TakenFileName(source));
+  SyncChanges(state.Context.TheDoor);
   DeleteIfPresent(state.Context.TheDoor, HandOverJournalName(state));
 }
 
@@ -144,6 +147,10 @@ HandOverOutcome HandOverFiles(RunState& state, const std::string& file) {
   }
   out.Close();
   SyncFile(state.Context.TheDoor, copy);
+  // The files are taken for good, and the copy has its name, before the journal
+  // counts the copy as whole: a take that a power cut undid, in a directory not
+  // yet synced, would hand its file over twice.
+  SyncChanges(state.Context.TheDoor);
 
   const std::string journal = HandOverJournalName(state);
   AppendToFile(state.Context.TheDoor, journal, FormatRecord({file, copy, FileNameStamp(state.Context.TheDoor, copy)}));
@@ -176,6 +183,7 @@ std::string HandOverJournalName(const RunState& state) {
 
 int HandOver(const std::string& file, const std::string& commandLine, Door& door, std::chrono::milliseconds lockWait) {
   door.Names().Forget();
+  door.Unsynced().Forget();
   if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
     ConsoleWrite(door.TheConsole(), refusal, true, ConsoleChannel::Error);
     ConsoleFinish(door.TheConsole());

@@ -35,7 +35,10 @@ constexpr const char* kRequestLogSubject = "ORVA log >";
 
 void CreateLogIfMissing(RunState& state, const std::string& name, const std::string& sendLine,
                         const std::string& subjectStart) {
-  // A run that died creating the log left it empty: it gets its header all the same.
+  // A power cut may have left the last bytes of the log as zero bytes the disk
+  // never got (all of it, when it was new): they go. A run that died creating
+  // the log left it empty: it gets its header all the same.
+  CutZeroTail(state.Context.TheDoor, name);
   if (NameExists(state.Context.TheDoor, name) && ExistingFileLength(state.Context.TheDoor, name) != uint64_t{0}) return;
   AppendFile log(state.Context.TheDoor, name);
   WriteLogHeader(state, log, sendLine, subjectStart);

@@ -17,7 +17,8 @@ void NameLogs(RunState& state);
 
 // Names the two logs (NameLogs) and creates each with its three
 // header lines when no file of that name exists (or an empty one, left by a run
-// killed while it created the log).
+// killed while it created the log); zero bytes that a power cut left at the end
+// of a log go first. Called under the server's lock.
 void OpenLogs(RunState& state);
 
 // The logs are BBS messages: a log imported by the BBS must end with its "/EX"

@@ -1,7 +1,7 @@
 #include "run/Recovery.h"
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <vector>
 
 #include "platform/DosPath.h"
 #include "platform/FileSystem.h"
@@ -12,19 +12,6 @@
 namespace orvatrix {
 
 namespace {
-
-constexpr const char* kJournalMark = "ORVATRIX-JOURNAL-1";
-// Every record has this length, so that one write replaces the whole of it.
-constexpr size_t kJournalRecordSize = 256;
-
-std::string LengthText(const std::optional<uint64_t>& length) {
-  return length ? std::to_string(*length) : "-";
-}
-
-std::optional<uint64_t> ParseLength(const char* text) {
-  if (std::strcmp(text, "-") == 0) return std::nullopt;
-  return std::strtoull(text, nullptr, 10);
-}
 
 // Whether CutBack changes the file.
 bool GrewSince(Door& door, const std::string& name, const std::optional<uint64_t>& recorded) {
@@ -42,20 +29,132 @@ std::optional<uint64_t> OutputLengthNow(Door& door, AppendFile& held, const std:
 
 // Cuts a file back to the length it had when the record was written; a file that
 // did not exist then goes. A file now shorter than recorded is left alone: it is
-// no longer the one the record speaks of.
+// no longer the one the record speaks of (a hand-over took it).
 void CutBack(Door& door, const std::string& name, const std::optional<uint64_t>& recorded) {
   if (!GrewSince(door, name, recorded)) return;
   if (!recorded) DeleteFile(door, name);
   else TruncateFile(door, name, *recorded);
 }
 
+// Every file a reply of the record's messages may have gone to, with its length
+// in the record: the output file, the request log, and the hold files.
+template <typename Each>
+void ForEachOutput(const RunState& state, const JournalRecord& record, Each each) {
+  each(state.Context.OutputFile, record.OutputLength);
+  if (!state.Context.RequestLogFile.empty()) each(state.Context.RequestLogFile, record.LogLength);
+  if (!record.HoldFile.empty()) each(record.HoldFile, record.HoldLength);
+  if (record.Checkpoint) {
+    for (const HoldSinceCheckpoint& hold : record.Checkpoint->Holds) each(hold.File, hold.Now);
+  }
+}
+
 // Cuts the outputs back to their lengths in the record: the reply and log entry of
 // the message it points to go, to be written again.
 void CutBackTo(const RunState& state, const JournalRecord& record) {
-  CutBack(state.Context.TheDoor, state.Context.OutputFile, record.OutputLength);
-  if (!state.Context.RequestLogFile.empty())
-    CutBack(state.Context.TheDoor, state.Context.RequestLogFile, record.LogLength);
-  if (!record.HoldFile.empty()) CutBack(state.Context.TheDoor, record.HoldFile, record.HoldLength);
+  ForEachOutput(state, record, [&](const std::string& name, const std::optional<uint64_t>& length) {
+    CutBack(state.Context.TheDoor, name, length);
+  });
+}
+
+// Whether the file holds the first `length` bytes as they were written: the
+// bytes up to its length at the checkpoint were synced; beyond that it must be
+// that long, with a line's end just before (every length a record gives ends a
+// message or a log entry) where a power cut leaves a file short, or leaves zero
+// bytes the disk never got.
+bool HoldsWhole(Door& door, const std::string& name, const std::optional<uint64_t>& length,
+                const std::optional<uint64_t>& atCheckpoint) {
+  if (!length || *length == 0 || (atCheckpoint && *length <= *atCheckpoint)) return true;
+  const std::optional<uint64_t> now = ExistingFileLength(door, name);
+  return now && *now >= *length && ReadFileAt(door, name, *length - 1, 1) == "\n";
+}
+
+// The record recovery goes by: the newest one when the outputs hold what it
+// records, else its checkpoint, whose outputs were synced before it.
+JournalRecord TrustedRecord(const RunState& state, const JournalRecord& newest) {
+  if (DescribesCheckpoint(newest)) return newest;
+  Door& door = state.Context.TheDoor;
+  const JournalCheckpoint& checkpoint = *newest.Checkpoint;
+  bool whole = HoldsWhole(door, state.Context.OutputFile, newest.OutputLength, checkpoint.OutputLength) &&
+               (state.Context.RequestLogFile.empty() ||
+                HoldsWhole(door, state.Context.RequestLogFile, newest.LogLength, checkpoint.LogLength));
+  // The hold file of the request the record points to is among them.
+  for (const HoldSinceCheckpoint& hold : checkpoint.Holds) {
+    whole = whole && HoldsWhole(door, hold.File, hold.Now, hold.AtCheckpoint);
+  }
+  return whole ? newest : AtCheckpoint(newest);
+}
+
+// The outputs the record speaks of are synced with this run's own writes: a
+// killed run left its writes to the host, not to the disk.
+void NoteOutputsOf(const RunState& state, const JournalRecord& record) {
+  Door& door = state.Context.TheDoor;
+  ForEachOutput(state, record, [&](const std::string& name, const std::optional<uint64_t>&) {
+    door.Unsynced().NoteBytes(HostPath(door, name), name);
+  });
+}
+
+// Writes the record into its slot, the older of the two.
+void WriteRecord(RecoveryState& recovery) {
+  ++recovery.Record.Sequence;
+  recovery.Journal.Write(FormatJournalRecord(recovery.Record), JournalSlotOffset(recovery.Record));
+}
+
+// Writes the record into both slots and syncs the journal: a record recovery
+// must find after a power cut, even when the next record written over it is
+// torn.
+void WriteRecordDurably(RecoveryState& recovery) {
+  WriteRecord(recovery);
+  WriteRecord(recovery);
+  recovery.Journal.Sync();
+}
+
+// Makes the run's record say that everything before `position` is served and
+// the outputs have their present lengths; `held` names the hold file of the
+// request about to be served. True when that hold file is new since the
+// checkpoint.
+bool RecordNow(RunState& state, uint64_t position, bool held) {
+  RecoveryState& recovery = state.Recovery;
+  Door& door = state.Context.TheDoor;
+  // Made whole before it replaces the last one: a length that cannot be had
+  // leaves that record as it was, for the error handling to cut back to.
+  JournalRecord record = recovery.Record;
+  record.Position = position;
+  record.OutputLength = OutputLengthNow(door, state.Writer.Destination, state.Context.OutputFile);
+  record.LogLength = OutputLengthNow(door, state.RequestLog, state.Context.RequestLogFile);
+  record.HoldFile.clear();
+  record.HoldLength.reset();
+  // The first record of a claim (or one an earlier version wrote) is its own
+  // checkpoint.
+  if (!record.Checkpoint) MakeCheckpoint(record);
+  std::vector<HoldSinceCheckpoint>& holds = record.Checkpoint->Holds;
+  bool newHold = false;
+  if (held) {
+    record.HoldFile = HoldFileName(state.Current.PartSize);
+    record.HoldLength = OutputLengthNow(door, state.Writer.Destination, record.HoldFile);
+    newHold = std::none_of(holds.begin(), holds.end(),
+                           [&](const HoldSinceCheckpoint& hold) { return hold.File == record.HoldFile; });
+    if (newHold) holds.push_back({record.HoldFile, record.HoldLength, record.HoldLength});
+  }
+  for (HoldSinceCheckpoint& hold : holds) {
+    hold.Now = hold.File == record.HoldFile ? record.HoldLength : OutputLengthNow(door, state.Writer.Destination, hold.File);
+  }
+  record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
+  // Too many hold files since the checkpoint for one record (only a new one
+  // makes a record longer than it can be otherwise): after a new checkpoint
+  // there are none.
+  if (newHold && !FitsJournalRecord(record)) {
+    CheckpointJournal(state);
+    return RecordNow(state, position, held);
+  }
+  recovery.Record = std::move(record);
+  return newHold;
+}
+
+// The newest record of the server's journal, when it holds one.
+std::optional<JournalRecord> ReadJournal(const RunState& state) {
+  const std::string journal = JournalFileName(state);
+  if (!IsOrdinaryFile(state.Context.TheDoor, journal)) return std::nullopt;
+  return ParseJournalRecord(ReadFileStart(state.Context.TheDoor, journal, kJournalFileSize));
 }
 
 }  // namespace
@@ -64,36 +163,6 @@ std::string HiddenNameBeside(const std::string& name, const std::string& suffix)
   std::string_view directory, base;
   SplitDosPath(name, directory, base);
   return std::string(directory) + "." + std::string(base) + suffix;
-}
-
-std::string FormatJournalRecord(const JournalRecord& record) {
-  std::string text = std::string(kJournalMark) + " " + std::to_string(record.Position) + " " +
-                     LengthText(record.OutputLength) + " " + LengthText(record.LogLength) + " " +
-                     (record.HoldFile.empty() ? "-" : record.HoldFile) + " " + LengthText(record.HoldLength) + " " +
-                     std::to_string(record.Failures);
-  if (text.size() >= kJournalRecordSize) throw RunError(kIllegalFunctionCall, "journal record too long");
-  text.resize(kJournalRecordSize - 1, ' ');
-  text += '\n';
-  return text;
-}
-
-std::optional<JournalRecord> ParseJournalRecord(const std::string& text) {
-  char mark[32], position[32], output[32], log[32], hold[64], holdLength[32];
-  int failures = 0;
-  // A record of a run before failures were counted has six fields.
-  if (std::sscanf(text.c_str(), "%31s %31s %31s %31s %63s %31s %d", mark, position, output, log, hold, holdLength,
-                  &failures) < 6 ||
-      std::strcmp(mark, kJournalMark) != 0) {
-    return std::nullopt;
-  }
-  JournalRecord record;
-  record.Position = std::strtoull(position, nullptr, 10);
-  record.OutputLength = ParseLength(output);
-  record.LogLength = ParseLength(log);
-  if (std::strcmp(hold, "-") != 0) record.HoldFile = hold;
-  record.HoldLength = ParseLength(holdLength);
-  record.Failures = failures;
-  return record;
 }
 
 std::string LockFileName(const RunState& state) { return HiddenNameBeside(state.Context.ServerName, ".lock"); }
@@ -126,15 +195,14 @@ bool ClaimWaits(const RunState& state) {
 }
 
 bool ClaimIsClean(const RunState& state) {
-  const std::string journal = JournalFileName(state);
-  if (!IsOrdinaryFile(state.Context.TheDoor, journal)) return true;
-  const std::optional<JournalRecord> record =
-      ParseJournalRecord(ReadFileStart(state.Context.TheDoor, journal, kJournalRecordSize));
+  const std::optional<JournalRecord> record = ReadJournal(state);
   if (!record) return true;
-  return !GrewSince(state.Context.TheDoor, state.Context.OutputFile, record->OutputLength) &&
-         (state.Context.RequestLogFile.empty() ||
-          !GrewSince(state.Context.TheDoor, state.Context.RequestLogFile, record->LogLength)) &&
-         (record->HoldFile.empty() || !GrewSince(state.Context.TheDoor, record->HoldFile, record->HoldLength));
+  if (!DescribesCheckpoint(*record)) return false;
+  bool grew = false;
+  ForEachOutput(state, *record, [&](const std::string& name, const std::optional<uint64_t>& length) {
+    grew = grew || GrewSince(state.Context.TheDoor, name, length);
+  });
+  return !grew;
 }
 
 bool LockServer(RunState& state) {
@@ -143,67 +211,78 @@ bool LockServer(RunState& state) {
 
 void OpenClaimedRequestFile(RunState& state) {
   RecoveryState& recovery = state.Recovery;
+  Door& door = state.Context.TheDoor;
   const std::string journal = JournalFileName(state);
-  uint64_t position = 0;
+  std::optional<JournalRecord> resumed;
   if (recovery.Resuming) {
-    if (IsOrdinaryFile(state.Context.TheDoor, journal)) {
-      if (const std::optional<JournalRecord> record =
-              ParseJournalRecord(ReadFileStart(state.Context.TheDoor, journal, kJournalRecordSize))) {
-        CutBackTo(state, *record);
-        // A log the killed run had not yet created goes whole: this run's header
-        // lines with it.
-        OpenLogs(state);
-        position = record->Position;
-        recovery.FailuresAt = record->Position;
-        recovery.Failures = record->Failures;
-      }
+    if (const std::optional<JournalRecord> newest = ReadJournal(state)) {
+      resumed = TrustedRecord(state, *newest);
+      CutBackTo(state, *resumed);
+      // A log the killed run had not yet created goes whole: this run's header
+      // lines with it.
+      OpenLogs(state);
+      NoteOutputsOf(state, *resumed);
     }
   } else {
     // A journal left by a run killed after its retirement speaks of another file.
-    if (NameExists(state.Context.TheDoor, journal)) DeleteFile(state.Context.TheDoor, journal);
+    if (NameExists(door, journal)) DeleteFile(door, journal);
     recovery.ClaimedFile = ClaimedFileName(state.Context.RequestFile);
-    RenameFile(state.Context.TheDoor, state.Context.RequestFile, recovery.ClaimedFile);
+    // What the run takes in is on disk before it is taken.
+    SyncFileBytes(door, state.Context.RequestFile);
+    RenameFile(door, state.Context.RequestFile, recovery.ClaimedFile);
   }
-  state.RequestReader.Open(state.Context.TheDoor, recovery.ClaimedFile);
+  state.RequestReader.Open(door, recovery.ClaimedFile);
   // The claimed file is the request file to whoever reads about a failure.
   state.RequestReader.ShowAs(state.Context.RequestFile);
-  if (position > 0) state.RequestReader.Seek(position);
-  recovery.Journal.Open(state.Context.TheDoor, journal);
+  // The record is made before the journal is opened: the error handling cuts
+  // the outputs back to the record of an open journal.
+  if (resumed) {
+    recovery.Record = *resumed;
+    recovery.FailuresAt = resumed->Position;
+    recovery.Failures = resumed->Failures;
+    if (resumed->Position > 0) state.RequestReader.Seek(resumed->Position);
+  } else {
+    recovery.Record = JournalRecord{};
+    RecordNow(state, 0, false);
+  }
+  recovery.Journal.Open(door, journal);
   // From here on the journal always holds a record, so that a failure before the
   // first message can be counted.
-  WriteJournal(state, position, false);
+  if (resumed) {
+    WriteJournal(state, resumed->Position, false);
+  } else {
+    // The outputs are as the runs before left them, synced before their claims
+    // ended: the first record is a checkpoint once the journal is synced.
+    WriteRecordDurably(recovery);
+  }
 }
 
 void WriteJournal(RunState& state, uint64_t position, bool held) {
-  JournalRecord record;
-  record.Position = position;
-  record.OutputLength = OutputLengthNow(state.Context.TheDoor, state.Writer.Destination, state.Context.OutputFile);
-  record.LogLength = OutputLengthNow(state.Context.TheDoor, state.RequestLog, state.Context.RequestLogFile);
-  if (held) {
-    record.HoldFile = HoldFileName(state.Current.PartSize);
-    record.HoldLength = OutputLengthNow(state.Context.TheDoor, state.Writer.Destination, record.HoldFile);
+  // A record that names a hold file anew is on the disk before the file gets
+  // a byte: every record a power cut leaves then names each hold file that may
+  // have replies since its checkpoint, for recovery to cut back.
+  if (RecordNow(state, position, held)) {
+    WriteRecordDurably(state.Recovery);
+  } else {
+    WriteRecord(state.Recovery);
   }
-  RecoveryState& recovery = state.Recovery;
-  record.Failures = position == recovery.FailuresAt ? recovery.Failures : 0;
-  recovery.LastRecord = FormatJournalRecord(record);
-  recovery.Journal.Write(recovery.LastRecord);
+}
+
+void CheckpointJournal(RunState& state) {
+  SyncChanges(state.Context.TheDoor);
+  MakeCheckpoint(state.Recovery.Record);
+  WriteRecordDurably(state.Recovery);
 }
 
 int CountFailureAtJournal(RunState& state) {
   RecoveryState& recovery = state.Recovery;
-  std::optional<JournalRecord> record = ParseJournalRecord(recovery.LastRecord);
-  if (!record) return 1;
-  ++record->Failures;
-  recovery.LastRecord = FormatJournalRecord(*record);
-  recovery.Journal.Write(recovery.LastRecord);
-  return record->Failures;
+  if (!recovery.Journal.IsOpen()) return 1;
+  ++recovery.Record.Failures;
+  WriteRecord(recovery);
+  return recovery.Record.Failures;
 }
 
-void CutBackToJournal(RunState& state) {
-  if (const std::optional<JournalRecord> record = ParseJournalRecord(state.Recovery.LastRecord)) {
-    CutBackTo(state, *record);
-  }
-}
+void CutBackToJournal(RunState& state) { CutBackTo(state, state.Recovery.Record); }
 
 const std::string& FileToRetire(const RunState& state) {
   return state.Recovery.ClaimedFile.empty() ? state.Context.RequestFile : state.Recovery.ClaimedFile;

@@ -148,6 +148,7 @@ int ServeRun(RunState& state) {
     state.LogLine = "*** Orvatrix aborted, not enough memory available try re-booting system";
     AppendLogLineAndShow(state);
     CloseLogs(state);
+    SyncChanges(state.Context.TheDoor);
     ConsoleFinish(console);
     return kExitMemoryAbort;
   }
@@ -157,11 +158,15 @@ int ServeRun(RunState& state) {
   PruneLogs(state);
   CloseLogs(state);
   if (state.Recovery.WaitAt) {
-    // The outputs are whole and closed: a hand-over may take them before the
-    // next run goes on with the claimed file.
+    // The outputs are whole, closed and synced: a hand-over may take them before
+    // the next run goes on with the claimed file.
     WriteJournal(state, *state.Recovery.WaitAt, false);
+    CheckpointJournal(state);
     state.Recovery.Journal.Close();
   } else {
+    // What the retirement makes count is on disk first; a failure to sync it
+    // keeps the claim, whose journal points past every message served.
+    SyncChanges(state.Context.TheDoor);
     RetireRequestFile(state);
   }
   ConsoleFinish(console);
@@ -187,6 +192,7 @@ std::string WrongUserRefusal(Door& door, const std::string& command) {
 
 int RunServer(const std::string& commandLine, Door& door) {
   door.Names().Forget();
+  door.Unsynced().Forget();
   RunState state(door);
   Console& console = door.TheConsole();
   if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {

@@ -12,6 +12,7 @@
 #include "platform/LineReader.h"
 #include "platform/StateFiles.h"
 #include "reply/ReplyWriter.h"
+#include "run/JournalRecord.h"
 #include "state/Request.h"
 #include "state/RunContext.h"
 
@@ -27,12 +28,14 @@ struct RecoveryState {
   // Whether this run continues a claimed file that an earlier run left.
   bool Resuming = false;
   RecordFile Journal;
-  // The journal record last written (or found when resuming), and how many runs
-  // in a row have failed, for the host's reasons, at the message it points to.
-  std::string LastRecord;
+  // The journal record last written (or found when resuming), with the
+  // checkpoint it carries.
+  JournalRecord Record;
   // Where the claimed file is left for a later run because the BBS may still be
   // writing it; nothing when the file is retired.
   std::optional<uint64_t> WaitAt;
+  // How many runs in a row have failed, for the host's reasons, at the message
+  // the record found when resuming points to.
   uint64_t FailuresAt = 0;
   int Failures = 0;
 };

@@ -141,6 +141,24 @@ TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
   EXPECT_TRUE(scratch.Exists("A.TXT")) << "the rename did not happen";
 }
 
+// A file that takes megabytes lets the host start writing them back, once a
+// megabyte; the hint is no write of its own, and a host that refuses it loses
+// nothing.
+TEST(FaultSeam, ALongWriteLetsTheHostStartItsWriteBackAndARefusedHintCostsNothing) {
+  const std::string block(256 * 1024, 'x');
+  for (const bool refused : {false, true}) {
+    Scratch scratch;
+    scratch.Seam.Reset();
+    if (refused) scratch.Seam.Arm(DoorCall::WriteBack, 1, EIO);
+    AppendFile out(scratch.TheDoor(), "OUT.TXT");
+    for (int k = 0; k < 10; ++k) out.Write(block);
+    out.Close();
+    EXPECT_EQ(scratch.Seam.Calls(DoorCall::WriteBack), 2u) << "2.5 MB written";
+    EXPECT_EQ(scratch.Seam.Fired(), refused);
+    EXPECT_EQ(scratch.Read("OUT.TXT").size(), 10 * block.size()) << (refused ? "refused" : "taken");
+  }
+}
+
 // The host is called from one place only: HostDoor.cc (and the console's own
 // terminal calls in Console.cc), so that every file call of the system passes
 // the door and any layer over it, the fault seam among them. A run compared
@@ -148,7 +166,8 @@ TEST(FaultSeam, AnArmedCrashEndsTheProcessWithoutFlushing) {
 TEST(FaultSeam, NothingButTheHostDoorCallsTheHost) {
   const std::regex call(
       R"((^|[^\w.>])::(open|openat|read|pread|write|writev|pwrite|fsync|fdatasync|fstat|fstatat|stat|lstat|access|)"
-      R"(rename|renameat2|link|unlink|truncate|ftruncate|close|opendir|readdir|getdents64|flock|fcntl|fopen)\()");
+      R"(rename|renameat2|link|unlink|truncate|ftruncate|close|opendir|readdir|getdents64|flock|fcntl|fopen|)"
+      R"(sync_file_range)\()");
   const std::filesystem::path source = std::filesystem::path(ORVATRIX_SOURCE_DIR) / "src";
   int files = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {

@@ -141,6 +141,35 @@ TEST(Faults, AFailureOfTheHostKeepsTheRequestsAndTheThirdInARowRetiresThem) {
   }
 }
 
+// The runs in a row that fail count at one message: two failures at B, then B
+// mended and a failure at C, is C's first, and the requests stay.
+TEST(Faults, FailuresAtOneMessageDoNotCountAtTheNext) {
+  Scratch scratch;
+  scratch.WriteSetup(BbsWithOneDatabase());
+  scratch.Write("FILES/README.TXT", "hello\r\n");
+  scratch.Write("ORVAPART.CFG", "HELD. 2000 HOLD\r\n");
+  scratch.MakeDirectory("SERVER/WHAT.TRL");
+  fs::create_symlink("/dev/full", fs::path(scratch.Root()) / "2000.OUT");
+  const std::string requests =
+      Message("A", "HELLO") + Message("B", "W D1") + Message("C", "W", "HELD.NA") + Message("D", "HELLO");
+  scratch.Write("REQFIL.IN", requests);
+
+  EXPECT_EQ(scratch.Run(), kExitKeptForLater) << "B's trailer cannot be read";
+  EXPECT_EQ(scratch.Run(), kExitKeptForLater) << "nor the second time";
+  fs::remove(fs::path(scratch.Root()) / "SERVER/WHAT.TRL");
+  EXPECT_EQ(scratch.Run(), kExitKeptForLater) << "C's hold file is full: its first failure, after two at B";
+  EXPECT_EQ(Count(scratch.Read("ERROR.LOG"), "*** Orvatrix *** Execution error # 75\r\n"), 2u);
+  EXPECT_EQ(Count(scratch.Read("ERROR.LOG"), "*** Orvatrix *** Execution error # 61\r\n"), 1u);
+  EXPECT_FALSE(scratch.Exists("REQFIL.OLD")) << "nothing is retired";
+  EXPECT_EQ(scratch.Read(".REQFIL.IN.work"), requests);
+
+  fs::remove(fs::path(scratch.Root()) / "2000.OUT");
+  EXPECT_EQ(scratch.Run(), kExitRegular);
+  const std::string output = scratch.Read("REQFIL.OUT") + scratch.Read("2000.OUT");
+  for (const char* call : {"SP A@", "SP B@", "SP C@", "SP D@"}) EXPECT_EQ(Count(output, call), 1u) << call;
+  EXPECT_EQ(scratch.Read("REQFIL.OLD"), requests);
+}
+
 TEST(Faults, ADatabaseFileThatVanishesWhileItIsListed) {
   // A watcher deletes the last file of the listing as soon as the directory has
   // been read (its names: an access of the directory), while the run is still

@@ -4,6 +4,9 @@
 // run's leavings are written by hand from one undisturbed run's outputs.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "run/Recovery.h"
 #include "run/RunServer.h"
 #include "support/Scratch.h"
@@ -111,6 +114,97 @@ TEST(JournalResume, AKilledRunsOutputsAreCutBackToTheJournalAndServingGoesOnAtIt
     EXPECT_EQ(scratch.Read("ORVA.LOG"), undisturbed.Log) << c.what;
     EXPECT_EQ(scratch.Read("REQFIL.OLD"), undisturbed.Retired) << c.what;
     EXPECT_FALSE(scratch.Exists(".REQFIL.journal")) << c.what << ": the journal goes with the claim";
+    EXPECT_FALSE(scratch.Exists(".REQFIL.IN.work")) << c.what;
+  }
+}
+
+// A journal of the records given, each in its slot, the rest zero bytes.
+std::string JournalOf(const std::vector<JournalRecord>& records) {
+  std::string journal(kJournalFileSize, '\0');
+  for (const JournalRecord& record : records) {
+    journal.replace(JournalSlotOffset(record), kJournalRecordSize, FormatJournalRecord(record));
+  }
+  return journal;
+}
+
+// What a power cut leaves of a run of the three messages, and the one run after
+// it: a record counts only when the bytes it speaks of are on the disk, else its
+// checkpoint does; the outputs end as one undisturbed run leaves them.
+TEST(JournalResume, AfterAPowerCutARecordCountsOnlyWithItsBytesOnTheDisk) {
+  const Undisturbed undisturbed = RunUndisturbed();
+  const std::string& out = undisturbed.Output;
+  const std::string& log = undisturbed.Log;
+  size_t headerEnd = 0;
+  for (int line = 0; line < 3; ++line) headerEnd = log.find("\r\n", headerEnd) + 2;
+
+  // The claim's first record, its own checkpoint: no output file yet, the log
+  // with its header. Then the records before TWO and before the held third.
+  JournalRecord claimed;
+  claimed.LogLength = headerEnd;
+  claimed.Sequence = 1;
+  MakeCheckpoint(claimed);
+  JournalRecord beforeTwo = claimed;
+  beforeTwo.Position = kFirst.size();
+  beforeTwo.OutputLength = undisturbed.FirstReplyEnd;
+  beforeTwo.LogLength = undisturbed.LogAfterFirst;
+  beforeTwo.Sequence = 2;
+  JournalRecord beforeHeld = beforeTwo;
+  beforeHeld.Position = kFirst.size() + kSecond.size();
+  beforeHeld.OutputLength = out.size();
+  beforeHeld.LogLength = undisturbed.LogAfterSecond;
+  beforeHeld.HoldFile = "2000.OUT";
+  beforeHeld.Checkpoint->Holds = {{"2000.OUT", std::nullopt, std::nullopt}};
+  std::string tornBeforeHeld = JournalOf({claimed, beforeHeld});
+  tornBeforeHeld[JournalSlotOffset(beforeHeld) + 25] ^= 1;
+
+  // The first reply as the killed run wrote it, one byte apart from what a run
+  // writes now: it stays when the record that counts it is trusted.
+  std::string firstAsWritten = out.substr(0, undisturbed.FirstReplyEnd);
+  firstAsWritten[firstAsWritten.find("ONE")] = '0';
+  std::string outAfterTrustedRecord = firstAsWritten + out.substr(undisturbed.FirstReplyEnd);
+
+  using File = std::optional<std::string>;  // nothing: no such file
+  struct Case {
+    const char* what;
+    std::string journal;
+    File output, held, log;
+    std::string expectedOutput;
+  };
+  const Case cases[] = {
+      {"the newest record counts replies that never reached the disk: the outputs end before it",
+       JournalOf({claimed, beforeHeld}), std::nullopt, std::nullopt, log.substr(0, headerEnd), out},
+      {"the outputs as long as the newest record says, zero bytes the disk never got",
+       JournalOf({claimed, beforeHeld}), std::string(out.size(), '\0'), std::nullopt,
+       log.substr(0, headerEnd) + std::string(undisturbed.LogAfterSecond - headerEnd, '\0'), out},
+      {"the newest record whole, its replies on the disk, the new hold file zero bytes",
+       JournalOf({claimed, beforeHeld}), out, std::string(undisturbed.Held.size(), '\0'),
+       log.substr(0, undisturbed.LogAfterSecond), out},
+      {"the newest record torn, the other slot's whole", tornBeforeHeld, out, std::nullopt,
+       log.substr(0, undisturbed.LogAfterSecond), out},
+      {"the newest record no checkpoint but whole with its replies (a kill): it counts",
+       JournalOf({claimed, beforeTwo}), firstAsWritten + "SP B < REQFIL\r\nNot rec", std::nullopt,
+       log.substr(0, undisturbed.LogAfterFirst), outAfterTrustedRecord},
+      {"a log without its header: zero bytes where it was", JournalOf({claimed}), std::nullopt, std::nullopt,
+       std::string(headerEnd, '\0'), out},
+      {"a journal of zero bytes, the power gone before its first sync, and a log without its header",
+       std::string(kJournalFileSize, '\0'), std::nullopt, std::nullopt, std::string(headerEnd, '\0'), out},
+      {"a journal cut short, the new log empty", "", std::nullopt, std::nullopt, "", out},
+  };
+  for (const Case& c : cases) {
+    Scratch scratch;
+    PrepareServer(scratch);
+    scratch.Write(".REQFIL.IN.work", kRequests);
+    scratch.Write(".REQFIL.journal", c.journal);
+    if (c.output) scratch.Write("REQFIL.OUT", *c.output);
+    if (c.held) scratch.Write("2000.OUT", *c.held);
+    if (c.log) scratch.Write("ORVA.LOG", *c.log);
+
+    ASSERT_EQ(scratch.Run(), kExitRegular) << c.what;
+    EXPECT_EQ(scratch.Read("REQFIL.OUT"), c.expectedOutput) << c.what;
+    EXPECT_EQ(scratch.Read("2000.OUT"), undisturbed.Held) << c.what;
+    EXPECT_EQ(scratch.Read("ORVA.LOG"), undisturbed.Log) << c.what;
+    EXPECT_EQ(scratch.Read("REQFIL.OLD"), undisturbed.Retired) << c.what;
+    EXPECT_FALSE(scratch.Exists(".REQFIL.journal")) << c.what;
     EXPECT_FALSE(scratch.Exists(".REQFIL.IN.work")) << c.what;
   }
 }

@@ -109,6 +109,40 @@ TEST(PartialMessages, ATailTheBbsStillWritesWaitsAndIsServedWholeByALaterRun) {
   }
 }
 
+// A claim left waiting is a checkpoint: its replies handed over, then the power
+// gone (what was not synced falls back), the next run answers only what is new.
+TEST(PartialMessages, AWaitingClaimHandedOverBeforeAPowerCutIsNotAnsweredAgain) {
+  const size_t half = kCuts[1].Length;
+  for (const PowerCutModel model : kPowerCutModels) {
+    SCOPED_TRACE(PowerCutModelName(model));
+    Scratch scratch;
+    PrepareServer(scratch);
+    scratch.MakeDirectory("outbox");
+    scratch.Power.StartTracking();
+    Writer bbs(scratch.Root() + "/REQFIL.IN");
+    bbs.Write(kWhole + kPartial.substr(0, half));
+    ASSERT_EQ(scratch.Run(), kExitRegular) << scratch.ConsoleErrors;
+    ASSERT_TRUE(scratch.Exists(".REQFIL.IN.work")) << "the claim waits";
+    ASSERT_EQ(HandOver("outbox/REQFIL.IMP", "", scratch.TheDoor()), kExitRegular) << scratch.ConsoleErrors;
+    // The BBS imports the file into its own store, synced, and deletes it.
+    std::string imported = scratch.Read("outbox/REQFIL.IMP");
+    fs::remove(fs::path(scratch.Root()) / "outbox/REQFIL.IMP");
+
+    scratch.Power.Cut(model);
+    scratch.Power.StartTracking();
+    bbs.Write(kPartial.substr(half));
+    bbs.Close();
+    EXPECT_EQ(scratch.Run(), kExitRegular) << scratch.ConsoleErrors;
+    ASSERT_EQ(HandOver("outbox/REQFIL.IMP", "", scratch.TheDoor()), kExitRegular) << scratch.ConsoleErrors;
+    imported += scratch.Read("outbox/REQFIL.IMP");
+    EXPECT_EQ(Count(imported, "SP K1A@"), 1u) << imported;
+    EXPECT_EQ(Count(imported, "SP K1X@W2BBS.#NEENG.MA.USA.NA < REQFIL\r\nAccepted > D1 README.TXT"), 1u) << imported;
+    EXPECT_EQ(Count(imported, "K1A@W1BBS.#NEENG.MA.USA.NA HELLO ** Not recognized  **"), 1u) << imported;
+    EXPECT_EQ(Count(imported, "K1X@W2BBS.#NEENG.MA.USA.NA GET D1 README.TXT ** OK **"), 1u) << imported;
+    EXPECT_EQ(scratch.Read("REQFIL.OLD"), kWhole + kPartial);
+  }
+}
+
 TEST(PartialMessages, ATailNoOneWritesIsACutFileServedAtOnce) {
   for (const Cut& cut : kCuts) {
     SCOPED_TRACE(cut.What);

@@ -52,7 +52,11 @@ TEST(Recovery, JournalRecordsReadBackAndHaveOneLength) {
   record.OutputLength = 42;
   record.HoldFile = "2000.OUT";
   record.HoldLength = 0;
+  record.Failures = 2;
+  record.Sequence = 7;
+  record.Checkpoint = JournalCheckpoint{100, 40, std::nullopt, 1, {{"2000.OUT", std::nullopt, 0}, {"800.OUT", 5, 9}}};
   const std::string text = FormatJournalRecord(record);
+  EXPECT_EQ(text.size(), kJournalRecordSize);
   EXPECT_EQ(text.size(), FormatJournalRecord(JournalRecord{}).size());
   const std::optional<JournalRecord> back = ParseJournalRecord(text);
   ASSERT_TRUE(back);
@@ -61,7 +65,62 @@ TEST(Recovery, JournalRecordsReadBackAndHaveOneLength) {
   EXPECT_EQ(back->LogLength, std::nullopt);
   EXPECT_EQ(back->HoldFile, "2000.OUT");
   EXPECT_EQ(back->HoldLength, 0u);
+  EXPECT_EQ(back->Failures, 2);
+  EXPECT_EQ(back->Sequence, 7u);
+  ASSERT_TRUE(back->Checkpoint);
+  EXPECT_EQ(back->Checkpoint->Position, 100u);
+  EXPECT_EQ(back->Checkpoint->OutputLength, 40u);
+  EXPECT_EQ(back->Checkpoint->LogLength, std::nullopt);
+  EXPECT_EQ(back->Checkpoint->Failures, 1);
+  ASSERT_EQ(back->Checkpoint->Holds.size(), 2u);
+  EXPECT_EQ(back->Checkpoint->Holds[1].File, "800.OUT");
+  EXPECT_EQ(back->Checkpoint->Holds[1].AtCheckpoint, 5u);
+  EXPECT_EQ(back->Checkpoint->Holds[1].Now, 9u);
+  EXPECT_FALSE(DescribesCheckpoint(*back));
+  const JournalRecord then = AtCheckpoint(*back);
+  EXPECT_EQ(then.Position, 100u);
+  EXPECT_EQ(then.Checkpoint->Holds[1].Now, 5u) << "the hold files at their lengths then";
+  EXPECT_TRUE(DescribesCheckpoint(then));
   EXPECT_FALSE(ParseJournalRecord("garbage"));
+}
+
+// The journal's two slots: the newer whole record counts; one torn by a power
+// cut, or zero bytes the disk never got, is none; a record of the earlier
+// version is read as it stands.
+TEST(Recovery, TheNewerWholeRecordOfTheTwoSlotsCounts) {
+  auto recordAt = [](uint64_t sequence, uint64_t position) {
+    JournalRecord record;
+    record.Sequence = sequence;
+    record.Position = position;
+    return FormatJournalRecord(record);
+  };
+  std::string torn = recordAt(6, 300);
+  torn.replace(20, 4, "9999");
+  const std::string zeros(kJournalRecordSize, '\0');
+  struct Case {
+    std::string journal;
+    std::optional<uint64_t> position;
+    const char* what;
+  };
+  const Case cases[] = {
+      {recordAt(4, 100) + recordAt(5, 200), 200, "the second slot newer"},
+      {recordAt(6, 300) + recordAt(5, 200), 300, "the first slot newer"},
+      {torn + recordAt(5, 200), 200, "the newer torn"},
+      {zeros + recordAt(5, 200), 200, "the other slot never written"},
+      {recordAt(5, 200).substr(0, 40), std::nullopt, "a journal cut short in its record"},
+      {zeros + zeros, std::nullopt, "zero bytes only"},
+      {"", std::nullopt, "empty"},
+      {"ORVATRIX-JOURNAL-1 77 10 - - - 1" + std::string(222, ' ') + "\n", 77, "a record of the earlier version"},
+  };
+  for (const Case& c : cases) {
+    const std::optional<JournalRecord> record = ParseJournalRecord(c.journal);
+    EXPECT_EQ(record ? std::optional<uint64_t>(record->Position) : std::nullopt, c.position) << c.what;
+  }
+  const std::optional<JournalRecord> earlier = ParseJournalRecord(cases[7].journal);
+  ASSERT_TRUE(earlier);
+  EXPECT_EQ(earlier->OutputLength, 10u);
+  EXPECT_EQ(earlier->Failures, 1);
+  EXPECT_TRUE(DescribesCheckpoint(*earlier)) << "trusted as it stands";
 }
 
 TEST(Recovery, AKilledRunsClaimedFileIsFinishedExactlyOnce) {

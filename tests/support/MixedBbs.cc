@@ -1,14 +1,18 @@
 #include "support/MixedBbs.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "run/HandOver.h"
+#include "state/ExitStatus.h"
 #include "support/Scratch.h"
 
 namespace orvatrix::testing {
@@ -103,6 +107,82 @@ std::string FirstDifference(const std::map<std::string, std::string>& expected,
     if (!expected.count(name)) return name + " should not be there (" + std::to_string(text.size()) + " bytes)";
   }
   return "";
+}
+
+std::map<std::string, int> CountMessages(const std::string& text) {
+  std::map<std::string, int> messages;
+  std::vector<std::string> lines;
+  auto isLog = [&] { return lines.size() >= 2 && lines[1].find(" log >") != std::string::npos; };
+  auto takeLog = [&](size_t end) {
+    for (size_t k = 3; k < end; ++k) ++messages[lines[k]];
+  };
+  for (const std::string& line : SplitCrlf(text)) {
+    lines.push_back(line);
+    if (line != "/EX") continue;
+    if (isLog()) {
+      takeLog(lines.size() - 1);
+    } else {
+      ++messages[Crlf(lines)];
+    }
+    lines.clear();
+  }
+  if (isLog()) {
+    takeLog(lines.size());
+  } else if (!lines.empty()) {
+    ++messages["<torn> " + Crlf(lines)];
+  }
+  return messages;
+}
+
+std::map<std::string, int> BbsMessages(const std::map<std::string, std::string>& files) {
+  std::map<std::string, int> messages;
+  for (const auto& [name, text] : files) {
+    const bool reply = name.find('/') == std::string::npos && name.size() > 4 &&
+                       name.compare(name.size() - 4, 4, ".OUT") == 0;
+    const bool log = name.size() > 8 && name.compare(name.size() - 8, 8, "ORVA.LOG") == 0;
+    if (!reply && !log) continue;
+    for (const auto& [message, count] : CountMessages(text)) messages[message] += count;
+  }
+  return messages;
+}
+
+MessageDifference CompareMessages(const std::map<std::string, int>& expected, const std::map<std::string, int>& got) {
+  auto isSeparator = [](const std::string& line) {
+    return !line.empty() && line.find_first_not_of('-') == std::string::npos;
+  };
+  MessageDifference difference;
+  for (const auto& [message, count] : got) {
+    const auto want = expected.find(message);
+    const int wanted = want == expected.end() ? 0 : want->second;
+    if (count > wanted && !isSeparator(message)) difference.Doubled += count - wanted;
+  }
+  for (const auto& [message, wanted] : expected) {
+    const auto have = got.find(message);
+    const int count = have == got.end() ? 0 : have->second;
+    if (count < wanted && !isSeparator(message)) difference.Lost += wanted - count;
+  }
+  return difference;
+}
+
+int HandOverNow(Scratch& scratch, const std::string& server) {
+  return HandOver(kHandOverFile, server, scratch.TheDoor(), std::chrono::milliseconds(100));
+}
+
+void ServeAnother(Scratch& scratch, const std::string& server, const std::string& where) {
+  scratch.Write(server.empty() ? "REQFIL.IN" : "ITEMS.IN",
+                Crlf({"SP REQFIL < K0NEW ", "W", "R:941231/2359Z @:W1BBS.#NEENG.MA.USA.NA", "", "/EX"}));
+  EXPECT_EQ(scratch.Run(server), kExitRegular) << where << ": the run after the hand-over";
+}
+
+std::string HandOverUntilEmpty(Scratch& scratch, const std::string& server, const std::string& where) {
+  std::string imported;
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(HandOverNow(scratch, server), kExitRegular) << where << ": hand-over " << round + 1;
+    if (!scratch.Exists(kHandOverFile)) break;
+    imported += scratch.Read(kHandOverFile);
+    fs::remove(fs::path(scratch.Root()) / kHandOverFile);
+  }
+  return imported;
 }
 
 int RunDyingAt(Scratch& scratch, const std::string& commandLine, DoorCall kind, uint64_t nth, bool torn) {

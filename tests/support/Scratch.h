@@ -2,7 +2,8 @@
 // with a fixed clock (12-31-1994 23:59:59), a fixed free-memory figure, a
 // captured plain console, an environment of its own and, when asked, a
 // callbook. Every call goes through the scratch's fault seam, disarmed until a
-// test arms it.
+// test arms it, and the power-cut model below it, which passes the calls on
+// until a test starts it.
 #pragma once
 
 #include <map>
@@ -14,6 +15,7 @@
 #include "platform/FaultSeam.h"
 #include "platform/HostDoor.h"
 #include "run/RunState.h"
+#include "support/PowerCut.h"
 
 namespace orvatrix::testing {
 
@@ -97,7 +99,8 @@ class Scratch {
 
  public:
   TestDoor Test{host_};
-  FaultSeam Seam{Test};
+  PowerCut Power{Test};
+  FaultSeam Seam{Power};
   std::string& ConsoleOutput = Test.ConsoleOutput;
   std::string& ConsoleErrors = Test.ConsoleErrors;
 
