@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Workload files for the micro-benchmarks: written once per process into a
 // scratch directory under $TMPDIR (or /tmp), which goes when the process ends.
 #pragma once

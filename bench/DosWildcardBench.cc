@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS wildcard matcher on the names and patterns a directory listing meets:
 // "*.*", an extension pattern, question marks, a long name, a miss at the first
 // character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search for a colon or a Ctrl-Z that the subject database's marker search
 // makes over its blocks: a 256 KB block (held in the cache, as the reader's
 // block is) of 1 KB entries, a colon in each marker line, searched from colon

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INDEX search: the case-blind finder over a buffer of INDEX text (needles
 // of several lengths that never occur, and a word that occurs on many lines;
 // the search that stops at a Ctrl-Z in each vector way),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line reader over files of short, long and very long lines: whole lines
 // (ReadLine) as the services read trailers and sent files, and line starts
 // (ReadLineStart) as the request reader passes over message bodies. The raw read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject database scan: moving from marker line to marker line through the
 // fixed buffer (entries of 0, 3 and 20 body lines), the entry search for a
 // number that only the last entry holds, and the number match of one marker

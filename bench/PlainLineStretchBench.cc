@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The look at stretches of plain lines that most of a GET goes through: 1 MB of
 // CR LF lines of 1 to 80 characters (held in the cache, as the sender's block
 // is), taken in stretches of one part's room, at each vector width the

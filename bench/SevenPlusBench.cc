@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7plus encoder over a 50 MB file of random bytes, file to file: read in
 // blocks, every code line with both checks, written out, as a reply carries
 // the parts (the 255-part limit of one file aside). The floor is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The searches of src/text/ at each vector width the processor may have: the
 # text library compiles src/text/VectorWays.cc for the target's base width
 # (kBaseWays), and once more here for each other width, with its compiler

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: its own options (--help, --version, --check, --hand-over,
 // --release), or else the arguments joined by single blanks are the command
 // line of the run in the current directory. A command line that is neither is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-run benchmarks of orvatrix: bench/run-benchmarks is the command.
 
 The modules, each with one job:

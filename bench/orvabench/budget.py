@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The file operations each kind of small request is to make: the budget the
 system calls of the mixed workload are held to (at most 1.1 times it).
 

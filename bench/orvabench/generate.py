@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The files of the workloads: the BBS setup, request files, INDEX files,
 subject databases, text files and directories of many files. Everything is
 generated from fixed seeds, so every run writes the same bytes."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole-run benchmarks of orvatrix against grep, cat and ls on the same data.
 
     bench/run-benchmarks [--quick] [--reps N] [--only NAME,...] [--program PATH]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The report: the table of timed pairs, the text sections of the workloads,
 the syncs; printed to stdout and kept as report.txt in the scratch
 directory."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """System-call accounting: runs the program under strace and reads what it
 wrote. Everything here is about system calls and the files they touch, never
 about the program's own functions, so that a change inside the program

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Whole runs measured: wall time and CPU time from wait4, peak RSS through
 /usr/bin/time, program and baseline in alternating pairs."""
 

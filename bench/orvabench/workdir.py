@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The working directory of a run: clearing what a run wrote before the next,
 reading what it wrote for the checks."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The reading of strace's output, on fixture text as strace 6 writes it."""
 
 import os

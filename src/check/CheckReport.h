@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The findings of `orvatrix --check`, one line each, naming the file (and line)
 // they are about: "ORVACONF.CFG:14: ...". A problem means that a run would not
 // serve; a misreading that a run serves but reads a setting otherwise than it

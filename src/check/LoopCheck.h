@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What --check says about the loop with the BBS: whether a run is serving now,
 // and whether every file and directory that a run or a hand-over writes can be
 // written (the hand-over file's directory when ORVATRIX_HAND_OVER names it, as

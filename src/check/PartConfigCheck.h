@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ORVAPART.CFG part of `orvatrix --check`: entries that can never match
 // because an earlier entry matches every address they match, and where the
 // replies of held requesters go.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `orvatrix --check [/XNAME]`: reads ORVACONF.CFG, ORVAPART.CFG and the server
 // directory the way a run of that server would, writes and renames nothing, and
 // reports what it found, each finding on its own line with its file and line.

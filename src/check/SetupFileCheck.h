@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ORVACONF.CFG part of `orvatrix --check`: the file read line by line the
 // way the setup loader reads it, and the directories it names.
 #pragma once

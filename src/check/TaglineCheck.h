@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ROTATE.TRL part of `orvatrix --check`: which taglines the rotation reaches,
 // worked out from the file without rewriting its counter.
 #pragma once

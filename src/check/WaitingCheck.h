@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What waits in the working directory for the BBS, the sysop or the next
 // hand-over or release: replies not yet handed over, hold files (how many
 // messages, to whom, the last when), replies and logs that a hand-over or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Subject dispatch: which service answers a request, with which arguments.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The request reader: the next message of the open request file into the Request.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sender check: the sender's name from the host's callbook.
 #pragma once
 

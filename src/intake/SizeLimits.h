@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Size limits by hierarchical address: the requester's return address against the
 // entries of ORVAPART.CFG, read afresh for every request.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file read in raw blocks into the caller's buffer, for searching whole
 // buffers: the bytes as they stand, up to the first Ctrl-Z (1Ah), which ends the
 // text as it does for every text file of the system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console of an 80-column, 25-row text screen.
 //
 // On a terminal, cursor moves and the beep are VT100/ANSI sequences.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DirectoryNames.h"
 
 #include "text/AsciiText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The names of directories read before, so that a DOS name missing in the case
 // given costs no more than the one try of the name as given. Each door holds one
 // (Door::Names); each run starts with it empty. Every file this process creates,

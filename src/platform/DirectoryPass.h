@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One read of a directory for a listing: the ordinary files whose names match a
 // DOS pattern, handed out in byte order one at a time, and, from the same read,
 // the entry that one more name stands for without regard to case. The names are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one door to the host: every call the system makes to the machine, for
 // files, directories, the clock, the free memory, the environment, the console
 // and the callbook, passes through a Door. The real host implements it

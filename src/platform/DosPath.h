@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS names on the host file system. Above this layer the system speaks DOS names
 // only ("C:\FILES\README.TXT", "REQFIL.OUT"); these functions say where they are.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DOS wildcard matching, extended to long names: name and pattern are split at
 // their last "."; "*" matches the rest of its part, "?" one character (or none at
 // the end of a part); case is ignored; "*.*" matches every name, names without

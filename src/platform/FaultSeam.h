@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault seam: a door over another door whose N-th call of one kind, counted
 // from when it is armed, fails with a chosen errno or ends the process at once
 // as a crash would. Every file call of the system passes through the door, so a

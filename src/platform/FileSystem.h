@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files by DOS name. Every function resolves the name through HostPath and turns
 // operating-system failures into RunError with the error number of the table.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real host behind the door: the system calls of this machine, its clock,
 // memory and environment, the process's console, and the callbook file that
 // ORVATRIX_CALLBOOK names. The only place where the system calls the host.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text files read line by line through the text buffer. A line ends at LF; a CR
 // right before the LF is not part of it, so LF and CR LF files read the same. A
 // Ctrl-Z byte (1Ah) ends the text. Every other byte, NUL included, belongs to

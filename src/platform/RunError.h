@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run-time failure: the error number of the error table travels as an exception,
 // with what the host said and the file it is about. A step that absorbs its own
 // failures catches RunError there and nowhere else; everything else reaches the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host files that the run keeps for itself beside the request file: the lock that
 // keeps two runs of one server apart, and a small record rewritten in place.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one buffer through which every text file of the system is searched: a
 // window of the file's text, read in large blocks, that the line reader, the
 // subject database scan, the INDEX search and the file sender look at in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What this process changed on the disk and has not yet made durable: the
 // files whose bytes it appended, overwrote or cut, and the directories whose
 // names it changed (a file created, renamed or deleted there). Each door holds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply writer: where replies go, the line layout of a reply message, and the
 // ContinuationBlock that cuts a long reply into numbered messages. Every line
 // written ends with CR LF; replies are only ever appended.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Signature that ends every reply: the banner, with the trailer text of the
 // service and the next tagline of the rotating tagline file in front of it.
 #pragma once

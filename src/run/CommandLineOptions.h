@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command line. A first argument that begins with "-" is one of the
 // program's options; otherwise the arguments, joined by single blanks, are the
 // run's command line, which names the server after "/X" (a BBS passes that or

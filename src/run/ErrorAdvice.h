@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line that follows a failure the sysop must mend, on standard error: the
 // file (and the line of a setup file) it is about, and the check that says more.
 // The messages a run shows before it stay as they are; this line adds the place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The general error handling: a failure that its step does not absorb is shown on
 // the console, recorded in ERROR.LOG of the current directory, and ends the run,
 // which still retires the request file so that its messages are not served again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over: the one file the BBS imports and deletes.
 //
 // The BBS never reads the outputs while a run writes them. `orvatrix --hand-over

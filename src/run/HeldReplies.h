@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hold files: the replies to held requesters wait in the working directory
 // in a file named after their part size (2000.OUT), in the BBS's import format,
 // until the sysop releases them (orvatrix --release) or deletes the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of a claim's journal (".NAME.journal") and their text.
 //
 // A record says where serving stands: the position in the claimed file of the

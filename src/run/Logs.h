@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input log INPUT.TXT and the request log ORVA.LOG, both written as BBS
 // messages to the BBS's own call, and the status line on row 24 of the console.
 #pragma once

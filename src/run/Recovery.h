@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Claiming the request file, keeping runs of one server apart, and finishing the
 // work of a run that was killed, or whose machine lost its power.
 //

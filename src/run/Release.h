@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The release of held replies: `orvatrix --release [PARTSIZE|all]` puts the
 // replies of a hold file (2000.OUT) or of every hold file at the end of the
 // output file, from where the next hand-over gives them to the BBS.

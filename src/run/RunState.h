@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole of a run as its driver holds it: the fixed context, the request
 // being served, the reply writer, and what only the driver keeps (the open
 // request file and request log, the log line, the console's cursor, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup file ORVACONF.CFG: the server's names, default limits, its own
 // directory and the list of databases.
 #pragma once

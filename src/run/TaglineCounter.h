@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tagline file whose counter line this user cannot rewrite: the rotation then
 // stands still and every reply gets the same tagline, which the run says on
 // standard error and the setup check warns of.

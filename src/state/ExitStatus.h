@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exit statuses of the program, the only numbers a BBS or a unit sees of a run.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed limits of a run that more than one part of the system must agree on.
 #pragma once
 

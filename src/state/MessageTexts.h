@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that the whole system writes the same way: the line end, the banner,
 // the outcome of a request that went as asked and the log's separator line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one parsed message: who asked, from where, what the subject asks for, the
 // body, and the limits that apply to the requester. The request reader fills
 // it, the size-limit lookup adds the limits, and the services read it.

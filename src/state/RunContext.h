@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What is fixed for a run once it serves: the setup, the databases, the names
 // of the server's files, the banner, and the door to the host. The run driver
 // fills it before the first request; every service reads it and none changes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte-string helpers shared by every part: case changes touch the ASCII letters
 // only, and "blank" means the space character (20h).
 #pragma once

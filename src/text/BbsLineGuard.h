@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BBS line guard. The BBS reads each line in pieces of 79 bytes and takes a
 // piece that begins with "/EX" or "/AB", in any case, for a command: the message
 // would end there, or be dropped, and the rest of the line would become a message

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line feeds, carriage returns, slashes and uncarried bytes (see
 // UncarriedBytes.h) of text, found a 64-byte window at a time with the widest
 // vector instructions the processor has (VectorWays.h). What splits and cuts

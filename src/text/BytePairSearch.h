@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first place in a buffer where one byte stands and another a fixed
 // distance after it, or where a byte that ends the search stands that distance
 // after it: a marker found by two of its bytes in a text that a third byte may

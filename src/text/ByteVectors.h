@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The portable vector layer of the searches in VectorWays.cc, over
 // std::experimental::simd. A Lane is the widest byte vector of the compile (16
 // bytes with SSE2 or Neon, 32 with AVX2, 64 with AVX-512, one in the plain

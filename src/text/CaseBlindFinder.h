@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding a text inside a buffer with ASCII letters compared without regard to
 // case, without copying or case-folding the buffer: two of the needle's bytes,
 // the rarest in text, are looked for together 64 places a step with the widest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The date and time texts of replies and logs: mm-dd-yyyy and hh:mm:ss (24-hour).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The first place in a buffer that holds either of two bytes: a search for one
 // byte (as memchr) that also stops at a second, so that one pass over a text
 // finds what it looks for and the byte that ends the text. It looks at one

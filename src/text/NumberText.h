@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers as the system writes and reads them inside texts.
 //
 // The system holds sizes, limits and counters as single-precision values. A number

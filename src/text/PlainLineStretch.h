@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How far a stretch of text, from the start of a line, holds only lines that a
 // BBS message takes as they stand: each ended by CR LF, with no slash where the
 // BBS could read a command (at the start of a line, or 79 bytes or more into

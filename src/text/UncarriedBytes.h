@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes that a BBS message does not carry as text: the control bytes other
 // than TAB, LF, FF and CR, and DEL. A NUL loses the rest of its line at the BBS
 // and the others are mangled; a file that holds one goes another way. The rule

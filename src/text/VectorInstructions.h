@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The vector instructions that the searches of this folder are built for
 // (VectorWays.h).
 #pragma once

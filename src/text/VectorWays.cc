@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every search of this folder at the vector width that the compiler's options
 // give (VectorWays.h); ORVATRIX_WAYS names the table (cmake/VectorWays.cmake).
 #include "text/VectorWays.h"

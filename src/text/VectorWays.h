@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The searches of this folder at one vector width. Each is written once, in
 // VectorWays.cc, over the vector layer (ByteVectors.h), and the build compiles
 // that file once for each width the processor may have (the target's base one:

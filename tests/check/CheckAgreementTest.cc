@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --check against what a whole run does, both ways: each row sets up one
 // condition in a copy of the sample BBS after an undisturbed run, then --check
 // and a run go as the BBS's user (see BbsUser.h), and both the check's verdict

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --check about the loop with the BBS: a lock held by a live run is a run in
 // progress, and its claimed file is that run's.
 #include "check/LoopCheck.h"

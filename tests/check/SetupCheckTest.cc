@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup check: broken setups and the exact lines it reports, its verdict
 // against what a whole run of the same directory does, and that it writes
 // nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --check on what waits in the working directory: hold files with their
 // messages, addressees and the time of the last, and what a hand-over or a
 // release took and did not finish with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject search on a fuzzed subject database REQFIL.DAT. The input's first
 // byte picks the limits and whether the sender is greeted, its first line is one
 // more subject to search for, the rest is the database. Every reply must be well

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DOS wildcard matcher on a name and a pattern (the input's first line and
 // the rest). Beyond running cleanly on any bytes it keeps the rules that every
 // caller relies on: a name without wildcards matches itself, "*.*" matches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a private directory that every input starts in
 // afresh, a host with a fixed clock and memory figure and a captured console, a
 // run state over that directory, and the checks a target makes on what the

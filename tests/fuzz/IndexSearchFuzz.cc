@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INDEX search on a fuzzed INDEX file. The input's first byte picks the
 // limits and whether the sender is greeted, its first line is the search (what
 // follows FIND in the subject), the rest is the INDEX file of the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number reading and number text. Any text reads as a number without fault; a
 // text in plain decimal form reads as the C library reads it; and a number
 // written as number text has that text's form and reads back as the same value,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ORVAPART.CFG through ApplySizeLimits, and line by line through
 // MatchSizeLimitLine. The input's first line is the requester's return address,
 // the rest is the file. The look-up over the file must agree with the first

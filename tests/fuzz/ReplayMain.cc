@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays corpora without libFuzzer: every file of every directory given (and
 // every file given directly) goes once through the target's
 // LLVMFuzzerTestOneInput, in byte order of the names. A corpus that yields no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole request file served by a database server: the same BBS with the
 // subject database REQFIL.DAT, so that requests go to the information text or
 // the subject search.

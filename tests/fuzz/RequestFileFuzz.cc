@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole request file served by a file server: the request reader, the size
 // limits, the dispatcher and every file-server service on one fixed BBS.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ROTATE.TRL through TakeTagline, three replies in a row: a tagline is one of the
 // file's lines after the counter (or empty), and the only bytes that change are
 // those of the counter line, rewritten in place with a number text and blanks.

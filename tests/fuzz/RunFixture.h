@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small BBS that the whole-run targets serve a fuzzed request file on: three
 // databases with files, INDEX files, an upload directory, a lettered series and a
 // reject list, a server directory with its trailers, advice text and tagline

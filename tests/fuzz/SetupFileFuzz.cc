@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The setup file ORVACONF.CFG through LoadSetup: whatever the file holds, a
 // setup that loads has its floors and at most 50 databases, each with a name and
 // a path free of blanks, and nothing beyond the loaded entries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7plus error report reader and the correction that answers a report.
 // Byte 0 chooses the room of a correction file; the rest is a message body, its
 // lines cut at LF. Whatever the body: at most 16 reports; the same reports when

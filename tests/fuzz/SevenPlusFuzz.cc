@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7plus encoder and the rule that sends a file as 7plus. Bytes 0-1 choose
 // the code lines a part (1 to 512), bytes 2-3 a part size for the fit, the rest
 // is the file. Whatever the file: the parts decode, by the tests' own decoder,

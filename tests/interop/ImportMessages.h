@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages of a file in the BBS's message import format, as the file says them:
 // a send line "SP TO@ROUTE < FROM", a subject line, the body lines, and the end
 // line "/EX". These are the messages that a file means to deliver; what the BBS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checker of the BBS integration test.
 //
 //   orvatrix_interop_check compare --label TEXT --bbs DIR --call CALL --intended FILE

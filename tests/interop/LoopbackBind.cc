@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loaded into the scratch BBS (LD_PRELOAD) where the BBS integration test cannot
 // give it a private network namespace. The BBS binds its telnet port to every
 // interface and to a fixed port; here every IPv4 and IPv6 socket it binds is bound

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compares the messages an import file means with the messages the BBS stored,
 // field by field and the body byte by byte, and writes the report.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The messages a scratch LinFBB has stored, read back from its files: the message
 // directory data/dirmes.sys and the texts mail/mail<last digit>/m_<number>.mes.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shell functions that run a scratch LinFBB (Debian package fbb) offline, for the
 # BBS integration test. Source this file; it defines functions only.
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The BBS integration test: whole runs of orvatrix on the sample BBS and on the
 # awkward cases under cases/, each output imported into a fresh scratch LinFBB,
 # and what the BBS stored compared with what the output says: count, addressee,

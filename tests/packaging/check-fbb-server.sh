@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks contrib/orvatrix-fbb-server the way LinFBB uses it: called with a
 # temporary file holding one message in FBB's form (lines ended by LF, the
 # header line ending right after the call), it must remove that file, put the

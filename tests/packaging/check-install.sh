@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks what an installation of the build puts where, and the Debian package.
 #
 #   check-install.sh install BUILD_DIR SOURCE_DIR   cmake --install into a DESTDIR

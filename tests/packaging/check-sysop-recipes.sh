@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the README's and contrib/'s recipes for a sysop as they are written,
 # against this build and the sample setup:
 #

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The units' control flow under a real systemd: a private user manager, started
 # in a mount namespace of its own, runs contrib/orvatrix@.{service,path} with a
 # stand-in for the program that records each call and ends with the status the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Preloaded (LD_PRELOAD) into the demo runs that the cross-package check
    compares, on this machine: into the native program, and into qemu, whose
    emulated programs ask it for the time. The clock is fixed, and the native

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every call the system makes to the host's files goes through the door, so
 // that the fault seam (and any other layer over the door) sees it: runs and a
 // hand-over of the mixed sample BBS are traced by strace while the seam counts

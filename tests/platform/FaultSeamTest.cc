@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam at the door: an armed call fails as the host would have failed it, or
 // ends the process at once; everything else runs as without the seam.
 #include "platform/FaultSeam.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text buffer's contract: what a fill holds, where the carry-over goes, the
 // end of the text at Ctrl-Z, and the cap on the length of a held line.
 #include "platform/TextBuffer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs at the edges of the size rules, each row one request file in a
 // fresh server: a reply that reaches a limit exactly beside one that passes it
 // by one byte, the last file a lettered series can have, and a signature that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own options, and that every other command line still reaches
 // the run unchanged; the program itself is started for the exit statuses.
 #include <gtest/gtest.h>

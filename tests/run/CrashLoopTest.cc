@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs that die at every writing call in turn: for N = 1, 2, 3, ... the run ends
 // at once at its N-th call of one kind, as a crash would (no destructor, no
 // flush), then one undisturbed run follows; every file the two leave must equal

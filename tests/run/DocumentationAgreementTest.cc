@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The README, the manual page and --help tell the same: every exit status,
 // every option, every file name and every environment variable the program
 // reads appears in all three, and neither the manual page nor the README

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a sysop reads when a run fails: the texts the run has always shown, then
 // one line that names the file (and the line of a setup file) and the check to
 // run; on a terminal the same lines go to standard error and nothing clears the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs in which the host fails one call: for every kind of call at the door and
 // N = 1, 2, 3, ... the N-th call fails with an errno the host gives (EACCES,
 // ENOSPC, EIO in turn), then one run follows undisturbed. Each time no reply may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs in an environment that fails. A failure of the host keeps the
 // unanswered requests for the next run (exit status 3), which serves them once
 // the cause is gone; the third run in a row that fails at the same message ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-overs that die at every writing call in turn: after one undisturbed run of
 // the mixed sample BBS, for N = 1, 2, 3, ... a hand-over ends at once at its N-th
 // call of one kind, as a crash would; then a run serves a new request, and

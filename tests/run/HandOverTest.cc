@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-over: replies and closed logs appear as the BBS's import file whole and
 // at once, never twice, whatever moment a hand-over was killed at.
 #include "run/HandOver.h"

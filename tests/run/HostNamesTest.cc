@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Host names the DOS view cannot hold, a "\" or a control character, as a user's
 // upload can bring them: left out of every listing, never found by a request,
 // and no run fails on them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run that finds a claim and a journal as a killed run leaves them: the outputs
 // are cut back to exactly the lengths the journal records, serving goes on at the
 // journal's message, and the claim ends with the run. No timing: the killed

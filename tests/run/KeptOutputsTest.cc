@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A run keeps the output file and the request log open from one request to the
 // next, and its journal takes their lengths from what it wrote to them instead
 // of asking the host. These runs put on the lengths what could lead that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs of the program killed with SIGKILL at random moments, each followed by the
 // next run, must leave every reply whole and none doubled: the outputs of the
 // killed-and-recovered runs equal those of one undisturbed run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server beside a BBS that exports requests and imports the hand-over file
 // the way LinBPQ's "IMPORT file DELETE" does (open, read to the end, unlink) at
 // random moments, while runs and hand-overs go and are killed: every reply and

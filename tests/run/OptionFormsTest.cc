@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The forms of an option that GNU programs accept: a long name shortened to a
 // beginning that no other option shares, and a value joined by "=". And the
 // server name that names no server.

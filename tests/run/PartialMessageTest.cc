@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Messages the BBS is still writing when a run claims the request file: a tail
 // without its end line waits, with the claim, while the BBS holds the file open
 // for writing, and is served whole by a later run; nothing written through the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs and hand-overs whose machine loses its power at every writing call and
 // every sync in turn. For N = 1, 2, 3, ... the power goes at the N-th call of
 // one kind, or once the run or hand-over has ended: every file falls back to

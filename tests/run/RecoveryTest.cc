@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs of one server kept apart, a claimed request file finished after a killed
 // run, and messages the BBS appends while a run reads.
 #include "run/Recovery.h"

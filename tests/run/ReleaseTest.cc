@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // orvatrix --release: held replies go to the end of the output file under the
 // server's lock, whole and once; never beside a claim whose next run would cut
 // them back; after a live run, not during it; never as root in another user's

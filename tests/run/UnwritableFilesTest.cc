@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files and directories the BBS's user cannot write, as one run by hand with sudo
 // leaves them: the run keeps every unanswered request (exit status 3, standard
 // error naming the file) and serves each once the cause is gone. The program runs

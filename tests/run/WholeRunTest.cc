@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs in a scratch directory with a fixed clock and memory figure; the files
 // they leave are compared byte for byte.
 #include <gtest/gtest.h>

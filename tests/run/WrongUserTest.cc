@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Root by mistake in the BBS user's working directory: a run or a hand-over
 // refuses with one line and touches nothing, so no file of root's can lock the
 // BBS user out later.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BBS's user for tests that run the program as a process in a copy of the
 // sample BBS: when the tests run as root (as in CI) the program runs as an
 // unprivileged user (uid 65534) and "not this user's" means root's; otherwise

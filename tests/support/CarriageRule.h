@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rule of what a BBS message carries as text, over a whole file's bytes at
 // once and byte by byte: the reference that the sender's one-pass look at the
 // text it sends is held against.

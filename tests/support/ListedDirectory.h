@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A host on which one directory lists names the test chooses, in the order it
 // chooses (the real file system chooses its own): reads of that directory give
 // the names a batch of at most 512 at a time, each an ordinary file of the given

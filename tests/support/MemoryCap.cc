@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A cap on the memory of the test process and of the programs it starts, set
 // before any test runs: the tests stream files of megabytes, and a loop that
 // ran away in one of them once took 24 GB before the kernel stopped it. With

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The memory cap of the test process (MemoryCap.cc) is in force, so that a
 // test whose loop runs away fails alone instead of taking the machine's memory.
 #include <gtest/gtest.h>

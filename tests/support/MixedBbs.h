@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sample BBS with a mixed request file for loops that disturb whole runs: the
 // demo setup with every reply kind, a held requester, a lettered series, a file
 // split into parts, one larger than a write block, a file too large and a log

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A machine that loses its power: a door layer over a test's host that keeps,
 // for every file changed through it, the bytes an fsync or fdatasync made
 // durable, and which name changes a sync of their directory made durable. When

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The power-cut model the loops stand on: what a sync made durable survives the
 // cut, whatever the file's name is by then; the rest falls back, cut off or as
 // zero bytes; names, and cuts made by truncate, stay as done.

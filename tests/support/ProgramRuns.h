@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program run as a process in a BBS directory, for tests that kill runs or
 // run them beside a BBS that writes and imports at the same time.
 #pragma once

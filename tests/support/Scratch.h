@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A scratch directory for whole runs and service tests: the test runs inside it,
 // with a fixed clock (12-31-1994 23:59:59), a fixed free-memory figure, a
 // captured plain console, an environment of its own and, when asked, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A 7plus decoder for the tests, written from the format alone and sharing
 // nothing with the encoder but what the format fixes (the 216 code bytes and
 // the eight values of the check's table). It is strict where a real decoder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The requester's side of mending a 7plus reply, for the tests, as the classic
 // decoder does it: the parts that arrived decoded as far as they go, the error
 // report written for the code lines still lacking, and correction files applied

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every vector way of the searches shares: no way reads a byte past the
 // end of its buffer, and a needle that straddles the end of a step is found
 // as one that lies within it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The workloads, in the order they run; --only takes their names."""
 
 from . import dat, find, get, handover, listing, mixed, rss, scaling

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Baselines that are there only on some machines."""
 
 import shutil

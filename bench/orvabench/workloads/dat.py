@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The number search in a 100 MB subject database whose only match is the
 last entry: entries with decoy markers, and realistic 1 KB entries; against
 grep -c '^Subject:' and rg -j1 -c '^Subject:'."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """FIND over the INDEX files of four databases, the texts matching only near
 the end, against grep -i -F -c and rg -j1 -i -F -c."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """GET of a 50 MB text file in parts of 20000 and of 5000, against
 cat FILE > out, and dd bs=1M > out as the floor of a copy through memory."""
 

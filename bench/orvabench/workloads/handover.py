@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A run of small requests, then `orvatrix --hand-over FILE`: both timed, and
 the system calls of each counted, the syncs among them."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """W of a directory of many files: a quarter of 100,000 over the size limit,
 and 40,000 whose first three quarters in name order are over it; against
 ls -1 DIR > out, with the files the listing sized or opened, its peak RSS, its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """20,000 small requests of seven kinds: requests per second, and the system
 calls of each kind against the file operations of the budget."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Peak RSS over a 500 MB request file of huge bodies and lines of megabytes,
 against a run on an empty request file."""
 

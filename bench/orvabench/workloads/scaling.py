@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Time against work: whole runs of the program alone over series of growing
 work, and the log-log slope of each series (1.0 is linear)."""
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject database read through the text buffer, at one fixed size, so that
 // a file of any size and lines of any length cost no more memory than the
 // buffer: marker lines are found by searching the buffer, and a line is handed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subject database search of a database server: subject lists, the list of
 // the server directory's databases, and the entry for a number.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a marker line matches a request number: the line with one blank
 // appended contains the number immediately followed by a blank. So the number
 // matches any blank-separated word that ends with it, the end of the line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scan of the subject database: the subject list of all entries, or the
 // first entry that matches a request number. An entry is a marker line (one
 // that begins with "Subject:" exactly) and the lines after it up to the next

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two notices of the subject search, each a whole reply message up to its
 // trailer: nothing matched, or the answer is too large for the requester.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply of the subject search, assembled in memory as one text, and the size
 // rule that holds it near Request.SizeLimit and cuts it into messages. Lengths
 // are those of the whole text, CR LF pairs and cut lines included.

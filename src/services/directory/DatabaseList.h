@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database list reply and its invalid-directory variant.
 #pragma once
 

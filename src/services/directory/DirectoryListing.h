@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory listing of one database: its files in four sorted columns with
 // their sizes, the INDEX file in place of a listing that is too long, or the
 // notice that nothing matched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every reply of the directory service shares: the per-call state, the cut
 // into "Orvapart #" messages, the greeting and the date stamp.
 #pragma once

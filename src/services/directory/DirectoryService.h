@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory service: the database list, the listing of one database's
 // directory, and the search of the databases' INDEX files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search of the INDEX files of all configured databases.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The collection of a directory listing: the files that match, with their sizes,
 // in the order found, up to 200 entries.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rows of a directory listing: four cells of 20 characters to a row.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which directory a listing enumerates and with which pattern, from the
 // requester's criteria.
 #pragma once

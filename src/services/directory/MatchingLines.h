@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lines of a text file that contain a search text, found by searching whole
 // blocks: line boundaries are looked for only around a hit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Batch requests: up to 25 files asked for by the lines of one message's body.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing some of the messages of a file reply, each byte for byte as the
 // whole reply carries it: the first with its header, subject line, greeting
 // and first body line, a later one with the start of its ContinuationBlock,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering a file request whose body holds 7plus error reports for the file
 // (SevenPlusErrorReport.h) with the correction files that carry the code lines
 // they list (SevenPlusCorrection.h), each correction file one message of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "reply/ReplyWriter.h"
 #include "services/files/FileDelivery.h"
 #include "services/files/SevenPlusDelivery.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending a file that passed every check: the accepted reply with its greeting,
 // the file's lines cut into "Split #" messages, the RequestTrailer lines and the
 // Signature.

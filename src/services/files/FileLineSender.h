@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending the text lines of an open file as the body of a file reply, cut into
 // parts by the counting rule of file replies, at close to the speed of copying
 // the file and with memory of one block whatever the file holds.

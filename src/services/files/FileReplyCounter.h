@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the file request service cuts its replies into "Split #" messages: the
 // counters of one reply and the rule that counts each line before it is written.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file request service: files from the sysop's databases and the server's
 // information text, checked, then sent or rejected with a reason.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one call of the file request service carries from its preparation to its
 // last reply: the request as the requester wrote it, where its file lies, why it
 // was refused, and the counters by which its replies are cut.

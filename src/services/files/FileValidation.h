@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The checks a file or information request must pass, in their order, and the
 // reply that refuses it.
 #pragma once

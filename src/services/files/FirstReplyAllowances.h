@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TrailerAllowances that an earlier reply to the same request may have
 // been cut with. The allowance counts the Signature, and a Signature carries
 // the tagline that ROTATE.TRL gave its reply: a reply sent before may have

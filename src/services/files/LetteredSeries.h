@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A lettered series: a requested file whose name ends in "A" brings the files of
 // the same name ending in "B", "C" and so on, each in a reply of its own, for as
 // long as the next one exists (at most 25 follow-on files, up to "Z").

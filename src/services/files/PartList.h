@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parts of a reply that a requester asks for again, as the end of a file
 // request's subject lists them after the word PART: "PART 3", "PART 2-4,7",
 // "PART -3" (parts 1 to 3), "PART 12-" (12 to the last). Items are separated by

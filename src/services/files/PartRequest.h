@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests for chosen parts of a file reply: "D1 BIG.TXT PART 3", "GET D1
 // RANDOM.BIN PART 2-4,7". The reply holds just those messages of the reply that
 // the whole request would get now, each byte for byte as that reply carries it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The name endings that are never sent: the sysop's reject list ORVATRIX.REJ in
 // the server directory, or the built-in ExcludedEndings when there is no list.
 #pragma once

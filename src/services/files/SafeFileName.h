@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which files a requester may reach. A requested name comes from a stranger over
 // the radio; whatever it holds, only ordinary files inside the configured
 // directory are opened. Links that the sysop placed inside the directory are

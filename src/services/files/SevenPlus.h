@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7plus encoding of a binary file: parts of 69-character lines drawn from
 // 216 safe byte values, each part one BBS message, every line carrying its own
 // checks, so that the requester's own 7plus decoder rebuilds the file byte for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering a 7plus error report (SevenPlusErrorReport.h) with the code lines
 // it lists: whether the report is about the file as it stands, and the
 // correction files that carry the lines, each a message text of its own:

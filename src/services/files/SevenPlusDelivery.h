@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sending a requested file that a BBS message cannot carry as text (see
 // TextCarriage.h) as 7plus: each 7plus part is one message of the reply, with
 // the same "Accepted > " and "Split #" subjects, greeting, trailer lines and

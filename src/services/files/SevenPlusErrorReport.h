@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Error reports in a message body: when a 7plus reply arrives with code lines
 // lost or damaged, the requester's decoder writes NAME.ERR, which lists them,
 // and the requester sends it back as message text:

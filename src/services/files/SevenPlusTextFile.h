@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the two text files of 7plus mending share: an error report (which a
 // requester's decoder writes for the code lines it lacks) and a correction file
 // (which carries those lines) each travel as message text inside a frame,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whether a BBS message can carry a file's bytes as text lines. A NUL loses the
 // rest of its line at the BBS (at the start of a line it stops the whole
 // import), other control bytes are mangled, and a line of more than 8,000

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a text reply is cut into "Split #" messages, found without writing it:
 // the lines of the file as the reply sends them, each counted by the counting
 // rule of file replies (CountLineForCut) with its written length, exactly as

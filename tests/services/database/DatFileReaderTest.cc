@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block reader of the subject database against a plain reading of the same
 // text, with marker lines and line ends placed on every side of the buffer's
 // edges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole runs of a database server: REQFIL.DAT makes the server answer from its
 // subject database, and the request log shows OK for every answer.
 #include <gtest/gtest.h>

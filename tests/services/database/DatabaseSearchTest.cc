@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The replies of the subject search for each kind of request, compared whole.
 #include "services/database/DatabaseSearch.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number match of marker lines, whole and fed in pieces of every size.
 #include "services/database/NumberMatch.h"
 

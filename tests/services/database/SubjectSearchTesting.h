@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the subject search tests: a request set up for one direct call,
 // and the whole reply text expected in the output file.
 #pragma once

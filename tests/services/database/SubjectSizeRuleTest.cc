@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The size rule of the subject search at hand-computed lengths. The reply to
 // "WHAT" from the requester A starts with 86 characters: "SP A < REQFIL" (13),
 // "Accepted > WHAT" (15), the heading "From the REQFIL database on 12-31-1994 at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The database list, the invalid-directory reply and the frame they share.
 #include <gtest/gtest.h>
 

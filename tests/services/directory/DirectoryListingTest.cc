@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory listing: patterns and the upload subdirectory, the collection
 // with its size rules, the INDEX in place of long listings, and the rows.
 #include <gtest/gtest.h>

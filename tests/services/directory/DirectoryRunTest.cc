@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Directory requests in whole runs: the dispatcher's arguments reach the
 // service and its result texts reach the request log.
 #include <gtest/gtest.h>

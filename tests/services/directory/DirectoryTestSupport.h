@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the directory service tests: a request ready for the
 // service, its answer, and the reply text it is compared with.
 #pragma once

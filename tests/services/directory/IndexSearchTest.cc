@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search of the databases' INDEX files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Patterns from strangers: a listing shows files of the database directory and
 // of its upload subdirectory only, whatever the pattern says.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block search behind the INDEX search: the lines it finds are the lines a
 // line reader gives that contain the needle, case aside, wherever the blocks
 // fall.

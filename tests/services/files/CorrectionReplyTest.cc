@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Answering 7plus error reports as whole runs: a binary file goes out as
 // 7plus, lines of the reply are lost or damaged on the way, the requester's
 // decoder (the tests' own, as the classic one does it) writes its error report,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shared helpers of the file service tests: the standard setup, request
 // messages for whole runs, and the replies they are compared with.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A requested file is read once: it goes out as text while the carriage rule
 // looks at each block the sender reads, and a file the rule refuses is cut back
 // and sent as 7plus. The reference is the rule over the whole file, decided

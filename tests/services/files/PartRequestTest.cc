@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Requests for chosen parts of a file reply, as whole runs: the reply holds
 // exactly the messages of the whole reply that the list names, byte for byte,
 // whatever the file holds and however the reply is cut.

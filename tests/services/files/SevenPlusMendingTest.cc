@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mending a 7plus reply from end to end: the parts lose lines on their way, the
 // requester's decoder (the tests' own, as the classic one does it) writes its
 // error report, the server reads it and writes the correction, and the

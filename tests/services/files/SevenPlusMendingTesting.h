@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tests of mending a 7plus reply share: the example's report, message
 // bodies as the request reader gives them, and lost lines shown in words.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7plus parts of a file as the encoder gives them, for the tests that
 // decode them.
 #pragma once
