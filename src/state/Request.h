@@ -33,9 +33,10 @@ struct Request {
   int Hold = 0;
 };
 
-// The body a request keeps, in bytes of its lines: far more than any batch or
-// 7plus error report a requester sends, and little beside the memory of a run.
-inline constexpr size_t kMostBodyBytes = 256 * 1024;
+// The body a request keeps, in bytes of its lines: more than any batch, and an
+// error report of some 16,000 lost lines; a run of a request file of huge bodies
+// stays within a megabyte of an empty run.
+inline constexpr size_t kMostBodyBytes = 64 * 1024;
 
 // How a service answered a request: the outcome text that the request log
 // shows between " ** " and " **".
