@@ -9,6 +9,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/HostDoor.h"
+
 namespace orvatrix::bench {
 
 namespace {
@@ -40,6 +42,11 @@ const char* const kWords[] = {"packet", "radio", "Antenna", "modem", "TNC", "ter
 constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 }  // namespace
+
+Door& BenchDoor() {
+  static HostDoor door;
+  return door;
+}
 
 std::string ScratchFile(const std::string& name, const std::string& content) {
   Scratch& scratch = TheScratch();

@@ -5,7 +5,12 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/Door.h"
+
 namespace orvatrix::bench {
+
+// The host behind the door, for the readers the benchmarks open.
+Door& BenchDoor();
 
 // The host path of `name` in the scratch directory, holding `content`; the file is
 // written the first time the name is asked for.

@@ -90,7 +90,7 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
   size_t matches = 0;
   for (auto _ : state) {
     matches = 0;
-    ForEachMatchingLine(path, finder, [&](std::string_view line) {
+    ForEachMatchingLine(BenchDoor(), path, finder, [&](std::string_view line) {
       benchmark::DoNotOptimize(line.data());
       ++matches;
       return AfterMatch::GoOn;

@@ -48,7 +48,7 @@ void BM_LineReaderReadLine(benchmark::State& state) {
   std::string line;
   size_t lines = 0;
   for (auto _ : state) {
-    LineReader reader(path);
+    LineReader reader(BenchDoor(), path);
     lines = 0;
     while (!reader.AtEnd()) {
       reader.ReadLine(line);
@@ -65,7 +65,7 @@ void BM_LineReaderReadLineStart(benchmark::State& state) {
   std::string start;
   size_t lines = 0;
   for (auto _ : state) {
-    LineReader reader(path);
+    LineReader reader(BenchDoor(), path);
     lines = 0;
     while (!reader.AtEnd()) {
       reader.ReadLineStart(start, 8);

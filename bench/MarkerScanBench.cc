@@ -22,7 +22,7 @@ void BM_DatSkipToMarkerLine(benchmark::State& state) {
   const std::string path = DatFile(static_cast<int>(state.range(0)));
   size_t markers = 0;
   for (auto _ : state) {
-    DatFileReader file(path);
+    DatFileReader file(BenchDoor(), path);
     markers = 0;
     while (file.SkipToMarkerLine()) {
       file.ReadLine([](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); });
@@ -40,7 +40,7 @@ void BM_DatEntrySearch(benchmark::State& state) {
   std::string held;
   bool found = false;
   for (auto _ : state) {
-    DatFileReader file(path);
+    DatFileReader file(BenchDoor(), path);
     found = false;
     while (!found && file.SkipToMarkerLine()) {
       held.clear();
