@@ -48,6 +48,16 @@ Door& BenchDoor() {
   return door;
 }
 
+void EachVectorWay(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("way")->DenseRange(0, static_cast<int>(VectorInstructions::Avx512));
+}
+
+bool WayOfRun(benchmark::State& state, VectorInstructions& way) {
+  way = static_cast<VectorInstructions>(state.range(0));
+  if (!ProcessorHas(way)) state.SkipWithError("the build or the processor lacks this way");
+  return ProcessorHas(way);
+}
+
 std::string ScratchFile(const std::string& name, const std::string& content) {
   Scratch& scratch = TheScratch();
   auto known = scratch.Files.find(name);

@@ -54,12 +54,9 @@ void BM_FindCaseBlindInTextWay(benchmark::State& state) {
   const std::string& buffer = IndexBuffer();
   const std::string_view text(buffer.data(), std::min(buffer.size(), static_cast<size_t>(state.range(1))));
   const CaseBlindFinder finder = MakeCaseBlindFinder(AbsentNeedle(10));
-  const auto way = static_cast<VectorInstructions>(state.range(0));
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
   const char* found = nullptr;
-  if (!FindCaseBlindWith(way, true, finder, text.data(), text.data() + text.size(), found)) {
-    state.SkipWithError("the processor lacks this way");
-    return;
-  }
   for (auto _ : state) {
     FindCaseBlindWith(way, true, finder, text.data(), text.data() + text.size(), found);
     benchmark::DoNotOptimize(found);
@@ -105,8 +102,7 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindAbsent)->Arg(1)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindInTextWay)
-    ->ArgsProduct({{static_cast<int>(VectorInstructions::Sse2), static_cast<int>(VectorInstructions::Avx2),
-                    static_cast<int>(VectorInstructions::Avx512)},
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(VectorInstructions::Avx512), 1),
                    {kIndexBlockSize, kBufferBytes}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCaseBlindFrequent)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,13 @@
 // The look at stretches of plain lines that most of a GET goes through: 1 MB of
 // CR LF lines of 1 to 80 characters (held in the cache, as the sender's block
-// is), taken in stretches of one part's room, at each vector width the
-// processor has (SSE2, AVX2, AVX-512), against memchr for the line feeds of the same bytes.
+// is), taken in stretches of one part's room, in each vector way the build
+// and the processor have, against memchr for the line feeds of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
+#include "BenchFiles.h"
 #include "text/PlainLineStretch.h"
 
 namespace orvatrix::bench {
@@ -30,11 +31,8 @@ const std::string& Block() {
 }
 
 void BM_PlainLineStretches(benchmark::State& state) {
-  const auto way = static_cast<VectorInstructions>(state.range(0));
-  if (!ProcessorHas(way)) {
-    state.SkipWithError("the processor lacks these instructions");
-    return;
-  }
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
   const char* text = Block().data() + 1;
   for (auto _ : state) {
     size_t at = 0;
@@ -63,12 +61,7 @@ void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainLineStretches)
-    ->ArgName("way")
-    ->Arg(static_cast<int>(VectorInstructions::Plain))
-    ->Arg(static_cast<int>(VectorInstructions::Sse2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx512));
+BENCHMARK(BM_PlainLineStretches)->Apply(EachVectorWay);
 BENCHMARK(BM_MemchrLineFeedsBaseline);
 
 }  // namespace orvatrix::bench

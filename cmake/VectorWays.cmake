@@ -10,7 +10,6 @@ function(orvatrix_vector_ways name)
   target_sources(orvatrix_text PRIVATE $<TARGET_OBJECTS:orvatrix_text_${name}>)
 endfunction()
 
-orvatrix_vector_ways(Plain -DORVATRIX_PLAIN_LANES)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
   set(bits -mpopcnt -mbmi -mlzcnt)
   orvatrix_vector_ways(Avx2 -mavx2 ${bits})

@@ -1,7 +1,6 @@
 #include "text/ByteMasks.h"
 
-#include <bit>
-
+#include "text/ByteVectors.h"
 #include "text/UncarriedBytes.h"
 #include "text/VectorWays.h"
 
@@ -23,7 +22,7 @@ WindowMasks ClassifyShortWindow(const char* bytes, size_t length) {
     found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
     found.Uncarried |= static_cast<uint64_t>(IsUncarriedByte(static_cast<unsigned char>(bytes[k]))) << k;
   }
-  found.LineFeedCount = static_cast<uint32_t>(std::popcount(found.LineFeeds));
+  found.LineFeedCount = static_cast<uint32_t>(BitCount(found.LineFeeds));
   return found;
 }
 
