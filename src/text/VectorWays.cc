@@ -26,8 +26,22 @@ namespace {
 
 // ClassifyWindows (ByteMasks.h).
 
+// The byte loops of a window are unrolled: a shift by a constant costs a 32-bit
+// processor one instruction, a 64-bit shift by a variable several.
+#define ORVATRIX_EACH_BYTE _Pragma("GCC unroll 64") for (size_t k = 0; k < kBlockBytes; ++k)
+
 [[maybe_unused]] void ClassifyWindowsPlain(const char* bytes, size_t windows, WindowMasks* into) {
-  for (size_t k = 0; k < windows; ++k, bytes += kMaskWindow) into[k] = ClassifyShortWindow(bytes, kMaskWindow);
+  for (; windows > 0; --windows, bytes += kMaskWindow, ++into) {
+    WindowMasks found;
+    ORVATRIX_EACH_BYTE {
+      found.LineFeeds |= static_cast<uint64_t>(bytes[k] == '\n') << k;
+      found.CarriageReturns |= static_cast<uint64_t>(bytes[k] == '\r') << k;
+      found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
+      found.Uncarried |= static_cast<uint64_t>(IsUncarriedByte(static_cast<unsigned char>(bytes[k]))) << k;
+    }
+    found.LineFeedCount = static_cast<uint32_t>(BitCount(found.LineFeeds));
+    *into = found;
+  }
 }
 
 // ScanPlainLines (PlainLineStretch.h).
@@ -76,7 +90,7 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
   bool broken = false;
   for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
     uint64_t lineFeeds = 0, slashes = 0, bad = 0;
-    for (size_t k = 0; k < kStretchWindow; ++k) {
+    ORVATRIX_EACH_BYTE {
       const char byte = text[base + k];
       const char before = text[static_cast<ptrdiff_t>(base + k) - 1];
       lineFeeds |= static_cast<uint64_t>(byte == '\n') << k;
