@@ -49,7 +49,7 @@ Door& BenchDoor() {
 }
 
 void EachVectorWay(benchmark::internal::Benchmark* bench) {
-  bench->ArgName("way")->DenseRange(0, static_cast<int>(VectorInstructions::Avx512));
+  bench->ArgName("way")->DenseRange(0, kLastWay);
 }
 
 bool WayOfRun(benchmark::State& state, VectorInstructions& way) {

@@ -18,6 +18,7 @@ Door& BenchDoor();
 // A benchmark of a vector search once for each way (its argument "way", the
 // number of VectorInstructions), and the way of a run: false, the run skipped,
 // when the build or the processor lacks it.
+inline constexpr int kLastWay = static_cast<int>(VectorInstructions::Sse42);
 void EachVectorWay(benchmark::internal::Benchmark* bench);
 bool WayOfRun(benchmark::State& state, VectorInstructions& way);
 

@@ -102,7 +102,7 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindAbsent)->Arg(1)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindInTextWay)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(VectorInstructions::Avx512), 1),
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastWay, 1),
                    {kIndexBlockSize, kBufferBytes}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCaseBlindFrequent)->Unit(benchmark::kMillisecond);

@@ -30,20 +30,33 @@ const std::string& Block() {
   return block;
 }
 
-void BM_PlainLineStretches(benchmark::State& state) {
-  VectorInstructions way;
-  if (!WayOfRun(state, way)) return;
+template <typename Scan>
+void ScanStretches(benchmark::State& state, Scan&& scan) {
   const char* text = Block().data() + 1;
   for (auto _ : state) {
     size_t at = 0;
     while (at + 64 <= kBlockBytes) {
-      PlainLineStretch stretch;
-      ScanPlainLinesWith(way, text + at, std::min(kRoom, kBlockBytes - at), 8000, stretch);
+      const PlainLineStretch stretch = scan(text + at, std::min(kRoom, kBlockBytes - at));
       benchmark::DoNotOptimize(stretch);
       at += stretch.LinesEnd == 0 ? 64 : stretch.LinesEnd;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBlockBytes));
+}
+
+void BM_PlainLineStretches(benchmark::State& state) {
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
+  ScanStretches(state, [way](const char* text, size_t length) {
+    PlainLineStretch stretch;
+    ScanPlainLinesWith(way, text, length, 8000, stretch);
+    return stretch;
+  });
+}
+
+// The way chosen at run time, as a GET calls it.
+void BM_PlainLineStretchesChosenWay(benchmark::State& state) {
+  ScanStretches(state, [](const char* text, size_t length) { return ScanPlainLines(text, length, 8000); });
 }
 
 void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
@@ -62,6 +75,7 @@ void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainLineStretches)->Apply(EachVectorWay);
+BENCHMARK(BM_PlainLineStretchesChosenWay);
 BENCHMARK(BM_MemchrLineFeedsBaseline);
 
 }  // namespace orvatrix::bench

@@ -11,6 +11,7 @@ function(orvatrix_vector_ways name)
 endfunction()
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  orvatrix_vector_ways(Sse42 -msse4.2 -mpopcnt)
   set(bits -mpopcnt -mbmi -mlzcnt)
   orvatrix_vector_ways(Avx2 -mavx2 ${bits})
   orvatrix_vector_ways(Avx512 -mavx512bw -mavx2 ${bits})

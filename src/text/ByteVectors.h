@@ -170,25 +170,31 @@ ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
 }
 #else
 // Each byte's entry in `table` at its low four bits, or its high four (`High`),
-// with the byte shuffle of the width. The shift is the processor's own: the
-// library's shift of bytes does not compile unoptimised for x86.
+// with the byte shuffle and the shift of the width: the library's shift of
+// bytes does not compile unoptimised for x86. x86's shuffle reads an index's
+// low four bits (and gives 0 where its highest bit is set, as in no uncarried
+// byte), Neon's all eight.
 template <bool High>
 ORVATRIX_VECTOR Lane LookUpNibbles(const uint8_t (&table)[16], const Lane& bytes) {
-  const Lane entries([&](auto place) { return table[place % 16]; });
-  const Lane nibble(0x0F);
 #if defined(__AVX512BW__)
-  const __m512i at = _mm512_and_si512(_mm512_srli_epi16(static_cast<__m512i>(bytes), High ? 4 : 0), static_cast<__m512i>(nibble));
-  return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(entries), at));
+  auto shift = [](const Lane& v) { return Lane(_mm512_srli_epi16(static_cast<__m512i>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(t), static_cast<__m512i>(at))); };
 #elif defined(__AVX2__)
-  const __m256i at = _mm256_and_si256(_mm256_srli_epi16(static_cast<__m256i>(bytes), High ? 4 : 0), static_cast<__m256i>(nibble));
-  return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(entries), at));
+  auto shift = [](const Lane& v) { return Lane(_mm256_srli_epi16(static_cast<__m256i>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(t), static_cast<__m256i>(at))); };
 #elif defined(__SSSE3__)
-  const __m128i at = _mm_and_si128(_mm_srli_epi16(static_cast<__m128i>(bytes), High ? 4 : 0), static_cast<__m128i>(nibble));
-  return Lane(_mm_shuffle_epi8(static_cast<__m128i>(entries), at));
+  auto shift = [](const Lane& v) { return Lane(_mm_srli_epi16(static_cast<__m128i>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(_mm_shuffle_epi8(static_cast<__m128i>(t), static_cast<__m128i>(at))); };
 #else
-  const uint8x16_t shifted = High ? vshrq_n_u8(static_cast<uint8x16_t>(bytes), 4) : static_cast<uint8x16_t>(bytes);
-  return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(entries), vandq_u8(shifted, static_cast<uint8x16_t>(nibble))));
+  auto shift = [](const Lane& v) { return Lane(vshrq_n_u8(static_cast<uint8x16_t>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(t), static_cast<uint8x16_t>(at))); };
 #endif
+#if defined(__aarch64__)
+  const Lane at = High ? shift(bytes) : bytes & Lane(0x0F);
+#else
+  const Lane at = High ? shift(bytes) & Lane(0x0F) : bytes;
+#endif
+  return shuffle(Lane([&](auto place) { return table[place % 16]; }), at);
 }
 
 // Not zero in each byte that is uncarried (IsUncarriedByte, UncarriedBytes.h),

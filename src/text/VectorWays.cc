@@ -53,20 +53,20 @@ struct StretchWalk {
   uint32_t Lines = 0;
 };
 
-// Takes the window at `base` whose lines all end with CR LF and begin without
-// a slash; false when a line of it breaks the rule in another way. Only a
-// window's first line can be long: the others begin inside it. `CheckLength`:
-// whether a line of the stretch may be longer than the longest, which none is
-// when the stretch is not.
+// Takes the window at `base` whose lines all end with CR LF; false when a line
+// of it breaks the rule in another way. Only a window's first line can be
+// long: the others begin inside it. `CheckLength`: whether a line of the
+// stretch may be longer than the longest, which none is when the stretch is
+// not.
 template <bool CheckLength>
 inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint64_t slashes, size_t longestLine) {
-  // A slash inside a line needs a look when it stands where a piece after the
-  // first may begin.
+  // A slash breaks the rule at the start of a line, and where a piece after
+  // the first may begin.
   for (uint64_t rest = slashes; rest != 0; rest &= rest - 1) {
     const int at = LowestBit(rest);
     const uint64_t before = lineFeeds & ((uint64_t{1} << at) - 1);
-    const int64_t lineStart = before != 0 ? base + 64 - BitsAboveHighest(before) : walk.LastLineFeed + 1;
-    if (base + at - lineStart >= static_cast<int64_t>(kBbsLinePiece)) return false;
+    const int64_t into = base + at - (before != 0 ? base + 64 - BitsAboveHighest(before) : walk.LastLineFeed + 1);
+    if (into == 0 || into >= static_cast<int64_t>(kBbsLinePiece)) return false;
   }
   // Without a branch on whether the window has a line feed, which text makes
   // hard to foresee: with none, the first is "at" base + 64 and the last does
@@ -89,16 +89,17 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
   bool uncarried = false;
   bool broken = false;
   for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
-    uint64_t lineFeeds = 0, slashes = 0, bad = 0;
+    // The line feeds without their CR.
+    uint64_t lineFeeds = 0, slashes = 0, bare = 0;
     ORVATRIX_EACH_BYTE {
       const char byte = text[base + k];
       const char before = text[static_cast<ptrdiff_t>(base + k) - 1];
       lineFeeds |= static_cast<uint64_t>(byte == '\n') << k;
       slashes |= static_cast<uint64_t>(byte == '/') << k;
-      bad |= static_cast<uint64_t>((byte == '\n' && before != '\r') || (byte == '/' && before == '\n')) << k;
+      bare |= static_cast<uint64_t>(byte == '\n' && before != '\r') << k;
       uncarried |= IsUncarriedByte(static_cast<unsigned char>(byte));
     }
-    if (bad != 0 || !TakeWindow<true>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
+    if (bare != 0 || !TakeWindow<true>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
       broken = true;
       break;
     }
@@ -188,13 +189,12 @@ PlainLineStretch ScanLines(const char* text, size_t length, size_t longestLine) 
   Lane uncarried(0);
   for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
     const Block bytes = Load<Block>(text + base);
-    const Block before = Load<Block>(text + base - 1);
     const BlockMask lineFeeds = bytes == Splat<Block>('\n');
     const BlockMask slashes = bytes == Splat<Block>('/');
-    // A line feed without its CR, a slash that begins a line.
-    const BlockMask bad = (lineFeeds & !(before == Splat<Block>('\r'))) | (slashes & (before == Splat<Block>('\n')));
+    // The line feeds without their CR.
+    const BlockMask bare = lineFeeds & !(Load<Block>(text + base - 1) == Splat<Block>('\r'));
     uncarried = uncarried | HoldsUncarried(bytes);
-    if (Any(bad) || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), Bits(lineFeeds),
+    if (Any(bare) || !TakeWindow<CheckLength>(walk, static_cast<int64_t>(base), Bits(lineFeeds),
                                              Any(slashes) ? Bits(slashes) : 0, longestLine)) {
       broken = true;
       break;
@@ -211,11 +211,17 @@ PlainLineStretch ScanPlainLinesWay(const char* text, size_t length, size_t longe
 
 const char* FindBytePairWay(const char* at, const char* last, char first, size_t distance, char second,
                             char stop) {
-  const char* found = FirstMatch(at, last + 1, [&]<typename V>(const char* place) ORVATRIX_STEP {
+  auto pairs = [&]<typename V>(const char* place) ORVATRIX_STEP {
     const V here = Load<V>(place);
     const V there = Load<V>(place + distance);
     return ((here == Splat<V>(first)) & (there == Splat<V>(second))) | (there == Splat<V>(stop));
-  });
+  };
+  // Pairs are often near: a block a step with lanes of 16 bytes, whose eight
+  // masks in two blocks cost more to sort out at each find than they save.
+  const char* found = kLaneBytes > 16 ? FirstMatch(at, last + 1, pairs)
+                                      : EachStep(at, last + 1, [&]<typename V>(const char* place) ORVATRIX_STEP {
+                                          return FirstSet(place, pairs.template operator()<V>(place));
+                                        });
   return found ? found : FindBytePairPlain(at, last, first, distance, second, stop);
 }
 

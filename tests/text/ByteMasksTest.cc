@@ -39,6 +39,7 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
     VectorInstructions instructions;
     const char* name;
   } ways[] = {{VectorInstructions::Sse2, "SSE2"},
+              {VectorInstructions::Sse42, "SSE4.2"},
               {VectorInstructions::Avx2, "AVX2"},
               {VectorInstructions::Avx512, "AVX-512"},
               {VectorInstructions::Neon, "Neon"}};
