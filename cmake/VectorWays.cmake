@@ -1,7 +1,8 @@
 # The searches of src/text/ at each vector width the processor may have: the
 # text library compiles src/text/VectorWays.cc for the target's base width
-# (kBaseWays), and once more here for each other width, with its compiler
-# options, into a table of its own name (text/VectorInstructions.cc chooses).
+# (kBaseWays, and the plain kPlainWays), and once more here for each other
+# width, with its compiler options, into a table of its own name
+# (text/VectorInstructions.cc chooses).
 function(orvatrix_vector_ways name)
   add_library(orvatrix_text_${name} OBJECT ${PROJECT_SOURCE_DIR}/src/text/VectorWays.cc)
   target_include_directories(orvatrix_text_${name} PRIVATE ${PROJECT_BINARY_DIR}/layer-views/text)

@@ -1,8 +1,8 @@
 // The portable vector layer of the searches in VectorWays.cc, over
 // std::experimental::simd. A Lane is the widest byte vector of the compile (16
-// bytes with SSE2 or Neon, 32 with AVX2, 64 with AVX-512), a Block 64 bytes as
-// whole lanes; the two take the same operations, so that a search is written
-// once for both (EachStep).
+// bytes with SSE2, SSE4.2 or Neon, 32 with AVX2, 64 with AVX-512), a Block 64
+// bytes as whole lanes; the two take the same operations, so that a search is
+// written once for both (EachStep).
 //
 // Everything here has internal linkage and is inlined, the library's simd
 // operations too, and the searches use compiler built-ins, not library
