@@ -26,22 +26,32 @@ namespace {
 
 // ClassifyWindows (ByteMasks.h).
 
-// The byte loops of a window are unrolled: a shift by a constant costs a 32-bit
-// processor one instruction, a 64-bit shift by a variable several.
-#define ORVATRIX_EACH_BYTE _Pragma("GCC unroll 64") for (size_t k = 0; k < kBlockBytes; ++k)
+// Each byte's kinds, a bit each: line feed, CR, slash, uncarried.
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (unsigned c = 0; c < 256; ++c) {
+    kinds[c] = static_cast<uint8_t>((c == '\n') | (c == '\r') << 1 | (c == '/') << 2 | IsUncarriedByte(c) << 3);
+  }
+  return kinds;
+}();
+
+// The masks of the window at `bytes`, by table, the loop unrolled: a 32-bit
+// processor shifts by a constant in one instruction, by a variable in several.
+inline WindowMasks PlainWindow(const char* bytes) {
+  WindowMasks found;
+  _Pragma("GCC unroll 64") for (size_t k = 0; k < kMaskWindow; ++k) {
+    const uint32_t kinds = kByteKinds[static_cast<unsigned char>(bytes[k])];
+    found.LineFeeds |= static_cast<uint64_t>(kinds & 1) << k;
+    found.CarriageReturns |= static_cast<uint64_t>(kinds >> 1 & 1) << k;
+    found.Slashes |= static_cast<uint64_t>(kinds >> 2 & 1) << k;
+    found.Uncarried |= static_cast<uint64_t>(kinds >> 3) << k;
+  }
+  found.LineFeedCount = static_cast<uint32_t>(BitCount(found.LineFeeds));
+  return found;
+}
 
 [[maybe_unused]] void ClassifyWindowsPlain(const char* bytes, size_t windows, WindowMasks* into) {
-  for (; windows > 0; --windows, bytes += kMaskWindow, ++into) {
-    WindowMasks found;
-    ORVATRIX_EACH_BYTE {
-      found.LineFeeds |= static_cast<uint64_t>(bytes[k] == '\n') << k;
-      found.CarriageReturns |= static_cast<uint64_t>(bytes[k] == '\r') << k;
-      found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
-      found.Uncarried |= static_cast<uint64_t>(IsUncarriedByte(static_cast<unsigned char>(bytes[k]))) << k;
-    }
-    found.LineFeedCount = static_cast<uint32_t>(BitCount(found.LineFeeds));
-    *into = found;
-  }
+  for (size_t k = 0; k < windows; ++k) into[k] = PlainWindow(bytes + k * kMaskWindow);
 }
 
 // ScanPlainLines (PlainLineStretch.h).
@@ -86,25 +96,19 @@ inline bool TakeWindow(StretchWalk& walk, int64_t base, uint64_t lineFeeds, uint
 
 [[maybe_unused]] PlainLineStretch ScanPlainLinesPlain(const char* text, size_t length, size_t longestLine) {
   StretchWalk walk;
-  bool uncarried = false;
+  uint64_t uncarried = 0;
   bool broken = false;
-  for (size_t base = 0; base + kStretchWindow <= length; base += kStretchWindow) {
-    // The line feeds without their CR.
-    uint64_t lineFeeds = 0, slashes = 0, bare = 0;
-    ORVATRIX_EACH_BYTE {
-      const char byte = text[base + k];
-      const char before = text[static_cast<ptrdiff_t>(base + k) - 1];
-      lineFeeds |= static_cast<uint64_t>(byte == '\n') << k;
-      slashes |= static_cast<uint64_t>(byte == '/') << k;
-      bare |= static_cast<uint64_t>(byte == '\n' && before != '\r') << k;
-      uncarried |= IsUncarriedByte(static_cast<unsigned char>(byte));
-    }
-    if (bare != 0 || !TakeWindow<true>(walk, static_cast<int64_t>(base), lineFeeds, slashes, longestLine)) {
-      broken = true;
-      break;
-    }
+  // Whether the byte before a window is a CR, as the place before its first.
+  uint64_t carriageReturnBefore = text[-1] == '\r';
+  for (size_t base = 0; base + kStretchWindow <= length && !broken; base += kStretchWindow) {
+    const WindowMasks masks = PlainWindow(text + base);
+    uncarried |= masks.Uncarried;
+    // A line feed without its CR.
+    broken = (masks.LineFeeds & ~(masks.CarriageReturns << 1 | carriageReturnBefore)) != 0 ||
+             !TakeWindow<true>(walk, static_cast<int64_t>(base), masks.LineFeeds, masks.Slashes, longestLine);
+    carriageReturnBefore = masks.CarriageReturns >> 63;
   }
-  return {static_cast<size_t>(walk.LastLineFeed + 1), walk.Lines, broken, uncarried};
+  return {static_cast<size_t>(walk.LastLineFeed + 1), walk.Lines, broken, uncarried != 0};
 }
 
 // FindBytePair (BytePairSearch.h).
