@@ -10,6 +10,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "platform/HostDoor.h"
+
 namespace orvatrix::bench {
 
 namespace {
@@ -41,6 +43,21 @@ const char* const kWords[] = {"packet", "radio", "Antenna", "modem", "TNC", "ter
 constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
 }  // namespace
+
+Door& BenchDoor() {
+  static HostDoor door;
+  return door;
+}
+
+void EachVectorWay(benchmark::internal::Benchmark* bench) {
+  bench->ArgName("way")->DenseRange(0, kLastWay);
+}
+
+bool WayOfRun(benchmark::State& state, VectorInstructions& way) {
+  way = static_cast<VectorInstructions>(state.range(0));
+  if (!ProcessorHas(way)) state.SkipWithError("the build or the processor lacks this way");
+  return ProcessorHas(way);
+}
 
 std::string ScratchFile(const std::string& name, const std::string& content) {
   Scratch& scratch = TheScratch();

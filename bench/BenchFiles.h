@@ -6,7 +6,22 @@
 #include <cstddef>
 #include <string>
 
+#include <benchmark/benchmark.h>
+
+#include "platform/Door.h"
+#include "text/VectorInstructions.h"
+
 namespace orvatrix::bench {
+
+// The host behind the door, for the readers the benchmarks open.
+Door& BenchDoor();
+
+// A benchmark of a vector search once for each way (its argument "way", the
+// number of VectorInstructions), and the way of a run: false, the run skipped,
+// when the build or the processor lacks it.
+inline constexpr int kLastWay = static_cast<int>(VectorInstructions::Sse42);
+void EachVectorWay(benchmark::internal::Benchmark* bench);
+bool WayOfRun(benchmark::State& state, VectorInstructions& way);
 
 // The host path of `name` in the scratch directory, holding `content`; the file is
 // written the first time the name is asked for.

@@ -2,13 +2,14 @@
 // The search for a colon or a Ctrl-Z that the subject database's marker search
 // makes over its blocks: a 256 KB block (held in the cache, as the reader's
 // block is) of 1 KB entries, a colon in each marker line, searched from colon
-// to colon at each vector width the processor has (SSE2, AVX2, AVX-512) and
+// to colon in each vector way the build and the processor have and
 // the one chosen at run time, against memchr for the colons alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
+#include "BenchFiles.h"
 #include "text/EitherByteSearch.h"
 
 namespace orvatrix::bench {
@@ -39,11 +40,8 @@ size_t ColonsFound(Find&& find) {
 }
 
 void BM_ColonOrCtrlZ(benchmark::State& state) {
-  const auto way = static_cast<VectorInstructions>(state.range(0));
-  if (!ProcessorHas(way)) {
-    state.SkipWithError("the processor lacks these instructions");
-    return;
-  }
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
   for (auto _ : state) {
     benchmark::DoNotOptimize(ColonsFound([way](const char* from, const char* end) {
       const char* found = nullptr;
@@ -73,10 +71,7 @@ void BM_MemchrColonBaseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ColonOrCtrlZ)
-    ->Arg(static_cast<int>(VectorInstructions::Sse2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx512));
+BENCHMARK(BM_ColonOrCtrlZ)->Apply(EachVectorWay);
 BENCHMARK(BM_ColonOrCtrlZChosenWay);
 BENCHMARK(BM_MemchrColonBaseline);
 

@@ -55,12 +55,9 @@ void BM_FindCaseBlindInTextWay(benchmark::State& state) {
   const std::string& buffer = IndexBuffer();
   const std::string_view text(buffer.data(), std::min(buffer.size(), static_cast<size_t>(state.range(1))));
   const CaseBlindFinder finder = MakeCaseBlindFinder(AbsentNeedle(10));
-  const auto way = static_cast<VectorInstructions>(state.range(0));
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
   const char* found = nullptr;
-  if (!FindCaseBlindWith(way, true, finder, text.data(), text.data() + text.size(), found)) {
-    state.SkipWithError("the processor lacks this way");
-    return;
-  }
   for (auto _ : state) {
     FindCaseBlindWith(way, true, finder, text.data(), text.data() + text.size(), found);
     benchmark::DoNotOptimize(found);
@@ -91,7 +88,7 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
   size_t matches = 0;
   for (auto _ : state) {
     matches = 0;
-    ForEachMatchingLine(path, finder, [&](std::string_view line) {
+    ForEachMatchingLine(BenchDoor(), path, finder, [&](std::string_view line) {
       benchmark::DoNotOptimize(line.data());
       ++matches;
       return AfterMatch::GoOn;
@@ -106,8 +103,7 @@ void ScanFile(benchmark::State& state, const std::string& needle) {
 BENCHMARK(BM_MemchrFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindAbsent)->Arg(1)->Arg(4)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindCaseBlindInTextWay)
-    ->ArgsProduct({{static_cast<int>(VectorInstructions::Sse2), static_cast<int>(VectorInstructions::Avx2),
-                    static_cast<int>(VectorInstructions::Avx512)},
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastWay, 1),
                    {kIndexBlockSize, kBufferBytes}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindCaseBlindFrequent)->Unit(benchmark::kMillisecond);

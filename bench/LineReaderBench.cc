@@ -49,7 +49,7 @@ void BM_LineReaderReadLine(benchmark::State& state) {
   std::string line;
   size_t lines = 0;
   for (auto _ : state) {
-    LineReader reader(path);
+    LineReader reader(BenchDoor(), path);
     lines = 0;
     while (!reader.AtEnd()) {
       reader.ReadLine(line);
@@ -66,7 +66,7 @@ void BM_LineReaderReadLineStart(benchmark::State& state) {
   std::string start;
   size_t lines = 0;
   for (auto _ : state) {
-    LineReader reader(path);
+    LineReader reader(BenchDoor(), path);
     lines = 0;
     while (!reader.AtEnd()) {
       reader.ReadLineStart(start, 8);

@@ -2,12 +2,16 @@
 // The subject database scan: moving from marker line to marker line through the
 // fixed buffer (entries of 0, 3 and 20 body lines), the entry search for a
 // number that only the last entry holds, and the number match of one marker
-// line.
+// line; and the search for a line feed with a colon eight bytes after it (or a
+// Ctrl-Z there) that the scan makes among many stray colons, from marker to
+// marker over 256 KB held in the cache, in each vector way the build and the
+// processor have.
 #include <benchmark/benchmark.h>
 
 #include "BenchFiles.h"
 #include "services/database/DatFileReader.h"
 #include "services/database/NumberMatch.h"
+#include "text/BytePairSearch.h"
 
 namespace orvatrix::bench {
 
@@ -23,7 +27,7 @@ void BM_DatSkipToMarkerLine(benchmark::State& state) {
   const std::string path = DatFile(static_cast<int>(state.range(0)));
   size_t markers = 0;
   for (auto _ : state) {
-    DatFileReader file(path);
+    DatFileReader file(BenchDoor(), path);
     markers = 0;
     while (file.SkipToMarkerLine()) {
       file.ReadLine([](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); });
@@ -41,7 +45,7 @@ void BM_DatEntrySearch(benchmark::State& state) {
   std::string held;
   bool found = false;
   for (auto _ : state) {
-    DatFileReader file(path);
+    DatFileReader file(BenchDoor(), path);
     found = false;
     while (!found && file.SkipToMarkerLine()) {
       held.clear();
@@ -60,8 +64,27 @@ void BM_NumberMatchMarkerLine(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(MatchesWholeLine(match, line));
 }
 
+void BM_MarkerBytePair(benchmark::State& state) {
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
+  static const std::string text = DatText(256u << 10, 3);
+  const char* const end = text.data() + text.size();
+  size_t markers = 0;
+  for (auto _ : state) {
+    markers = 0;
+    const char* found = nullptr;
+    for (const char* at = text.data(); FindBytePairWith(way, at, end, '\n', 8, ':', '\x1a', found) && found; ++markers) {
+      at = found + 1;
+    }
+    benchmark::DoNotOptimize(markers);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.counters["markers"] = static_cast<double>(markers);
+}
+
 }  // namespace
 
+BENCHMARK(BM_MarkerBytePair)->Apply(EachVectorWay)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DatSkipToMarkerLine)->Arg(0)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatEntrySearch)->Arg(0)->Arg(3)->Arg(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumberMatchMarkerLine);

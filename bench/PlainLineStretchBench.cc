@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The look at stretches of plain lines that most of a GET goes through: 1 MB of
 // CR LF lines of 1 to 80 characters (held in the cache, as the sender's block
-// is), taken in stretches of one part's room, at each vector width the
-// processor has (SSE2, AVX2, AVX-512), against memchr for the line feeds of the same bytes.
+// is), taken in stretches of one part's room, in each vector way the build
+// and the processor have, against memchr for the line feeds of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
 
+#include "BenchFiles.h"
 #include "text/PlainLineStretch.h"
 
 namespace orvatrix::bench {
@@ -30,23 +31,33 @@ const std::string& Block() {
   return block;
 }
 
-void BM_PlainLineStretches(benchmark::State& state) {
-  const auto way = static_cast<VectorInstructions>(state.range(0));
-  if (!ProcessorHas(way)) {
-    state.SkipWithError("the processor lacks these instructions");
-    return;
-  }
+template <typename Scan>
+void ScanStretches(benchmark::State& state, Scan&& scan) {
   const char* text = Block().data() + 1;
   for (auto _ : state) {
     size_t at = 0;
     while (at + 64 <= kBlockBytes) {
-      PlainLineStretch stretch;
-      ScanPlainLinesWith(way, text + at, std::min(kRoom, kBlockBytes - at), 8000, stretch);
+      const PlainLineStretch stretch = scan(text + at, std::min(kRoom, kBlockBytes - at));
       benchmark::DoNotOptimize(stretch);
       at += stretch.LinesEnd == 0 ? 64 : stretch.LinesEnd;
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBlockBytes));
+}
+
+void BM_PlainLineStretches(benchmark::State& state) {
+  VectorInstructions way;
+  if (!WayOfRun(state, way)) return;
+  ScanStretches(state, [way](const char* text, size_t length) {
+    PlainLineStretch stretch;
+    ScanPlainLinesWith(way, text, length, 8000, stretch);
+    return stretch;
+  });
+}
+
+// The way chosen at run time, as a GET calls it.
+void BM_PlainLineStretchesChosenWay(benchmark::State& state) {
+  ScanStretches(state, [](const char* text, size_t length) { return ScanPlainLines(text, length, 8000); });
 }
 
 void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
@@ -64,12 +75,8 @@ void BM_MemchrLineFeedsBaseline(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PlainLineStretches)
-    ->ArgName("way")
-    ->Arg(static_cast<int>(VectorInstructions::Plain))
-    ->Arg(static_cast<int>(VectorInstructions::Sse2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx2))
-    ->Arg(static_cast<int>(VectorInstructions::Avx512));
+BENCHMARK(BM_PlainLineStretches)->Apply(EachVectorWay);
+BENCHMARK(BM_PlainLineStretchesChosenWay);
 BENCHMARK(BM_MemchrLineFeedsBaseline);
 
 }  // namespace orvatrix::bench

@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The searches of src/text/ at each vector width the processor may have: the
 # text library compiles src/text/VectorWays.cc for the target's base width
-# (kBaseWays), and once more here for each other width, with its compiler
-# options, into a table of its own name (text/VectorInstructions.cc chooses).
+# (kBaseWays, and the plain kPlainWays), and once more here for each other
+# width, with its compiler options, into a table of its own name
+# (text/VectorInstructions.cc chooses).
 function(orvatrix_vector_ways name)
   add_library(orvatrix_text_${name} OBJECT ${PROJECT_SOURCE_DIR}/src/text/VectorWays.cc)
   target_include_directories(orvatrix_text_${name} PRIVATE ${PROJECT_BINARY_DIR}/layer-views/text)
@@ -11,8 +12,8 @@ function(orvatrix_vector_ways name)
   target_sources(orvatrix_text PRIVATE $<TARGET_OBJECTS:orvatrix_text_${name}>)
 endfunction()
 
-orvatrix_vector_ways(Plain -DORVATRIX_PLAIN_LANES)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  orvatrix_vector_ways(Sse42 -msse4.2 -mpopcnt)
   set(bits -mpopcnt -mbmi -mlzcnt)
   orvatrix_vector_ways(Avx2 -mavx2 ${bits})
   orvatrix_vector_ways(Avx512 -mavx512bw -mavx2 ${bits})

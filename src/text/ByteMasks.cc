@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/ByteMasks.h"
 
-#include <bit>
+#include <algorithm>
+#include <cstring>
 
-#include "text/UncarriedBytes.h"
 #include "text/VectorWays.h"
 
 namespace orvatrix {
@@ -17,14 +17,12 @@ bool ClassifyWindowsWith(VectorInstructions instructions, const char* bytes, siz
 }
 
 WindowMasks ClassifyShortWindow(const char* bytes, size_t length) {
+  // In a window of blanks, which no mask holds.
+  char window[kMaskWindow];
+  std::memset(window, ' ', kMaskWindow);
+  std::memcpy(window, bytes, std::min(length, kMaskWindow));
   WindowMasks found;
-  for (size_t k = 0; k < length && k < kMaskWindow; ++k) {
-    found.LineFeeds |= static_cast<uint64_t>(bytes[k] == '\n') << k;
-    found.CarriageReturns |= static_cast<uint64_t>(bytes[k] == '\r') << k;
-    found.Slashes |= static_cast<uint64_t>(bytes[k] == '/') << k;
-    found.Uncarried |= static_cast<uint64_t>(IsUncarriedByte(static_cast<unsigned char>(bytes[k]))) << k;
-  }
-  found.LineFeedCount = static_cast<uint32_t>(std::popcount(found.LineFeeds));
+  ClassifyWindows(window, 1, &found);
   return found;
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The portable vector layer of the searches in VectorWays.cc, over
 // std::experimental::simd. A Lane is the widest byte vector of the compile (16
-// bytes with SSE2 or Neon, 32 with AVX2, 64 with AVX-512, one in the plain
-// build), a Block 64 bytes as whole lanes, a Byte one byte; the three take the
-// same operations, so that a search is written once for all (EachStep).
+// bytes with SSE2, SSE4.2 or Neon, 32 with AVX2, 64 with AVX-512), a Block 64
+// bytes as whole lanes; the two take the same operations, so that a search is
+// written once for both (EachStep).
 //
 // Everything here has internal linkage and is inlined, the library's simd
 // operations too, and the searches use compiler built-ins, not library
@@ -18,6 +18,10 @@
 #elif defined(__aarch64__)
 #include <arm_neon.h>
 #endif
+// Where the processor has vector instructions: the vector ways are built.
+#if defined(__SSE2__) || defined(__aarch64__)
+#define ORVATRIX_LANES 1
+#endif
 
 #define ORVATRIX_VECTOR [[gnu::always_inline]] inline
 // For the steps given to EachStep, which are lambdas.
@@ -30,12 +34,7 @@ namespace {
 
 namespace stdx = std::experimental;
 
-using Byte = stdx::simd<uint8_t, stdx::simd_abi::scalar>;
-#if defined(ORVATRIX_PLAIN_LANES)
-using Lane = Byte;
-#else
 using Lane = stdx::native_simd<uint8_t>;
-#endif
 inline constexpr size_t kLaneBytes = Lane::size();
 inline constexpr size_t kBlockBytes = 64;
 inline constexpr size_t kLanesInBlock = kBlockBytes / kLaneBytes;
@@ -108,22 +107,21 @@ ORVATRIX_VECTOR bool Any(const Mask& mask) {
 }
 
 // The lowest set bit and the bits above the highest (64 when none is set),
-// without a branch on whether one is: TZCNT and LZCNT where the width has them.
-ORVATRIX_VECTOR int LowestBit(uint64_t bits) {
-#if defined(__BMI__)
-  return static_cast<int>(_tzcnt_u64(bits));
+// without a branch on whether one is: the compiler makes TZCNT and LZCNT of
+// these where the width has them, else BSF or BSR and a conditional move.
+ORVATRIX_VECTOR int LowestBit(uint64_t bits) { return bits != 0 ? __builtin_ctzll(bits) : 64; }
+ORVATRIX_VECTOR int BitsAboveHighest(uint64_t bits) { return bits != 0 ? __builtin_clzll(bits) : 64; }
+// Without an instruction for it the built-in would call the compiler's library.
+ORVATRIX_VECTOR int BitCount(uint64_t bits) {
+#if defined(__POPCNT__) || defined(__aarch64__)
+  return __builtin_popcountll(bits);
 #else
-  return __builtin_ctzll(bits | uint64_t{1} << 63) + (bits == 0);
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((bits * 0x0101010101010101u) >> 56);
 #endif
 }
-ORVATRIX_VECTOR int BitsAboveHighest(uint64_t bits) {
-#if defined(__LZCNT__)
-  return static_cast<int>(_lzcnt_u64(bits));
-#else
-  return __builtin_clzll(bits | 1) + (bits == 0);
-#endif
-}
-ORVATRIX_VECTOR int BitCount(uint64_t bits) { return __builtin_popcountll(bits); }
 
 // The first place of `mask` in the bytes from `at`, or null.
 template <typename Mask>
@@ -132,27 +130,24 @@ ORVATRIX_VECTOR const char* FirstSet(const char* at, const Mask& mask) {
 }
 
 // step.template operator()<V>(place) over [at, end) a block a step, then a
-// lane, then a byte, each place with a whole V before `end`: the first answer
-// that is not null, else null.
+// lane, each place with a whole V before `end`: the first answer that is not
+// null, else null with `at` where the last bytes, less than a lane, begin.
 template <typename Step>
-ORVATRIX_VECTOR const char* EachStep(const char* at, const char* end, Step&& step) {
+ORVATRIX_VECTOR const char* EachStep(const char*& at, const char* end, Step&& step) {
   for (; end - at >= static_cast<ptrdiff_t>(kBlockBytes); at += kBlockBytes) {
     if (const char* found = step.template operator()<Block>(at)) return found;
   }
   for (; end - at >= static_cast<ptrdiff_t>(kLaneBytes); at += kLaneBytes) {
     if (const char* found = step.template operator()<Lane>(at)) return found;
   }
-  for (; at < end; ++at) {
-    if (const char* found = step.template operator()<Byte>(at)) return found;
-  }
   return nullptr;
 }
 
 // The first place in [at, end) where matches.template operator()<V>(place), a
 // mask of the V bytes from a place, sets one: two blocks a step under one
-// test, then as EachStep; null when none.
+// test, then as EachStep.
 template <typename Matches>
-ORVATRIX_VECTOR const char* FirstMatch(const char* at, const char* end, Matches&& matches) {
+ORVATRIX_VECTOR const char* FirstMatch(const char*& at, const char* end, Matches&& matches) {
   for (; end - at >= static_cast<ptrdiff_t>(2 * kBlockBytes); at += 2 * kBlockBytes) {
     const BlockMask low = matches.template operator()<Block>(at);
     const BlockMask high = matches.template operator()<Block>(at + kBlockBytes);
@@ -163,7 +158,8 @@ ORVATRIX_VECTOR const char* FirstMatch(const char* at, const char* end, Matches&
   });
 }
 
-#if defined(__SSE2__) && !defined(__SSSE3__) && !defined(ORVATRIX_PLAIN_LANES)
+#if defined(ORVATRIX_LANES)
+#if defined(__SSE2__) && !defined(__SSSE3__)
 // All ones in each byte that is uncarried (IsUncarriedByte, UncarriedBytes.h),
 // zero in the others. SSE2 alone has no byte shuffle: a control byte but TAB,
 // LF, FF and CR (9 to 13 but 11), or DEL.
@@ -175,30 +171,31 @@ ORVATRIX_VECTOR Lane UncarriedBytes(const Lane& bytes) {
 }
 #else
 // Each byte's entry in `table` at its low four bits, or its high four (`High`),
-// with the byte shuffle of the width (one byte at a time where it has none, as
-// the plain build). The shift is the processor's own: the library's shift of
-// bytes does not compile unoptimised for x86.
+// with the byte shuffle and the shift of the width: the library's shift of
+// bytes does not compile unoptimised for x86. x86's shuffle reads an index's
+// low four bits (and gives 0 where its highest bit is set, as in no uncarried
+// byte), Neon's all eight.
 template <bool High>
 ORVATRIX_VECTOR Lane LookUpNibbles(const uint8_t (&table)[16], const Lane& bytes) {
-#if defined(ORVATRIX_PLAIN_LANES) || !(defined(__SSSE3__) || defined(__aarch64__))
-  return Lane([&](auto place) { return table[(bytes[place] >> (High ? 4 : 0)) & 0x0F]; });
-#else
-  const Lane entries([&](auto place) { return table[place % 16]; });
-  const Lane nibble(0x0F);
 #if defined(__AVX512BW__)
-  const __m512i at = _mm512_and_si512(_mm512_srli_epi16(static_cast<__m512i>(bytes), High ? 4 : 0), static_cast<__m512i>(nibble));
-  return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(entries), at));
+  auto shift = [](const Lane& v) { return Lane(_mm512_srli_epi16(static_cast<__m512i>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(_mm512_shuffle_epi8(static_cast<__m512i>(t), static_cast<__m512i>(at))); };
 #elif defined(__AVX2__)
-  const __m256i at = _mm256_and_si256(_mm256_srli_epi16(static_cast<__m256i>(bytes), High ? 4 : 0), static_cast<__m256i>(nibble));
-  return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(entries), at));
+  auto shift = [](const Lane& v) { return Lane(_mm256_srli_epi16(static_cast<__m256i>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(_mm256_shuffle_epi8(static_cast<__m256i>(t), static_cast<__m256i>(at))); };
 #elif defined(__SSSE3__)
-  const __m128i at = _mm_and_si128(_mm_srli_epi16(static_cast<__m128i>(bytes), High ? 4 : 0), static_cast<__m128i>(nibble));
-  return Lane(_mm_shuffle_epi8(static_cast<__m128i>(entries), at));
+  auto shift = [](const Lane& v) { return Lane(_mm_srli_epi16(static_cast<__m128i>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(_mm_shuffle_epi8(static_cast<__m128i>(t), static_cast<__m128i>(at))); };
 #else
-  const uint8x16_t shifted = High ? vshrq_n_u8(static_cast<uint8x16_t>(bytes), 4) : static_cast<uint8x16_t>(bytes);
-  return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(entries), vandq_u8(shifted, static_cast<uint8x16_t>(nibble))));
+  auto shift = [](const Lane& v) { return Lane(vshrq_n_u8(static_cast<uint8x16_t>(v), 4)); };
+  auto shuffle = [](const Lane& t, const Lane& at) { return Lane(vqtbl1q_u8(static_cast<uint8x16_t>(t), static_cast<uint8x16_t>(at))); };
 #endif
+#if defined(__aarch64__)
+  const Lane at = High ? shift(bytes) : bytes & Lane(0x0F);
+#else
+  const Lane at = High ? shift(bytes) & Lane(0x0F) : bytes;
 #endif
+  return shuffle(Lane([&](auto place) { return table[place % 16]; }), at);
 }
 
 // Not zero in each byte that is uncarried (IsUncarriedByte, UncarriedBytes.h),
@@ -223,6 +220,7 @@ ORVATRIX_VECTOR Lane HoldsUncarried(const Block& bytes) {
   ORVATRIX_EACH_LANE any = any | UncarriedBytes(bytes.Lanes[lane]);
   return any;
 }
+#endif
 
 }  // namespace
 }  // namespace orvatrix

@@ -28,7 +28,7 @@
 namespace orvatrix {
 
 // The tables of VectorWays.cc, one a width the build made.
-extern const VectorWays kBaseWays, kPlainWays, kAvx2Ways, kAvx512Ways;
+extern const VectorWays kBaseWays, kPlainWays, kSse42Ways, kAvx2Ways, kAvx512Ways;
 
 const VectorWays* WaysFor(VectorInstructions instructions) {
   switch (instructions) {
@@ -37,6 +37,8 @@ const VectorWays* WaysFor(VectorInstructions instructions) {
 #if defined(__x86_64__)
     case VectorInstructions::Sse2:
       return &kBaseWays;
+    case VectorInstructions::Sse42:
+      return ORVATRIX_HAS(SSE4_2, "sse4.2") && ORVATRIX_HAS(POPCNT, "popcnt") ? &kSse42Ways : nullptr;
     case VectorInstructions::Avx2:
     case VectorInstructions::Avx512: {
       // Both ways also count and find bits with POPCNT, TZCNT and LZCNT.
@@ -59,8 +61,8 @@ bool ProcessorHas(VectorInstructions instructions) { return WaysFor(instructions
 const VectorWays& BestWays() {
   static const VectorWays* const best = [] {
     const VectorWays* ways = nullptr;
-    for (const auto widest : {VectorInstructions::Avx512, VectorInstructions::Avx2, VectorInstructions::Neon,
-                              VectorInstructions::Sse2, VectorInstructions::Plain}) {
+    for (const auto widest : {VectorInstructions::Avx512, VectorInstructions::Avx2, VectorInstructions::Sse42,
+                              VectorInstructions::Neon, VectorInstructions::Sse2, VectorInstructions::Plain}) {
       if (ways == nullptr) ways = WaysFor(widest);
     }
     return ways;

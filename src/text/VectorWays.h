@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The searches of this folder at one vector width. Each is written once, in
-// VectorWays.cc, over the vector layer (ByteVectors.h), and the build compiles
+// The searches of this folder at one vector width. Each is written in
+// VectorWays.cc over the vector layer (ByteVectors.h), and the build compiles
 // that file once for each width the processor may have (the target's base one:
-// SSE2 on x86-64, Neon on arm64; plain, a byte at a time; AVX2 and AVX-512 on
-// x86-64), each time with the compiler's options for it.
+// SSE2 on x86-64, Neon on arm64; SSE4.2, AVX2 and AVX-512 on x86-64), each time
+// with the compiler's options for it; the base compile also holds the plain
+// ways, the searches a byte at a time.
 #pragma once
 
 #include <cstddef>

@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PlainLineStretch plain;
   ScanPlainLinesWith(VectorInstructions::Plain, text.data() + 1, file.size(), longestLine, plain);
   for (const VectorInstructions way :
-       {VectorInstructions::Sse2, VectorInstructions::Avx2, VectorInstructions::Avx512,
+       {VectorInstructions::Sse2, VectorInstructions::Sse42, VectorInstructions::Avx2, VectorInstructions::Avx512,
         VectorInstructions::Neon}) {
     PlainLineStretch stretch;
     if (!ScanPlainLinesWith(way, text.data() + 1, file.size(), longestLine, stretch)) continue;

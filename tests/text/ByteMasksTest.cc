@@ -40,6 +40,7 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
     VectorInstructions instructions;
     const char* name;
   } ways[] = {{VectorInstructions::Sse2, "SSE2"},
+              {VectorInstructions::Sse42, "SSE4.2"},
               {VectorInstructions::Avx2, "AVX2"},
               {VectorInstructions::Avx512, "AVX-512"},
               {VectorInstructions::Neon, "Neon"}};
@@ -57,6 +58,29 @@ TEST(ByteMasks, EveryWayOfClassifyingGivesThePlainMasks) {
   std::vector<WindowMasks> best(windows);
   ClassifyWindows(bytes.data(), windows, best.data());
   for (size_t k = 0; k < windows; ++k) EXPECT_EQ(best[k].LineFeeds, plain[k].LineFeeds) << "window " << k;
+}
+
+TEST(ByteMasks, AShortWindowHoldsOnlyItsOwnBytes) {
+  // Windows of every length cut from bytes of every kind, the bytes past the
+  // cut as dense as those before it: only the bytes before it are classified.
+  const std::string bytes = std::string(32, '\n') + std::string("\r/\0\x7f\t\x1f\x0b", 7) + std::string(24, '\r') + "/\n\r\x01";
+  for (size_t length = 0; length <= kMaskWindow; ++length) {
+    const WindowMasks found = ClassifyShortWindow(bytes.data() + (kMaskWindow - length), length);
+    WindowMasks expected;
+    for (size_t at = 0; at < length; ++at) {
+      const char byte = bytes[kMaskWindow - length + at];
+      expected.LineFeeds |= static_cast<uint64_t>(byte == '\n') << at;
+      expected.CarriageReturns |= static_cast<uint64_t>(byte == '\r') << at;
+      expected.Slashes |= static_cast<uint64_t>(byte == '/') << at;
+      expected.Uncarried |= static_cast<uint64_t>(IsUncarriedByte(static_cast<unsigned char>(byte))) << at;
+      expected.LineFeedCount += byte == '\n';
+    }
+    EXPECT_EQ(found.LineFeeds, expected.LineFeeds) << "a window of " << length << " bytes";
+    EXPECT_EQ(found.CarriageReturns, expected.CarriageReturns) << "a window of " << length << " bytes";
+    EXPECT_EQ(found.Slashes, expected.Slashes) << "a window of " << length << " bytes";
+    EXPECT_EQ(found.Uncarried, expected.Uncarried) << "a window of " << length << " bytes";
+    EXPECT_EQ(found.LineFeedCount, expected.LineFeedCount) << "a window of " << length << " bytes";
+  }
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ TEST(BytePairSearch, EveryWayOfLookingFindsTheFirstPairThePlainWayFinds) {
         for (size_t at = 0; at + distance < size && expected == nullptr; ++at) {
           if ((text[at] == '\n' && text[at + distance] == ':') || text[at + distance] == '\x1a') expected = begin + at;
         }
-        for (const VectorInstructions way : {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Avx2}) {
+        for (const VectorInstructions way :
+             {VectorInstructions::Plain, VectorInstructions::Sse2, VectorInstructions::Sse42, VectorInstructions::Avx2,
+              VectorInstructions::Avx512, VectorInstructions::Neon}) {
           const char* found = begin;
           if (!FindBytePairWith(way, begin, end, '\n', distance, ':', '\x1a', found)) continue;
           EXPECT_EQ(found, expected) << "size " << size << ", distance " << distance << ", way "

@@ -11,8 +11,8 @@ namespace orvatrix {
 namespace {
 
 constexpr VectorInstructions kWays[] = {VectorInstructions::Plain, VectorInstructions::Sse2,
-                                         VectorInstructions::Avx2, VectorInstructions::Avx512,
-                                         VectorInstructions::Neon};
+                                         VectorInstructions::Sse42, VectorInstructions::Avx2,
+                                         VectorInstructions::Avx512, VectorInstructions::Neon};
 
 // The first place from `from` on that holds either byte, one byte at a time.
 const char* FirstOfEither(const char* from, const char* end, char one, char other) {

@@ -79,7 +79,7 @@ TEST(PlainLineStretch, EveryVectorWayTakesWhatThePlainWayTakes) {
     text += piece;
   }
   for (const VectorInstructions way :
-       {VectorInstructions::Sse2, VectorInstructions::Avx2, VectorInstructions::Avx512,
+       {VectorInstructions::Sse2, VectorInstructions::Sse42, VectorInstructions::Avx2, VectorInstructions::Avx512,
         VectorInstructions::Neon}) {
     if (!ProcessorHas(way)) continue;
     for (size_t from = 0; from < text.size();) {

@@ -20,8 +20,8 @@ namespace orvatrix {
 namespace {
 
 constexpr VectorInstructions kEveryWay[] = {VectorInstructions::Plain, VectorInstructions::Sse2,
-                                            VectorInstructions::Avx2, VectorInstructions::Avx512,
-                                            VectorInstructions::Neon};
+                                            VectorInstructions::Sse42, VectorInstructions::Avx2,
+                                            VectorInstructions::Avx512, VectorInstructions::Neon};
 
 // Two pages, the second unreadable: a buffer that ends where the first ends
 // faults at the first byte read past it.

@@ -218,8 +218,9 @@ namespace orvatrix {
 namespace {
 
 // The vector ways of the finder; each test takes those this processor has.
-constexpr VectorInstructions kFinderWays[] = {VectorInstructions::Sse2, VectorInstructions::Avx2,
-                                              VectorInstructions::Avx512, VectorInstructions::Neon};
+constexpr VectorInstructions kFinderWays[] = {VectorInstructions::Sse2, VectorInstructions::Sse42,
+                                              VectorInstructions::Avx2, VectorInstructions::Avx512,
+                                              VectorInstructions::Neon};
 
 TEST(CaseBlindFinder, EveryWayOfLookingFindsTheFirstPlaceThePlainWayFinds) {
   // Needles of letters, digits, blanks and bytes next to the letters in the
@@ -269,8 +270,8 @@ namespace {
 
 // The plain way and the vector ways, for tests that hold each against a reference.
 constexpr VectorInstructions kEveryFinderWay[] = {VectorInstructions::Plain, VectorInstructions::Sse2,
-                                                  VectorInstructions::Avx2, VectorInstructions::Avx512,
-                                                  VectorInstructions::Neon};
+                                                  VectorInstructions::Sse42, VectorInstructions::Avx2,
+                                                  VectorInstructions::Avx512, VectorInstructions::Neon};
 
 // Where the search of a raw buffer must stop: the first place the needle
 // starts in the text cut at its first Ctrl-Z, else the end of that text (the
