@@ -48,9 +48,10 @@ Workloads (--only takes these names):
           sent by GET (50 MB to 2 GB), files listed in both size mixes
           (1k to 1M), MB of request file (50 MB to 2 GB)          goal <= 1.05
 
-The syncs (fsync, fdatasync, sync_file_range) of a run, of a request and of a
-hand-over are one section of the report, from the mixed and handover
-workloads.
+The syncs (fsync, fdatasync, syncfs, sync) of a run, of a hand-over and of a
+request of the mixed workload, and the write-back hints (sync_file_range, which
+makes nothing durable) beside them, are one section of the report, from the
+mixed and handover workloads.
 
 The benchmark, and so every program and baseline it runs, is held to one
 processor (the last one it may use) unless --no-pin: both sides of a pair

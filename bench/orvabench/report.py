@@ -8,7 +8,7 @@ import os
 from .budget import BUDGET, TOTAL, mixed_operations, mixed_total
 from .common import median, verdict
 from .generate import KIND_SUBJECTS, KINDS
-from .syscalls import OPERATION_NAMES, SYNC_CALLS, by_operation, difference_per, grouped_by_file
+from .syscalls import OPERATION_NAMES, SYNC_CALLS, WRITE_BACK_HINT_CALLS, by_operation, difference_per, grouped_by_file
 
 JOURNAL = ".REQFIL.journal"
 GOAL = 1.1  # system calls per request at most this times the budget
@@ -79,11 +79,17 @@ def figure(value, places=3):
 
 
 def syncs_section(syncs):
-    """One row per (what, {sync call: calls}) the workloads recorded."""
-    lines = ["Syncs (%s; strace -c -f)" % ", ".join(SYNC_CALLS)]
+    """One row per (what, {call: calls}) the workloads recorded: the syncs,
+    call by call, apart from the write-back hints."""
+    lines = ["Syncs (%s: what was written is durable once they return) and write-back hints (%s: the host "
+             "starts writing back, nothing is made durable); strace -c -f" %
+             (", ".join(SYNC_CALLS), ", ".join(WRITE_BACK_HINT_CALLS)),
+             "  %-62s %7s  %-34s %7s" % ("", "syncs", "(by call)", "hints")]
     for what, calls in syncs:
-        detail = ", ".join("%s %s" % (name, figure(calls[name])) for name in SYNC_CALLS if calls[name])
-        lines.append("  %-52s %8s  %s" % (what, figure(sum(calls.values())), detail or "none"))
+        detail = ", ".join("%s %s" % (name, figure(calls[name], 5)) for name in SYNC_CALLS if calls[name])
+        hints = sum(calls[name] for name in WRITE_BACK_HINT_CALLS)
+        lines.append("  %-62s %7s  %-34s %7s" % (what, figure(sum(calls[name] for name in SYNC_CALLS), 5),
+                                                 detail or "none", figure(hints, 5)))
     return "\n".join(lines)
 
 

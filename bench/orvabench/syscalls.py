@@ -12,8 +12,12 @@ from .common import fail
 from .timing import baseline_env, program_env, run_measured
 from .workdir import reset_run
 
-# The calls that make written data durable, reported call by call.
-SYNC_CALLS = ("fsync", "fdatasync", "sync_file_range", "syncfs", "sync")
+# The calls that make written data durable (a sync), reported call by call.
+SYNC_CALLS = ("fsync", "fdatasync", "syncfs", "sync")
+# A write-back hint: sync_file_range (the program passes SYNC_FILE_RANGE_WRITE)
+# lets the host start writing a range back and returns. It writes no metadata
+# and flushes no disk cache, so it makes nothing durable, whatever its flags.
+WRITE_BACK_HINT_CALLS = ("sync_file_range",)
 
 # The file operation each system call is, for the budget and the report.
 OPERATIONS = [
@@ -26,6 +30,7 @@ OPERATIONS = [
     ("rename", ("rename", "renameat", "renameat2")),
     ("delete", ("unlink", "unlinkat", "rmdir")),
     ("sync", SYNC_CALLS),
+    ("write-back hint", WRITE_BACK_HINT_CALLS),
     ("seek", ("lseek",)),
     ("lock", ("flock", "fcntl")),
     ("truncate", ("ftruncate", "truncate")),
@@ -51,8 +56,9 @@ def by_operation(counts):
 
 
 def syncs_of(counts):
-    """{sync call: calls} of a {syscall: calls}, every sync call present."""
-    return {call: counts.get(call, 0) for call in SYNC_CALLS}
+    """{call: calls} of the syncs and write-back hints in a {syscall: calls},
+    every such call present."""
+    return {call: counts.get(call, 0) for call in SYNC_CALLS + WRITE_BACK_HINT_CALLS}
 
 
 def difference_per(counts, base, divisor):

@@ -118,12 +118,22 @@ class AttributionTest(unittest.TestCase):
 class OperationTest(unittest.TestCase):
     def test_operations_and_syncs(self):
         counts = {"openat": 3, "pread64": 2, "read": 1, "newfstatat": 4, "fsync": 2, "fdatasync": 1,
-                  "getrandom": 1, "renameat2": 1}
+                  "sync_file_range": 5, "getrandom": 1, "renameat2": 1}
         operations = by_operation(counts)
         self.assertEqual((operations["open"], operations["read"], operations["stat"], operations["sync"],
-                          operations["rename"], operations["other"]), (3, 3, 4, 3, 1, 1))
+                          operations["write-back hint"], operations["rename"], operations["other"]),
+                         (3, 3, 4, 3, 5, 1, 1), "a write-back hint is no sync")
         self.assertEqual(sum(operations.values()), sum(counts.values()), "every call is in one operation")
-        self.assertEqual(syncs_of(counts), {"fsync": 2, "fdatasync": 1, "sync_file_range": 0, "syncfs": 0, "sync": 0})
+        self.assertEqual(syncs_of(counts), {"fsync": 2, "fdatasync": 1, "syncfs": 0, "sync": 0, "sync_file_range": 5})
+
+
+class SyncRowTest(unittest.TestCase):
+    def test_a_row_counts_syncs_apart_from_write_back_hints(self):
+        from orvabench.report import syncs_section
+        row = syncs_section([("a run", syncs_of({"fsync": 3, "fdatasync": 5, "sync_file_range": 8}))]).splitlines()[-1]
+        self.assertEqual(row.split(), ["a", "run", "8", "fsync", "3,", "fdatasync", "5", "8"])
+        row = syncs_section([("a run", syncs_of({"sync_file_range": 2}))]).splitlines()[-1]
+        self.assertEqual(row.split(), ["a", "run", "0", "none", "2"], "hints alone make no sync")
 
 
 if __name__ == "__main__":

@@ -7,7 +7,8 @@
 // runs and hand-overs go on undisturbed, and every file, and every message the
 // BBS imported, must be what undisturbed ones give: nothing lost, torn or
 // doubled. The crash loop beside it loses nothing the host held; this one loses
-// all that the host had not yet put on the disk.
+// all that the host had not yet put on the disk. Releases of held replies, alone
+// and followed by a hand-over, go through the same loop.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +19,7 @@
 #include <tuple>
 
 #include "platform/FaultSeam.h"
+#include "run/Release.h"
 #include "state/ExitStatus.h"
 #include "support/MixedBbs.h"
 #include "support/PowerCut.h"
@@ -30,6 +32,7 @@ using testing::BbsFiles;
 using testing::BbsMessages;
 using testing::CompareMessages;
 using testing::CountMessages;
+using testing::Crlf;
 using testing::FirstDifference;
 using testing::HandOverNow;
 using testing::HandOverUntilEmpty;
@@ -235,6 +238,105 @@ void CutHandOversAtEveryStep(uint64_t stride) {
               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), report);
 }
 
+// Where the power goes in a release loop: the release, and with `handOver` the
+// hand-over after it.
+int ReleaseAndHandOver(Scratch& scratch, const std::string& server, bool handOver) {
+  const int released = Release(kReleaseAll, server, scratch.TheDoor(), std::chrono::milliseconds(100));
+  return handOver && released == kExitRegular ? HandOverNow(scratch, server) : released;
+}
+
+// What follows it: the BBS imports and deletes a hand-over file it finds; a
+// release; a run that serves a held request and another; a release again; with
+// `handOver` a hand-over after each release, until one has nothing to give.
+// What the BBS imported, in order.
+std::string ReleaseAndRunAfter(Scratch& scratch, const std::string& server, bool handOver, const std::string& where) {
+  std::string imported;
+  if (scratch.Exists(kHandOverFile)) {
+    imported = scratch.Read(kHandOverFile);
+    std::filesystem::remove(std::filesystem::path(scratch.Root()) / kHandOverFile);
+  }
+  const auto release = [&] {
+    EXPECT_EQ(Release(kReleaseAll, server, scratch.TheDoor(), std::chrono::milliseconds(100)), kExitRegular)
+        << where << ": the release after";
+    if (handOver) imported += HandOverUntilEmpty(scratch, server, where);
+  };
+  release();
+  scratch.Write(server.empty() ? "REQFIL.IN" : "ITEMS.IN",
+                Crlf({"SP REQFIL < K0HLD ", "W", "R:941231/2359Z @:HELD.#NEENG.MA.USA.NA", "", "/EX",
+                      "SP REQFIL < K0NEW ", "W", "R:941231/2359Z @:W1BBS.#NEENG.MA.USA.NA", "", "/EX"}));
+  EXPECT_EQ(scratch.Run(server), kExitRegular) << where << ": the run after the release";
+  release();
+  return imported;
+}
+
+// Every message the BBS holds or imported at the end of a release loop.
+std::map<std::string, int> AllMessages(const Files& files, const std::string& imported) {
+  std::map<std::string, int> messages = BbsMessages(files);
+  for (const auto& [message, count] : CountMessages(imported)) messages[message] += count;
+  return messages;
+}
+
+// Releases whose power goes at every `stride`-th call of every kind (with
+// `handOver`, of the release and the hand-over after it), after one
+// undisturbed run of the file server that held replies (the database server
+// holds none); then releases, a run and hand-overs go on
+// undisturbed (ReleaseAndRunAfter). Every held reply must stand in the output
+// file, or in what the BBS imported, once and whole, and every file must be as
+// an undisturbed series leaves it.
+void CutReleasesAtEveryStep(uint64_t stride, bool handOver) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::string server = "";
+  const std::string series = handOver ? " in a release and the hand-over after it" : " in a release";
+  Undisturbed expected;
+  {
+    Scratch scratch;
+    PrepareMixedBbs(scratch.Root());
+    ASSERT_EQ(scratch.Run(server), kExitRegular);
+    ASSERT_TRUE(scratch.Exists("1500.OUT")) << "the run holds replies";
+    scratch.Power.StartTracking();
+    ASSERT_EQ(ReleaseAndHandOver(scratch, server, handOver), kExitRegular);
+    const std::string imported = ReleaseAndRunAfter(scratch, server, handOver, "undisturbed");
+    expected.files = BbsFiles(scratch.Root());
+    expected.messages = AllMessages(expected.files, imported);
+    ASSERT_FALSE(scratch.Exists("1500.OUT")) << "the releases take every held reply";
+  }
+  Report report;
+  for (const PowerCutModel model : kPowerCutModels) {
+    for (const CutKind& cut : kCutKinds) {
+      for (uint64_t nth = 1;; nth += stride) {
+        const std::string where = PointName(server, cut, nth, model) + series;
+        Scratch scratch;
+        PrepareMixedBbs(scratch.Root());
+        scratch.Power.StartTracking();
+        ASSERT_EQ(scratch.Run(server), kExitRegular) << where;
+        const int died = PowerGoesAt(scratch.Seam, scratch.Power, model, cut.kind, cut.afterTheEnd ? 0 : nth,
+                                     [&] { return ReleaseAndHandOver(scratch, server, handOver); }, cut.torn);
+        if (died != kFaultSeamCrashStatus) {
+          EXPECT_EQ(died, kExitRegular) << where << ": it makes fewer such calls";
+          break;
+        }
+        const std::string imported = ReleaseAndRunAfter(scratch, server, handOver, where);
+        const Files after = BbsFiles(scratch.Root());
+        const std::map<std::string, int> messages = AllMessages(after, imported);
+        const std::string difference = FirstDifference(expected.files, after);
+        EXPECT_EQ(messages, expected.messages) << where;
+        EXPECT_EQ(difference, "") << where;
+        const MessageDifference counted = CompareMessages(expected.messages, messages);
+        Row& row = report[{server, cut.name, PowerCutModelName(model)}];
+        ++row.points;
+        row.doubled += counted.Doubled;
+        row.lost += counted.Lost;
+        if (messages == expected.messages && difference.empty()) ++row.equal;
+        if (cut.afterTheEnd) break;
+      }
+    }
+  }
+  PrintReport(("power-cut loop, releases" + std::string(handOver ? " and hand-overs" : "") + " (every " +
+               std::to_string(stride) + ". call)")
+                  .c_str(),
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), report);
+}
+
 // The normal suite cuts at every 4th call; ORVATRIX_POWER_STRIDE sets another
 // stride where the program runs slowly (sanitizers).
 uint64_t SampleStride() {
@@ -244,10 +346,18 @@ uint64_t SampleStride() {
 
 TEST(PowerCutLoop, SampledRunsLoseTearAndDoubleNothing) { CutRunsAtEveryStep(SampleStride()); }
 TEST(PowerCutLoop, SampledHandOversLoseTearAndDoubleNothing) { CutHandOversAtEveryStep(SampleStride()); }
+TEST(PowerCutLoop, SampledReleasesLoseTearAndDoubleNothing) {
+  CutReleasesAtEveryStep(SampleStride(), false);
+  CutReleasesAtEveryStep(SampleStride(), true);
+}
 
 // Every point; CTest runs them under the label power-cut-loop.
 TEST(PowerCutLoopFull, AtEveryCallARunLosesTearsAndDoublesNothing) { CutRunsAtEveryStep(1); }
 TEST(PowerCutLoopFull, AtEveryCallAHandOverLosesTearsAndDoublesNothing) { CutHandOversAtEveryStep(1); }
+TEST(PowerCutLoopFull, AtEveryCallAReleaseLosesTearsAndDoublesNothing) { CutReleasesAtEveryStep(1, false); }
+TEST(PowerCutLoopFull, AtEveryCallAReleaseAndItsHandOverLoseTearAndDoubleNothing) {
+  CutReleasesAtEveryStep(1, true);
+}
 
 }  // namespace
 }  // namespace orvatrix

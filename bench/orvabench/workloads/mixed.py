@@ -1,15 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""20,000 small requests of seven kinds: requests per second, and the system
-calls of each kind against the file operations of the budget."""
+"""20,000 small requests of seven kinds: requests per second, the system
+calls of each kind against the file operations of the budget, and the syncs
+of the run, of a hand-over of what it wrote and per request."""
 
 import os
 from dataclasses import dataclass
 
 from ..common import Stamp, median, say
 from ..generate import KINDS, make_small_bbs, small_requests, write_requests, write_text
-from ..syscalls import count_calls, difference_per, per_request_by_file, syncs_of, trace_calls
+from ..syscalls import (count_calls, difference_per, parse_summary, per_request_by_file, run_traced, syncs_of,
+                        trace_calls)
 from ..workdir import check_logged
 from .. import report
+from .handover import TARGET as HAND_OVER_FILE
 
 
 @dataclass
@@ -26,10 +29,12 @@ class Speed:
 @dataclass
 class Calls:
     """strace -c -f figures: {syscall: calls} of a run on an empty request
-    file and of the mixed run; {kind: {syscall: calls per request}}."""
+    file, of the mixed run and of a hand-over of what it wrote;
+    {kind: {syscall: calls per request}}."""
     count: int
     empty: dict
     mixed: dict
+    hand_over: dict
     per_kind: dict
 
 
@@ -69,13 +74,17 @@ def measure_speed(bench, root, requests_dir, count):
 
 def count_per_kind(bench, root, requests_dir, count):
     """System calls per request, kind by kind, beyond those of a run on an
-    empty request file (strace -c -f)."""
+    empty request file, and those of the mixed run and of a hand-over of what
+    it wrote (strace -c -f)."""
     per_kind = bench.sizes["kind_requests"]
     empty = count_calls(bench, root, os.path.join(requests_dir, "empty"), "empty")
     mixed = count_calls(bench, root, os.path.join(requests_dir, "mixed"), "mixed")
+    hand_over = parse_summary(run_traced(bench, root, ["-c", "-f"], "c-mixed-hand-over",
+                                         ["--hand-over", HAND_OVER_FILE]))
+    os.remove(os.path.join(root, HAND_OVER_FILE))
     kinds = {kind: difference_per(count_calls(bench, root, os.path.join(requests_dir, kind), kind), empty, per_kind)
              for kind in KINDS}
-    return Calls(count, empty, mixed, kinds)
+    return Calls(count, empty, mixed, hand_over, kinds)
 
 
 def trace_per_kind(bench, root, requests_dir):
@@ -98,7 +107,8 @@ def bench_mixed(bench):
     by_file = trace_per_kind(bench, root, requests_dir)
     bench.sections.append(report.mixed_sections(speed, calls, small_requests(count), by_file,
                                                 bench.sizes["kind_traced"]))
-    bench.syncs.append(("a run of %d small requests" % count, syncs_of(calls.mixed)))
+    bench.syncs.append(("mixed workload: per run (%d small requests)" % count, syncs_of(calls.mixed)))
+    bench.syncs.append(("mixed workload: per hand-over (of what that run wrote)", syncs_of(calls.hand_over)))
+    bench.syncs.append(("mixed workload: per request (the run's, over its %d requests)" % count,
+                        syncs_of(difference_per(calls.mixed, {}, count))))
     bench.syncs.append(("a run on an empty request file", syncs_of(calls.empty)))
-    bench.syncs.append(("per request of that run (less an empty run)",
-                        syncs_of(difference_per(calls.mixed, calls.empty, count))))
