@@ -93,9 +93,11 @@ def syncs_section(syncs):
     return "\n".join(lines)
 
 
-def get_floor(floor, reps):
+def get_floor(floors, reps):
+    through_memory, to_disk = floors
     return ("GET floor: dd bs=1M > out (read into memory and written out, no line work) "
-            "takes %.2f of cat's time (median of %d pairs)" % (floor, reps))
+            "takes %.2f of cat's time, and %.2f with conv=fdatasync (written to the disk, as a run's reply "
+            "must be before the request is retired); medians of %d pairs" % (through_memory, to_disk, reps))
 
 
 # ---------------------------------------------------------------------------

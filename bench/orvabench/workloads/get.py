@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """GET of a 50 MB text file in parts of 20000 and of 5000, against
-cat FILE > out, and dd bs=1M > out as the floor of a copy through memory."""
+cat FILE > out, and dd bs=1M > out as the floor of a copy through memory,
+with conv=fdatasync as the floor of a copy that must reach the disk."""
 
 import os
 
@@ -66,6 +67,9 @@ def bench_get(bench):
     # cat copies inside the kernel. What any program pays that reads the file
     # into its own memory and writes it out again, before it looks at a single
     # line, is shown by dd in blocks of 1 MB, timed in pairs against cat too.
+    # A run makes its reply durable before it retires the request: dd with
+    # conv=fdatasync shows what the disk takes to write the bytes.
     dd = ["dd", "if=" + BIG_NAME, "bs=1M", "status=none"]
-    floor = [bench.run_baseline(root, dd).wall / bench.run_baseline(root, cat).wall for _ in range(bench.reps)]
-    bench.sections.append(report.get_floor(median(floor), bench.reps))
+    floors = [median([bench.run_baseline(root, argv).wall / bench.run_baseline(root, cat).wall
+                      for _ in range(bench.reps)]) for argv in (dd, dd + ["conv=fdatasync"])]
+    bench.sections.append(report.get_floor(floors, bench.reps))
