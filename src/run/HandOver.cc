@@ -147,10 +147,9 @@ HandOverOutcome HandOverFiles(RunState& state, const std::string& file) {
     AppendFileContents(out, state.Context.TheDoor, name);
   }
   out.Close();
-  SyncFile(state.Context.TheDoor, copy);
-  // The files are taken for good, and the copy has its name, before the journal
-  // counts the copy as whole: a take that a power cut undid, in a directory not
-  // yet synced, would hand its file over twice.
+  // The copy is whole on the disk, the files are taken for good and the copy
+  // has its name before the journal counts the copy as whole: a take that a
+  // power cut undid, in a directory not yet synced, would hand its file over twice.
   SyncChanges(state.Context.TheDoor);
 
   const std::string journal = HandOverJournalName(state);
