@@ -23,7 +23,6 @@ bool IsContentLine(const std::string& line) {
 // of it as a request keeps, the rest passed over.
 void ReadBody(LineReader& file, Request& request) {
   request.BodyLines.clear();
-  request.BodyCut = false;
   request.HasEndLine = IsEndOfMessageLine(request.FirstBodyLine);
   size_t kept = 0;
   std::string line;
@@ -31,9 +30,7 @@ void ReadBody(LineReader& file, Request& request) {
     file.ReadLine(line, kRequestLineLimit);
     if (IsEndOfMessageLine(line)) {
       request.HasEndLine = true;
-    } else if (kept + line.size() > kMostBodyBytes) {
-      request.BodyCut = true;
-    } else {
+    } else if (kept + line.size() <= kMostBodyBytes) {
       kept += line.size();
       request.BodyLines.push_back(line);
     }

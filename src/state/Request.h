@@ -20,9 +20,8 @@ struct Request {
   std::string FirstBodyLine;
   // The lines after the first body line up to the end line, without it, each
   // kept to its first 64 KB; at most kMostBodyBytes of them in all, the rest
-  // passed over (BodyCut). A batch request names its files there.
+  // passed over. A batch request names its files there.
   std::vector<std::string> BodyLines;
-  bool BodyCut = false;
   // Whether the message has its end line; one that the file ends in has none.
   bool HasEndLine = false;
   std::string ReplyHeader;

@@ -99,7 +99,6 @@ TEST(RequestReader, FillsTheRequestFromOneMessage) {
     EXPECT_EQ(request.Words[0], c.expected.FirstWord) << c.what;
     EXPECT_EQ(request.BodyLines, c.expected.Body) << c.what;
     EXPECT_EQ(request.HasEndLine, c.expected.HasEndLine) << c.what;
-    EXPECT_FALSE(request.BodyCut) << c.what;
     EXPECT_EQ(request.ReplyHeader, "SP " + c.expected.ReturnAddress + " < REQFIL") << c.what;
   }
 }
@@ -169,7 +168,6 @@ TEST(RequestReader, KeepsAHugeBodyOnlyUpToItsLimits) {
   for (const std::string& kept : request.BodyLines) bytes += kept.size();
   EXPECT_LE(bytes, kMostBodyBytes);
   EXPECT_GT(bytes, kMostBodyBytes - line.size()) << "the body is kept up to its limit";
-  EXPECT_TRUE(request.BodyCut);
   EXPECT_TRUE(request.HasEndLine);
   ASSERT_TRUE(ReadNextRequest(state.Context, state.RequestReader, state.Current));
   EXPECT_EQ(state.Current.Sender, "B") << "the next message is read after the end line";
