@@ -8,6 +8,19 @@
 
 namespace orvatrix {
 
+namespace {
+
+// HOLD in any case anywhere in the line; every line of the file is read for
+// every request.
+bool ContainsHold(std::string_view line) {
+  for (size_t at = 0; at + 4 <= line.size(); ++at) {
+    if ((line[at] == 'H' || line[at] == 'h') && StartsWithIgnoreCase(line.substr(at), "HOLD")) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 PartConfigLine ReadPartConfigLine(std::string_view line) {
   PartConfigLine read;
   const std::string_view content = TrimLeadingBlanks(line);
@@ -17,7 +30,7 @@ PartConfigLine ReadPartConfigLine(std::string_view line) {
   // A line without a blank has an empty key, so all of it is the rest.
   read.PartSizeText = blank == std::string_view::npos ? line : line.substr(blank);
   if (const size_t star = line.find('*'); star != std::string_view::npos) read.FactorText = line.substr(star + 1);
-  read.Hold = ToUpperAscii(line).find("HOLD") != std::string::npos;
+  read.Hold = ContainsHold(line);
   return read;
 }
 

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cinttypes>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -53,10 +52,12 @@ uint64_t Checksum(std::string_view text) {
   return hash;
 }
 
+// Sixteen lower-case hex digits; a record is checksummed before every message.
 std::string ChecksumText(std::string_view text) {
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016" PRIx64, Checksum(text));
-  return digits;
+  uint64_t hash = Checksum(text);
+  char digits[16];
+  for (size_t at = sizeof digits; at-- > 0; hash >>= 4) digits[at] = "0123456789abcdef"[hash & 15];
+  return std::string(digits, sizeof digits);
 }
 
 // A record's words, separated by blanks, in a buffer of the record's size (its
