@@ -198,12 +198,12 @@ std::string ReadFileEnd(Door& door, std::string_view dosName, uint64_t maxBytes)
 void TruncateFile(Door& door, std::string_view dosName, uint64_t length) {
   const std::string host = HostPath(door, dosName);
   if (door.TruncatePath(host, length) != 0) ThrowForErrno(door, errno, dosName, host);
-  door.Unsynced().NoteBytes(host, std::string(dosName));
+  door.Unsynced().NoteBytes(host, dosName);
 }
 
 void OverwriteFileStart(Door& door, std::string_view dosName, std::string_view bytes) {
   Descriptor fd(door, dosName, O_WRONLY | O_CREAT);
-  door.Unsynced().NoteBytes(fd.Name().hostPath, std::string(dosName));
+  door.Unsynced().NoteBytes(fd.Name().hostPath, dosName);
   uint64_t written = 0;
   WriteAll(fd.Name(), fd.get(), bytes.data(), bytes.size(), written, 0);
   fd.CloseChecked();
@@ -547,7 +547,7 @@ bool CutZeroTail(Door& door, std::string_view dosName) {
     hostPath = fd.Name().hostPath;
   }
   if (door.TruncatePath(hostPath, kept) != 0) ThrowForErrno(door, errno, dosName, hostPath);
-  door.Unsynced().NoteBytes(hostPath, std::string(dosName));
+  door.Unsynced().NoteBytes(hostPath, dosName);
   return true;
 }
 

@@ -14,8 +14,10 @@ std::string DirectoryOf(const std::string& hostPath) {
 
 }  // namespace
 
-void UnsyncedChanges::NoteBytes(const std::string& hostPath, const std::string& dosName) {
-  files_.try_emplace(hostPath, dosName);
+void UnsyncedChanges::NoteBytes(const std::string& hostPath, std::string_view dosName) {
+  // A file is noted at every opening (the tagline counter at every reply); one
+  // noted before costs no copy of its names.
+  if (files_.find(hostPath) == files_.end()) files_.emplace(hostPath, dosName);
 }
 
 void UnsyncedChanges::NoteName(const std::string& hostPath) { directories_.insert(DirectoryOf(hostPath)); }

@@ -11,13 +11,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace orvatrix {
 
 class UnsyncedChanges {
  public:
   // The file at `hostPath`, known to the user as `dosName`, got new bytes.
-  void NoteBytes(const std::string& hostPath, const std::string& dosName);
+  void NoteBytes(const std::string& hostPath, std::string_view dosName);
   // A name in the directory of `hostPath` was created or removed.
   void NoteName(const std::string& hostPath);
   // A file was renamed: its noted bytes go with it, and both directories
