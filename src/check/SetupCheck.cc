@@ -174,7 +174,7 @@ void CheckCallbook(Door& door, CheckReport& report) {
     }
   }
   AddFinding(report, FindingKind::Note, *path,
-             "callbook of " + std::to_string(calls) + (calls == 1 ? " call" : " calls") +
+             "callbook of " + CountText(calls, "call", "calls") +
                  "; replies greet them by name (up to 11 characters)");
 }
 
@@ -187,7 +187,7 @@ CheckReport CheckSetup(Door& door, const std::string& commandLine) {
   if (const std::string refusal = WrongUserRefusal(door, CheckCommand(state)); !refusal.empty()) {
     // What root may read and write here tells nothing of what the owner may.
     AddFinding(report, FindingKind::Problem, "orvatrix",
-               refusal.substr(std::string("orvatrix: ").size()) + " (a run here as root exits 2 and touches nothing)");
+               refusal + " (a run here as root exits 2 and touches nothing)");
     return report;
   }
   try {

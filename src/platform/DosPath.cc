@@ -223,4 +223,10 @@ void SplitDosPath(std::string_view dosName, std::string_view& directory, std::st
   }
 }
 
+std::string DirectoryOfDosName(std::string_view dosName) {
+  std::string_view directory, name;
+  SplitDosPath(dosName, directory, name);
+  return directory.empty() ? "." : std::string(directory);
+}
+
 }  // namespace orvatrix

@@ -49,4 +49,8 @@ bool HasParentComponent(std::string_view dosName);
 // the last separator) and the name or pattern after it.
 void SplitDosPath(std::string_view dosName, std::string_view& directory, std::string_view& name);
 
+// The DOS name of the directory that holds `dosName`: its prefix, or "." for
+// the current directory.
+std::string DirectoryOfDosName(std::string_view dosName);
+
 }  // namespace orvatrix

@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kJournalMark = "ORVATRIX-HANDOVER-1";
 constexpr auto kLockPoll = std::chrono::milliseconds(100);
+constexpr const char* kHandOverStays = "everything stays for the next hand-over";
 
 // What the journal says: the copy, once whole, is to become the file.
 struct HandOverRecord {
@@ -56,6 +57,19 @@ void Say(Door& door, const std::string& text, ConsoleChannel channel) {
   ConsoleFinish(door.TheConsole());
 }
 
+std::string ServerBusyText(const RunState& state, const std::string& nothingDone) {
+  return "another run is serving " + state.Context.ServerName + "; nothing " + nothingDone + ", try again later";
+}
+
+std::string CannotNowText(const std::string& work, const std::string& why, const std::string& stays) {
+  return "cannot " + work + " now: " + why + "; " + stays;
+}
+
+std::string HostFailureText(const RunError& failure) {
+  return std::string(failure.what()) + ": " + std::string(ErrorMessage(failure.Number())) + " (error " +
+         std::to_string(failure.Number()) + ")";
+}
+
 namespace {
 
 // The files a hand-over takes, in the order FILE holds them.
@@ -68,9 +82,7 @@ std::vector<std::string> Sources(const RunState& state) {
 // Makes a rename into the file's directory last; the file itself may be taken
 // by the BBS at once.
 void SyncDirectoryOf(Door& door, const std::string& file) {
-  std::string_view directory, name;
-  SplitDosPath(file, directory, name);
-  SyncFile(door, directory.empty() ? std::string(".") : std::string(directory));
+  SyncFile(door, DirectoryOfDosName(file));
 }
 
 void DeleteIfPresent(Door& door, const std::string& name) {
@@ -185,8 +197,7 @@ int HandOver(const std::string& file, const std::string& commandLine, Door& door
   door.Names().Forget();
   door.Unsynced().Forget();
   if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
-    ConsoleWrite(door.TheConsole(), refusal, true, ConsoleChannel::Error);
-    ConsoleFinish(door.TheConsole());
+    Say(door, refusal, ConsoleChannel::Error);
     return kExitWrongUser;
   }
   RunState state(door);
@@ -198,8 +209,7 @@ int HandOver(const std::string& file, const std::string& commandLine, Door& door
     }
     NameLogs(state);
     if (!LockWaiting(state, lockWait)) {
-      Say(door, "another run is serving " + state.Context.ServerName + "; nothing handed over, try again later",
-          ConsoleChannel::Error);
+      Say(door, ServerBusyText(state, "handed over"), ConsoleChannel::Error);
       return kExitServerBusy;
     }
     if (ClaimWaits(state) && !ClaimIsClean(state)) {
@@ -220,13 +230,10 @@ int HandOver(const std::string& file, const std::string& commandLine, Door& door
     }
     return kExitRegular;
   } catch (const RunError& failure) {
-    Say(door, "cannot hand over now: " + std::string(failure.what()) + ": " +
-                  std::string(ErrorMessage(failure.Number())) + " (error " + std::to_string(failure.Number()) +
-                  "); everything stays for the next hand-over",
-        ConsoleChannel::Error);
+    Say(door, CannotNowText("hand over", HostFailureText(failure), kHandOverStays), ConsoleChannel::Error);
     return kExitKeptForLater;
   } catch (const std::bad_alloc&) {
-    Say(door, "cannot hand over now: out of memory; everything stays for the next hand-over", ConsoleChannel::Error);
+    Say(door, CannotNowText("hand over", "out of memory", kHandOverStays), ConsoleChannel::Error);
     return kExitKeptForLater;
   }
 }

@@ -23,6 +23,7 @@
 
 #include "platform/Console.h"
 #include "platform/Door.h"
+#include "platform/RunError.h"
 #include "run/RunState.h"
 
 namespace orvatrix {
@@ -39,6 +40,13 @@ std::string HandOverJournalName(const RunState& state);
 // server's lock, waiting up to `lockWait` for a run that holds it (false when
 // the wait ran out).
 void Say(Door& door, const std::string& text, ConsoleChannel channel);
+// What they say when they cannot go on: a run holds the server ("another run
+// is serving NAME; nothing DONE, try again later"), or the host failed
+// ("cannot WORK now: WHY; STAYS", WHY a failure's file, message and number, or
+// "out of memory").
+std::string ServerBusyText(const RunState& state, const std::string& nothingDone);
+std::string CannotNowText(const std::string& work, const std::string& why, const std::string& stays);
+std::string HostFailureText(const RunError& failure);
 void SyncDirectoryOf(Door& door, const std::string& file);
 void DeleteIfPresent(Door& door, const std::string& name);
 bool LockWaiting(RunState& state, std::chrono::milliseconds lockWait);

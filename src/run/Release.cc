@@ -10,7 +10,6 @@
 #include "platform/FileSystem.h"
 #include "platform/RunError.h"
 #include "run/ErrorAdvice.h"
-#include "run/ErrorTable.h"
 #include "run/HandOver.h"
 #include "run/HeldReplies.h"
 #include "run/Recovery.h"
@@ -21,6 +20,13 @@
 namespace orvatrix {
 
 namespace {
+
+constexpr const char* kReleaseStays = "every held reply stays for the next release";
+
+// The copy of the output file with the taken replies after it, and the mark
+// that the copy is whole.
+std::string ReleaseCopyName(const RunState& state) { return HiddenNameBeside(state.Context.OutputFile, ".new"); }
+std::string ReleaseMarkName(const RunState& state) { return HiddenNameBeside(state.Context.ServerName, ".release"); }
 
 // The held replies taken and merged: what is said of them.
 std::string Merged(const std::string& from, const HeldMessages& held, const RunState& state) {
@@ -96,14 +102,14 @@ std::string ReleaseCommand(const RunState& state, const std::string& partSize) {
   return CommandForServer(state, partSize.empty() ? "--release" : "--release " + partSize);
 }
 
-// Refuses, with the line that says so, when a file the release would take or
-// replace belongs to another user: the output file made anew would be this
-// user's, and the runs of its owner could no longer write it. Asked before the
-// lock, whose file would be this user's too.
-bool RefusedForAnotherUsersFiles(const RunState& state, const std::string& partSize) {
+// Refuses, with the line that says so, when a file the release would take
+// (`files` and its own) or replace belongs to another user: the output file
+// made anew would be this user's, and the runs of its owner could no longer
+// write it. Asked before the lock, whose file would be this user's too.
+bool RefusedForAnotherUsersFiles(const RunState& state, const std::string& partSize,
+                                 const std::vector<std::string>& files) {
   Door& door = state.Context.TheDoor;
   std::vector<std::string> touched = {LockFileName(state), state.Context.OutputFile, ReleaseTakenName(state)};
-  const std::vector<std::string> files = FilesToRelease(door, partSize, state);
   touched.insert(touched.end(), files.begin(), files.end());
   const auto other = FileOfAnotherUser(door, touched);
   if (!other) return false;
@@ -136,7 +142,7 @@ int ReleaseLocked(RunState& state, const std::string& partSize) {
     return kExitRegular;
   }
   // A hold file a run made while this release waited for the lock.
-  if (RefusedForAnotherUsersFiles(state, partSize)) return kExitWrongUser;
+  if (RefusedForAnotherUsersFiles(state, partSize, files)) return kExitWrongUser;
   if (const std::string finished = FinishKilledRelease(state); !finished.empty()) {
     Say(door, finished, ConsoleChannel::Status);
   }
@@ -152,8 +158,6 @@ int ReleaseLocked(RunState& state, const std::string& partSize) {
 }  // namespace
 
 std::string ReleaseTakenName(const RunState& state) { return HiddenNameBeside(state.Context.ServerName, ".held"); }
-std::string ReleaseCopyName(const RunState& state) { return HiddenNameBeside(state.Context.OutputFile, ".new"); }
-std::string ReleaseMarkName(const RunState& state) { return HiddenNameBeside(state.Context.ServerName, ".release"); }
 
 int Release(const std::string& partSize, const std::string& commandLine, Door& door,
             std::chrono::milliseconds lockWait) {
@@ -161,26 +165,21 @@ int Release(const std::string& partSize, const std::string& commandLine, Door& d
   RunState state(door);
   NameFilesFromCommandLine(state, commandLine);
   if (const std::string refusal = WrongUserRefusal(door, ReleaseCommand(state, partSize)); !refusal.empty()) {
-    Say(door, refusal.substr(std::string("orvatrix: ").size()), ConsoleChannel::Error);
+    Say(door, refusal, ConsoleChannel::Error);
     return kExitWrongUser;
   }
   try {
-    if (RefusedForAnotherUsersFiles(state, partSize)) return kExitWrongUser;
+    if (RefusedForAnotherUsersFiles(state, partSize, FilesToRelease(door, partSize, state))) return kExitWrongUser;
     if (!LockWaiting(state, lockWait)) {
-      Say(door, "another run is serving " + state.Context.ServerName + "; nothing released, try again later",
-          ConsoleChannel::Error);
+      Say(door, ServerBusyText(state, "released"), ConsoleChannel::Error);
       return kExitServerBusy;
     }
     return ReleaseLocked(state, partSize);
   } catch (const RunError& failure) {
-    Say(door, "cannot release now: " + std::string(failure.what()) + ": " +
-                  std::string(ErrorMessage(failure.Number())) + " (error " + std::to_string(failure.Number()) +
-                  "); every held reply stays for the next release",
-        ConsoleChannel::Error);
+    Say(door, CannotNowText("release", HostFailureText(failure), kReleaseStays), ConsoleChannel::Error);
     return kExitKeptForLater;
   } catch (const std::bad_alloc&) {
-    Say(door, "cannot release now: out of memory; every held reply stays for the next release",
-        ConsoleChannel::Error);
+    Say(door, CannotNowText("release", "out of memory", kReleaseStays), ConsoleChannel::Error);
     return kExitKeptForLater;
   }
 }

@@ -35,12 +35,9 @@ namespace orvatrix {
 // The value of --release that releases every hold file.
 inline constexpr const char* kReleaseAll = "all";
 
-// The hidden names a release keeps beside the output file: the taken hold
-// file, the copy of the output file with its replies, and the mark that the
-// copy is whole.
+// The hidden name of a hold file a release has taken (beside it the release
+// keeps a copy of the output file and a mark that the copy is whole).
 std::string ReleaseTakenName(const RunState& state);
-std::string ReleaseCopyName(const RunState& state);
-std::string ReleaseMarkName(const RunState& state);
 
 // Releases the hold file of `partSize` ("2000" for 2000.OUT), or every hold
 // file for kReleaseAll or "", of the server that `commandLine` names, in the

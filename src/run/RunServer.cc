@@ -187,7 +187,7 @@ void NameFilesFromCommandLine(RunState& state, const std::string& commandLine) {
 std::string WrongUserRefusal(Door& door, const std::string& command) {
   const std::optional<std::string> owner = OtherOwnerOfWorkingDirectory(door);
   if (!owner) return "";
-  return "orvatrix: this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
+  return "this directory belongs to " + *owner + ", not to root: run it as that user, for example sudo -u " +
          *owner + " " + command;
 }
 
@@ -197,7 +197,7 @@ int RunServer(const std::string& commandLine, Door& door) {
   RunState state(door);
   Console& console = door.TheConsole();
   if (const std::string refusal = WrongUserRefusal(door); !refusal.empty()) {
-    ConsoleWrite(console, refusal, true, ConsoleChannel::Error);
+    ConsoleWrite(console, "orvatrix: " + refusal, true, ConsoleChannel::Error);
     ConsoleFinish(console);
     return kExitWrongUser;
   }

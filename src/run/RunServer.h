@@ -15,9 +15,9 @@ namespace orvatrix {
 // the rest names the server; without "/" the server is REQFIL.
 void NameFilesFromCommandLine(RunState& state, const std::string& commandLine);
 
-// The one line that refuses a run, hand-over or release started as root in a
-// working directory of another user, with `command` as the user is to run it;
-// "" when it may go on.
+// What refuses a run, hand-over or release started as root in a working
+// directory of another user, with `command` as the user is to run it (the
+// text of the line after "orvatrix: "); "" when it may go on.
 std::string WrongUserRefusal(Door& door, const std::string& command = "orvatrix");
 
 // Performs the whole run in the current directory and returns its exit status.
