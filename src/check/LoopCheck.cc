@@ -44,13 +44,6 @@ struct Written {
   const char* Consequence = kRunKeeps;
 };
 
-// The directory a hand-over writes `file` into.
-std::string DirectoryOf(const std::string& file) {
-  std::string_view directory, name;
-  SplitDosPath(file, directory, name);
-  return directory.empty() ? "." : std::string(directory);
-}
-
 // The retired request file is not among them: the retirement renames the
 // request file over it, which takes the working directory only.
 std::vector<Written> WrittenFiles(const RunState& state, bool serverDirectory) {
@@ -72,13 +65,13 @@ std::vector<Written> WrittenFiles(const RunState& state, bool serverDirectory) {
   }
   // The hand-over file that the unit names; the hand-over writes its directory.
   if (const std::optional<std::string> handOver = door.Environment(kHandOverVariable); handOver && !handOver->empty()) {
-    files.push_back({DirectoryOf(*handOver), "the hand-over file's directory", kHandOverKeeps});
+    files.push_back({DirectoryOfDosName(*handOver), "the hand-over file's directory", kHandOverKeeps});
   }
   // orvatrix-fbb-server serves REQFIL only.
   if (state.Context.ServerName == "REQFIL") {
     if (const std::optional<std::string> mail = FbbServerCallMailFile(door)) {
-      files.push_back({DirectoryOf(*mail), "FBB's mail directory, where orvatrix-fbb-server hands the replies over",
-                       kHandOverKeeps});
+      files.push_back({DirectoryOfDosName(*mail),
+                       "FBB's mail directory, where orvatrix-fbb-server hands the replies over", kHandOverKeeps});
     }
   }
   return files;

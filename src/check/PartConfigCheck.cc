@@ -37,6 +37,15 @@ std::string AddressMatching(const std::string& key) {
 
 std::string KeyText(const Entry& entry) { return entry.Key.empty() ? "no key" : "key " + entry.Key; }
 
+// The limits a run gives a requester at `address` by this line.
+SizeLimits LimitsOfLine(const RunState& state, const std::string& line, const std::string& address) {
+  SizeLimits limits;
+  limits.SizeLimit = state.Context.Setup.SizeLimit;
+  MatchSizeLimitLine(line, address, state.Context.Setup.SizeLimit, limits);
+  ApplySizeLimitFloors(limits, state.Context.Setup);
+  return limits;
+}
+
 // The part size and the size-limit factor of a line, as a person reads them
 // against what a run reads, with the values a run then uses.
 void CheckPartConfigNumbers(const RunState& state, const std::string& line, const PartConfigLine& entry,
@@ -44,10 +53,7 @@ void CheckPartConfigNumbers(const RunState& state, const std::string& line, cons
   const std::string partSize = NumberMisreading(entry.PartSizeText, NumberKind::Bytes);
   const std::string factor = entry.FactorText ? NumberMisreading(*entry.FactorText, NumberKind::Plain) : "";
   if (partSize.empty() && factor.empty()) return;
-  SizeLimits limits;
-  limits.SizeLimit = state.Context.Setup.SizeLimit;
-  MatchSizeLimitLine(line, address, state.Context.Setup.SizeLimit, limits);
-  ApplySizeLimitFloors(limits, state.Context.Setup);
+  const SizeLimits limits = LimitsOfLine(state, line, address);
   if (!partSize.empty()) {
     AddFinding(report, FindingKind::Misreading, where,
                "the part size \"" + std::string(TrimBlanks(entry.PartSizeText)) + "\" " + partSize +
@@ -89,10 +95,8 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
       ++number;
       const PartConfigLine read = ReadPartConfigLine(line);
       if (read.Comment) continue;
-      SizeLimits limits;
       Entry entry{number, read.Key, false};
-      entry.MatchesEveryone = MatchSizeLimitLine(line, kLocalProbe, state.Context.Setup.SizeLimit, limits) &&
-                              MatchSizeLimitLine(line, kDistantProbe, state.Context.Setup.SizeLimit, limits);
+      entry.MatchesEveryone = KeyMatchesAddress(read.Key, kLocalProbe) && KeyMatchesAddress(read.Key, kDistantProbe);
       const std::string where = FindingPlace(kPartConfigFile, number);
       const Entry* cover = nullptr;
       for (const Entry& earlier : entries) {
@@ -108,10 +112,7 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
                        (cover->MatchesEveryone ? std::string("every requester")
                                                : "every address that " + KeyText(entry) + " matches"));
       } else if (setupLoaded) {
-        limits = SizeLimits{};
-        limits.SizeLimit = state.Context.Setup.SizeLimit;
-        MatchSizeLimitLine(line, AddressMatching(entry.Key), state.Context.Setup.SizeLimit, limits);
-        ApplySizeLimitFloors(limits, state.Context.Setup);
+        const SizeLimits limits = LimitsOfLine(state, line, AddressMatching(entry.Key));
         if (limits.Hold == 1) {
           AddFinding(report, FindingKind::Note, where,
                      "replies to requesters that " +
@@ -130,7 +131,7 @@ void CheckPartConfig(const RunState& state, bool setupLoaded, CheckReport& repor
     return;
   }
   // The summary leads the file's findings.
-  const std::string summary = std::to_string(entries.size()) + (entries.size() == 1 ? " entry" : " entries") +
+  const std::string summary = CountText(entries.size(), "entry", "entries") +
                               "; the first that matches a requester wins, and one that matches none gets " + defaults;
   report.Findings.insert(report.Findings.begin() + static_cast<std::ptrdiff_t>(findingsBefore),
                          Finding{FindingKind::Note, kPartConfigFile, summary});

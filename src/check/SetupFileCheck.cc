@@ -74,8 +74,6 @@ void CheckServerDirLine(CheckReport& report, const std::string& written, const s
                  Quoted(written + kRequestLogName) + " and " + Quoted(written + kInputLogName));
 }
 
-std::string Records(int count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
-
 void CheckSetupValues(CheckReport& report, const std::array<std::string, kSetupLines>& lines, const RunState& state) {
   const SetupValues& setup = state.Context.Setup;
   if (lines[0].empty()) {
@@ -92,7 +90,7 @@ void CheckSetupValues(CheckReport& report, const std::array<std::string, kSetupL
   if (const std::string misreading = NumberMisreading(countText, NumberKind::Plain); !misreading.empty()) {
     AddFinding(report, FindingKind::Misreading, Where(13),
                "the number of databases " + Quoted(countText) + " " + misreading + "; a run reads " +
-                   Records(state.Context.DatabaseEnd - 1));
+                   CountText(static_cast<size_t>(state.Context.DatabaseEnd - 1), "record", "records"));
   } else if (!TrimBlanks(countText).empty() && !HasDigit(countText)) {
     AddFinding(report, FindingKind::Warning, Where(13),
                "the number of databases " + Quoted(countText) + " holds no number; a run reads no database records");
@@ -103,7 +101,7 @@ void CheckSetupValues(CheckReport& report, const std::array<std::string, kSetupL
   } else if (count < 0 || static_cast<float>(static_cast<int>(count)) != count) {
     AddFinding(report, FindingKind::Warning, Where(13),
                "the number of databases " + Quoted(countText) + " is not a whole number; a run reads " +
-                   Records(state.Context.DatabaseEnd - 1));
+                   CountText(static_cast<size_t>(state.Context.DatabaseEnd - 1), "record", "records"));
   }
 }
 
@@ -160,8 +158,7 @@ void CheckRecords(CheckReport& report, const SetupReading& reading, const RunSta
   }
   if (ignored > 0) {
     AddFinding(report, FindingKind::Warning, Where(firstIgnored),
-               "line 13 announces " + std::to_string(loaded) +
-                   (loaded == 1 ? " database record" : " database records") + "; this line" +
+               "line 13 announces " + CountText(loaded, "database record", "database records") + "; this line" +
                    (ignored > 1 ? " and " + std::to_string(ignored - 1) + " more after it are" : " is") + " ignored");
   }
 }
@@ -258,7 +255,7 @@ bool CheckSetupFile(RunState& state, CheckReport& report) {
   const SetupValues& setup = state.Context.Setup;
   const int databases = state.Context.DatabaseEnd - 1;
   AddFinding(report, FindingKind::Note, Where(),
-             std::to_string(databases) + (databases == 1 ? " database" : " databases") + "; size limit " +
+             CountText(static_cast<size_t>(databases), "database", "databases") + "; size limit " +
                  BareNumberText(setup.SizeLimit) + ", part size " + BareNumberText(setup.PartSize) +
                  "; the server directory is " +
                  (setup.ServerDir.empty() ? std::string("the working directory") : setup.ServerDir));

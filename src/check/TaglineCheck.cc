@@ -101,7 +101,7 @@ void CheckTaglineRotation(const std::string& counterLine, const std::vector<bool
   if (!rotation.Stalls) {
     const size_t taglines = static_cast<size_t>(std::count(taglineNotEmpty.begin(), taglineNotEmpty.end(), true));
     AddFinding(report, FindingKind::Note, fileName,
-               std::to_string(taglines) + (taglines == 1 ? " tagline" : " taglines") + "; the next reply gets " +
+               CountText(taglines, "tagline", "taglines") + "; the next reply gets " +
                    TaglineName(rotation.NextLine));
     return;
   }
