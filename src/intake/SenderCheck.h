@@ -2,11 +2,9 @@
 // The sender check: the sender's name from the host's callbook.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "state/Request.h"
-#include "state/RunContext.h"
+#include "platform/Door.h"
 
 namespace orvatrix {
 

@@ -10,8 +10,7 @@ namespace orvatrix {
 
 namespace {
 
-// HOLD in any case anywhere in the line; every line of the file is read for
-// every request.
+// Whether "HOLD" stands anywhere in the line, case aside.
 bool ContainsHold(std::string_view line) {
   for (size_t at = 0; at + 4 <= line.size(); ++at) {
     if ((line[at] == 'H' || line[at] == 'h') && StartsWithIgnoreCase(line.substr(at), "HOLD")) return true;
@@ -30,7 +29,6 @@ PartConfigLine ReadPartConfigLine(std::string_view line) {
   // A line without a blank has an empty key, so all of it is the rest.
   read.PartSizeText = blank == std::string_view::npos ? line : line.substr(blank);
   if (const size_t star = line.find('*'); star != std::string_view::npos) read.FactorText = line.substr(star + 1);
-  read.Hold = ContainsHold(line);
   return read;
 }
 
@@ -45,7 +43,7 @@ bool MatchSizeLimitLine(const std::string& line, const std::string& returnAddres
   const PartConfigLine entry = ReadPartConfigLine(line);
   if (entry.Comment || !KeyMatchesAddress(entry.Key, returnAddress)) return false;
   limits.PartSize = ToSingle(NumberValue(entry.PartSizeText));
-  limits.Hold = entry.Hold ? 1 : 0;
+  limits.Hold = ContainsHold(line) ? 1 : 0;
   if (entry.FactorText) {
     limits.SizeLimit = ToSingle(static_cast<double>(setupSizeLimit) * NumberValue(*entry.FactorText));
   }

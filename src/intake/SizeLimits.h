@@ -35,8 +35,6 @@ struct PartConfigLine {
   // The text the size-limit factor is read from, after the first "*"; nothing
   // for a line without one.
   std::optional<std::string_view> FactorText;
-  // Whether "HOLD" stands anywhere in the line, case aside.
-  bool Hold = false;
 };
 
 PartConfigLine ReadPartConfigLine(std::string_view line);

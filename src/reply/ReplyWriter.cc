@@ -60,9 +60,11 @@ void AppendReplyLine(std::string& reply, std::string_view text) {
   }
 }
 
-// Writes out all of the reply. The output file stays open for the next reply,
-// the finished reply no longer its to abandon; any other destination is closed.
-void FinishReplyWrite(ReplyWriter& writer) {
+}  // namespace
+
+// The output file stays open for the next reply, the finished reply no longer
+// its to abandon; any other destination is closed.
+void FinishReply(ReplyWriter& writer) {
   AppendFile& destination = writer.Destination;
   if (destination.Name() == writer.OutputFile) {
     destination.StartAnew();
@@ -70,6 +72,8 @@ void FinishReplyWrite(ReplyWriter& writer) {
     destination.Close();
   }
 }
+
+namespace {
 
 // The block for part `number` (its text) after part `previous`, whose header
 // lines are `guardedHeader` as AppendReplyLine gives them; `line` is room.
@@ -195,10 +199,8 @@ void EndReply(ReplyWriter& writer, bool emptyLineBeforeSignature) {
   WriteReplyLine(writer, writer.Signature);
   WriteReplyLine(writer, "");
   WriteEndOfMessage(writer);
-  FinishReplyWrite(writer);
+  FinishReply(writer);
 }
-
-void FinishReply(ReplyWriter& writer) { FinishReplyWrite(writer); }
 
 void AbandonReply(ReplyWriter& writer) { writer.Destination.Abandon(); }
 
@@ -206,7 +208,7 @@ void WriteAssembledReply(ReplyWriter& writer, std::string_view reply) {
   OpenDestination(writer, writer.OutputFile);
   try {
     writer.Destination.Write(reply);
-    FinishReplyWrite(writer);
+    FinishReply(writer);
   } catch (const RunError&) {
     AbandonReply(writer);
     throw;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "state/MessageTexts.h"
 #include "state/Request.h"
-#include "state/RunContext.h"
 
 namespace orvatrix {
 

@@ -9,7 +9,6 @@
 #include <string_view>
 
 #include "reply/ReplyWriter.h"
-#include "state/Request.h"
 #include "state/RunContext.h"
 
 namespace orvatrix {
