@@ -17,4 +17,6 @@ std::string TimeText(const LocalTime& time) {
   return text;
 }
 
+std::string OnDateAtTimeText(const LocalTime& time) { return " on " + DateText(time) + " at " + TimeText(time); }
+
 }  // namespace orvatrix

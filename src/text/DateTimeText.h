@@ -17,5 +17,7 @@ struct LocalTime {
 
 std::string DateText(const LocalTime& time);
 std::string TimeText(const LocalTime& time);
+// " on MM-DD-YYYY at HH:MM:SS", as the replies date what they list.
+std::string OnDateAtTimeText(const LocalTime& time);
 
 }  // namespace orvatrix

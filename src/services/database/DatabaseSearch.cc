@@ -34,26 +34,20 @@ std::string DatabaseName(const RunContext& context) {
   return file.substr(0, file.size() >= 3 ? file.size() - 3 : 0);
 }
 
-std::string OnDateAtTime(const RunContext& context) {
-  const LocalTime now = context.TheDoor.Now();
-  return " on " + DateText(now) + " at " + TimeText(now);
-}
-
 void AddHeading(const RunContext& context, ReplyKind kind, const std::string& databaseName, SubjectReply& reply) {
+  const LocalTime now = context.TheDoor.Now();
   switch (kind) {
     case ReplyKind::SubjectsWithListTrailer:
-      AddReplyLine(reply, "The following subjects are in the " + databaseName + " database" + OnDateAtTime(context));
+      AddReplyLine(reply, "The following subjects are in the " + databaseName + " database" + OnDateAtTimeText(now));
       break;
     case ReplyKind::Subjects:
     case ReplyKind::Entry:
-      AddReplyLine(reply, "From the " + databaseName + " database" + OnDateAtTime(context));
+      AddReplyLine(reply, "From the " + databaseName + " database" + OnDateAtTimeText(now));
       break;
-    case ReplyKind::DatabaseList: {
+    case ReplyKind::DatabaseList:
       AddReplyLine(reply, "The following databases are listed at " + context.Setup.BbsCall);
-      const LocalTime now = context.TheDoor.Now();
       AddReplyLine(reply, "On " + DateText(now) + " at " + TimeText(now));
       break;
-    }
   }
   AddReplyLine(reply, "");
 }

@@ -19,9 +19,8 @@ std::string NotFoundNotice(const RunContext& context, const Request& request, co
   std::string notice = request.ReplyHeader + kCRLF;
   notice += "None found > " + databaseName + " " + request.Subject + kCRLF;
   AddApology(notice, request.SenderName);
-  const LocalTime now = context.TheDoor.Now();
-  notice += "A search of the " + databaseName + " Listings at " + context.Setup.BbsCall + " on " + DateText(now) +
-            " at " + TimeText(now) + kCRLF;
+  notice += "A search of the " + databaseName + " Listings at " + context.Setup.BbsCall +
+            OnDateAtTimeText(context.TheDoor.Now()) + kCRLF;
   // The blank after the number and the one before the brace both stand, so an
   // empty number leaves three blanks.
   notice += "for { " + kind + " " + number + " " + " } found no data matching your criteria" + kCRLF;

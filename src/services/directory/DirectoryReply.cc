@@ -25,10 +25,7 @@ void WriteHelloWhenGreeted(const Request& request, ReplyWriter& writer) {
   WriteReplyLine(writer, "");
 }
 
-std::string OnDateAtTime(const RunContext& context) {
-  const LocalTime now = context.TheDoor.Now();
-  return " on " + DateText(now) + " at " + TimeText(now);
-}
+std::string OnDateAtTime(const RunContext& context) { return OnDateAtTimeText(context.TheDoor.Now()); }
 
 void CountTowardsCut(const Request& request, ReplyWriter& writer, DirectoryCall& call, float length,
                      std::string_view subjectTail) {

@@ -39,8 +39,7 @@ void ChosenMessageWriter::Begin(uint32_t number) {
   }
   if (!writing_) return;
   WriteReplyLine(writer_, messages_.SubjectLine);
-  FileReplyCounter greeted;
-  WriteGreetingIfDue(request_, writer_, greeted);
+  WriteGreetingIfDue(request_, writer_);
   if (!messages_.FirstBodyLine.empty()) WriteReplyLine(writer_, messages_.FirstBodyLine);
 }
 

@@ -14,12 +14,13 @@ std::string SubjectTail(const FileRequestCall& call) {
   return call.Information ? "Information ORVATRIX.REP" : call.DatabaseName + " " + call.FileName;
 }
 
-void WriteGreetingIfDue(const Request& request, ReplyWriter& writer, FileReplyCounter& counter) {
+float GreetingCount(const Request& request) { return GreetingIsDue(request.SenderName) ? kGreetingCount : 0; }
+
+void WriteGreetingIfDue(const Request& request, ReplyWriter& writer) {
   const std::string& name = request.SenderName;
   if (!GreetingIsDue(name)) return;
   WriteReplyLine(writer, "Hello, " + name + " here is the information you requested");
   WriteReplyLine(writer, "");
-  counter.RunningSize += kGreetingCount;
 }
 
 bool DeliverRequestedFile(const RunContext& context, const Request& request, ReplyWriter& writer,

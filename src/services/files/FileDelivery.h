@@ -24,9 +24,12 @@ inline constexpr float kGreetingCount = 60;
 std::string AcceptedSubject(const FileRequestCall& call);
 std::string SubjectTail(const FileRequestCall& call);
 
-// Writes the greeting and its empty line when the sender's name is due one; the
-// counter then starts at 60 characters.
-void WriteGreetingIfDue(const Request& request, ReplyWriter& writer, FileReplyCounter& counter);
+// What the greeting counts towards the part size: kGreetingCount when the
+// sender's name is due one, else nothing.
+float GreetingCount(const Request& request);
+
+// Writes the greeting and its empty line when the sender's name is due one.
+void WriteGreetingIfDue(const Request& request, ReplyWriter& writer);
 
 // The accepted reply of the requested file (the header line is already written),
 // from its subject line to "/EX"; the file is closed once sent. False, with

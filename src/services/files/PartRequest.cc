@@ -131,7 +131,7 @@ std::string AnswerPartRequest(const RunContext& context, const Request& request,
   const std::vector<float> others = OtherAllowances(context, call);
   FileReplyCounter start = call.Counter;
   start.PartNumber = 1;
-  start.RunningSize = GreetingIsDue(request.SenderName) ? kGreetingCount : 0;
+  start.RunningSize = GreetingCount(request);
   const TextReplyMeasure measure = MeasureTextReply(call.File, start, request.PartSize, others);
   if (measure.CannotCarryAsText) return AnswerSevenPlusParts(context, request, writer, call, list, others);
 

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdio>
 
+#include "text/AsciiText.h"
+
 namespace orvatrix {
 
 namespace {
@@ -125,23 +127,20 @@ std::string NamePart(std::string_view text, size_t width) {
   return part;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string Formatted(const char* format, unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 constexpr const char* kCheckMarks = "\xB0\xB1\xB2";
 constexpr char kNoLongName = '\xDB';
 
 }  // namespace
+
+std::string SevenPlusNameText(const SevenPlusName& name) {
+  return ToUpperAscii(name.Extension.empty() ? name.Base : name.Base + "." + name.Extension);
+}
+
+std::string SevenPlusFormatted(const char* format, unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
 
 SevenPlusName SevenPlusDosName(std::string_view fileName) {
   const size_t dot = fileName.rfind('.');
@@ -150,7 +149,7 @@ SevenPlusName SevenPlusDosName(std::string_view fileName) {
 }
 
 std::string SevenPlusPartFileName(const SevenPlusName& name, uint32_t part, uint32_t parts) {
-  return name.Base + (parts == 1 ? std::string(".7pl") : Formatted(".p%02x", part));
+  return name.Base + (parts == 1 ? std::string(".7pl") : SevenPlusFormatted(".p%02x", part));
 }
 
 uint32_t DosDateWord(const LocalTime& time) {
@@ -188,12 +187,12 @@ std::optional<SevenPlusLayout> SevenPlusLayoutFor(uint64_t size, uint32_t linesP
 
 std::string SevenPlusHeaderLine(const SevenPlusFile& file, uint32_t part) {
   const SevenPlusLayout& layout = file.Layout;
-  std::string name = UpperAscii(file.Name.Base + (file.Name.Extension.empty() ? "" : "." + file.Name.Extension));
+  std::string name = SevenPlusNameText(file.Name);
   name.resize(12, ' ');
-  std::string line = " go_7+. " + Formatted("%03u", part) + " of " + Formatted("%03u", layout.Parts) + " " + name +
-                     " " + Formatted("%07u", static_cast<unsigned>(layout.Size)) + " " +
-                     Formatted("%04X", (layout.LinesInPart(part) * 64u) & 0xFFFFu) + " " +
-                     Formatted("%03X", layout.LinesPerPart) + " (7PLUS v2.2) " + kCheckMarks + kNoLongName;
+  std::string line = " go_7+. " + SevenPlusFormatted("%03u", part) + " of " + SevenPlusFormatted("%03u", layout.Parts) + " " + name +
+                     " " + SevenPlusFormatted("%07u", static_cast<unsigned>(layout.Size)) + " " +
+                     SevenPlusFormatted("%04X", (layout.LinesInPart(part) * 64u) & 0xFFFFu) + " " +
+                     SevenPlusFormatted("%03X", layout.LinesPerPart) + " (7PLUS v2.2) " + kCheckMarks + kNoLongName;
   EndWithChecks(line);
   return line;
 }
@@ -201,8 +200,8 @@ std::string SevenPlusHeaderLine(const SevenPlusFile& file, uint32_t part) {
 std::string SevenPlusFooterLine(const SevenPlusFile& file, uint32_t part) {
   const uint32_t parts = file.Layout.Parts;
   const std::string partName =
-      parts == 1 ? std::string(".7PL") : Formatted(".P%02X", part) + Formatted("/%02X", parts);
-  std::string line = " stop_7+. (" + UpperAscii(file.Name.Base) + partName + ") [" + Formatted("%08X", file.DosDate) + "]";
+      parts == 1 ? std::string(".7PL") : SevenPlusFormatted(".P%02X", part) + SevenPlusFormatted("/%02X", parts);
+  std::string line = " stop_7+. (" + ToUpperAscii(file.Name.Base) + partName + ") [" + SevenPlusFormatted("%08X", file.DosDate) + "]";
   line.resize(kSevenPlusLineLength - 7, ' ');
   line += kCheckMarks;
   line += kNoLongName;

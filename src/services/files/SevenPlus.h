@@ -35,6 +35,13 @@ struct SevenPlusName {
 };
 SevenPlusName SevenPlusDosName(std::string_view fileName);
 
+// The name as the header lines give it: "BASE.EXT" (or "BASE") upper-cased.
+std::string SevenPlusNameText(const SevenPlusName& name);
+
+// One unsigned number in a printf format of at most 15 characters' output, as
+// the 7plus lines write their counts, sizes, dates and checks.
+std::string SevenPlusFormatted(const char* format, unsigned value);
+
 // The part file name a classic decoder opens: base + ".p01" ... ".pff" (part
 // number as two lower-case hex digits), or base + ".7pl" for a file of one part.
 std::string SevenPlusPartFileName(const SevenPlusName& name, uint32_t part, uint32_t parts);

@@ -2,7 +2,6 @@
 #include "services/files/SevenPlusCorrection.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "services/files/SevenPlusTextFile.h"
@@ -19,28 +18,18 @@ constexpr size_t kPartLineLength = 5;
 constexpr size_t kLineLineLength = 6;
 constexpr size_t kEntryLength = kLineLineLength + kSevenPlusLineLength;
 
-std::string Formatted(const char* format, unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string NameText(const SevenPlusName& name) {
-  return ToUpperAscii(name.Extension.empty() ? name.Base : name.Base + "." + name.Extension);
-}
-
 std::string FrameLine(const SevenPlusName& name) {
   return std::string(kSevenPlusTextStart) + ToUpperAscii(name.Base) + ".COR";
 }
 
 std::string HeaderLine(const SevenPlusFile& file) {
-  std::string line = std::string(kHeaderStart) + NameText(file.Name) + " " + std::to_string(file.Layout.Size) + " " +
-                     Formatted("%03X", file.Layout.LinesPerPart);
-  if (file.DosDate != 0) line += " [" + Formatted("%08X", file.DosDate) + "]";
+  std::string line = std::string(kHeaderStart) + SevenPlusNameText(file.Name) + " " + std::to_string(file.Layout.Size) + " " +
+                     SevenPlusFormatted("%03X", file.Layout.LinesPerPart);
+  if (file.DosDate != 0) line += " [" + SevenPlusFormatted("%08X", file.DosDate) + "]";
   return line;
 }
 
-std::string PartLine(uint32_t part) { return Formatted(" P%02X:", part); }
+std::string PartLine(uint32_t part) { return SevenPlusFormatted(" P%02X:", part); }
 
 // The characters of a file's lines but its P and L lines and code lines.
 size_t FrameCharacters(const SevenPlusFile& file) {
@@ -72,7 +61,7 @@ void JoinLines(std::vector<SevenPlusLostLines>& into, const std::vector<SevenPlu
 }  // namespace
 
 CorrectionRefusal CheckReportAgainst(const SevenPlusErrorReport& report, const SevenPlusOriginal& original) {
-  if (ToUpperAscii(report.Name) != NameText(original.Name)) return CorrectionRefusal::OtherName;
+  if (ToUpperAscii(report.Name) != SevenPlusNameText(original.Name)) return CorrectionRefusal::OtherName;
   if (report.Size != original.Size) return CorrectionRefusal::OtherSize;
   if (report.Date != 0 && static_cast<uint32_t>(report.Date) != original.DosDate) return CorrectionRefusal::OtherDate;
   const std::optional<SevenPlusLayout> layout = SevenPlusLayoutFor(original.Size, report.LinesPerPart);
@@ -151,7 +140,7 @@ std::optional<SevenPlusCorrectionPlan> PlanSevenPlusCorrection(const SevenPlusOr
 }
 
 std::string SevenPlusCorrectionFileName(const SevenPlusName& name, size_t file) {
-  return name.Base + (file == 0 ? std::string(".cor") : Formatted(".c%02x", static_cast<unsigned>(file)));
+  return name.Base + (file == 0 ? std::string(".cor") : SevenPlusFormatted(".c%02x", static_cast<unsigned>(file)));
 }
 
 std::vector<std::string> SevenPlusCorrectionFileLines(const SevenPlusCorrectionPlan& plan, size_t file,
@@ -171,7 +160,7 @@ std::vector<std::string> SevenPlusCorrectionFileLines(const SevenPlusCorrectionP
   for (size_t k = cut.Begin; k < cut.End; ++k) {
     const SevenPlusLineAt at = plan.Lines[k];
     if (k == cut.Begin || plan.Lines[k - 1].Part != at.Part) add(PartLine(at.Part));
-    add(Formatted(" L%03X:", at.Line));
+    add(SevenPlusFormatted(" L%03X:", at.Line));
     const uint64_t offset = layout.PartOffset(at.Part) + static_cast<uint64_t>(at.Line) * kSevenPlusLineBytes;
     const size_t count = static_cast<size_t>(std::min<uint64_t>(kSevenPlusLineBytes, layout.Size - offset));
     read(offset, count, bytes);

@@ -79,8 +79,8 @@ void WriteAcceptedStart(const Request& request, ReplyWriter& writer, const std::
                         FileReplyCounter& counter) {
   WriteReplyLine(writer, subjectLine);
   counter.PartNumber = 1;
-  counter.RunningSize = 0;
-  WriteGreetingIfDue(request, writer, counter);
+  counter.RunningSize = GreetingCount(request);
+  WriteGreetingIfDue(request, writer);
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ size_t ReadFully(BlockReader& file, char* into, size_t size) {
 }
 
 SevenPlusFit SevenPlusFitFor(const Request& request, float trailerAllowance) {
-  return {request.PartSize, GreetingIsDue(request.SenderName) ? kGreetingCount : 0, trailerAllowance};
+  return {request.PartSize, GreetingCount(request), trailerAllowance};
 }
 
 std::optional<SevenPlusLayout> FitSevenPlusLayout(uint64_t size, const SevenPlusFit& fit) {

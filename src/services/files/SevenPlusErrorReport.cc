@@ -181,16 +181,16 @@ class ReportReader {
   // report.
   bool Take(std::string_view line) {
     if (!HeaderSeen) {
-      if (line.substr(0, kHeaderWord.size()) != kHeaderWord) return true;
+      if (!line.starts_with(kHeaderWord)) return true;
       HeaderSeen = true;
-      if (line.substr(0, kHeaderStart.size()) != kHeaderStart ||
+      if (!line.starts_with(kHeaderStart) ||
           !ReadHeader(line.substr(kHeaderStart.size()), Report)) {
         Fault = ErrorReportFault::Malformed;
       }
       Check.AddLine(line);
       return true;
     }
-    if (line.substr(0, kSevenPlusCheckLineStart.size()) == kSevenPlusCheckLineStart) {
+    if (line.starts_with(kSevenPlusCheckLineStart)) {
       Finish(line.substr(kSevenPlusCheckLineStart.size()));
       return false;
     }
@@ -236,7 +236,7 @@ class ReportReader {
   ErrorReportFault Fault = ErrorReportFault::None;
 };
 
-bool BeginsFrame(std::string_view line) { return line.substr(0, kSevenPlusTextStart.size()) == kSevenPlusTextStart; }
+bool BeginsFrame(std::string_view line) { return line.starts_with(kSevenPlusTextStart); }
 
 bool BeginsReportFrame(std::string_view line) {
   if (!BeginsFrame(line)) return false;
@@ -250,7 +250,7 @@ class ReportFinder {
   // False once no more reports are read.
   bool Take(std::string_view line) {
     if (Reader) {
-      if (BeginsFrame(line) || line.substr(0, kSevenPlusTextEnd.size()) == kSevenPlusTextEnd) {
+      if (BeginsFrame(line) || line.starts_with(kSevenPlusTextEnd)) {
         Found.Reports.push_back(Reader->Unended());
         Reader.reset();
       } else {

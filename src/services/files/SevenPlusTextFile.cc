@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/files/SevenPlusTextFile.h"
 
-#include <cstdio>
-
 #include "services/files/SevenPlus.h"
 
 namespace orvatrix {
@@ -26,9 +24,7 @@ void SevenPlusTextCheck::AddLine(std::string_view line) {
 }
 
 std::string SevenPlusCheckLine(uint16_t check) {
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%04X", static_cast<unsigned>(check));
-  return std::string(kSevenPlusCheckLineStart) + digits;
+  return std::string(kSevenPlusCheckLineStart) + SevenPlusFormatted("%04X", check);
 }
 
 }  // namespace orvatrix
